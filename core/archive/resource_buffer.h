@@ -1,0 +1,54 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <vector>
+
+#include "core/text/qxi_string.h"
+
+// The bytes a project is read from: an open file, or a memory block that stays valid for
+// the buffer's life (a locked module resource, a document's byte block).
+//
+// Reading is bounded in both modes. A read asks for an exact number of bytes and either
+// gets all of them or nothing; asking for more than remains puts the buffer into its end
+// state, after which every read delivers nothing and leaves its destination unchanged.
+// That makes any length or count in a damaged project harmless.
+class ResourceBuffer {
+ public:
+  ResourceBuffer() = default;
+  ResourceBuffer(const ResourceBuffer&) = delete;
+  ResourceBuffer& operator=(const ResourceBuffer&) = delete;
+
+  // File mode. Afterwards IsFileOpen tells whether it worked.
+  void OpenFile(const qxi_string& path);
+  bool IsFileOpen() const { return file_.is_open(); }
+  // Closes the file; with no file open, or when closing fails, the stream fails.
+  void Close();
+
+  // Memory mode over `size` bytes at `data`, which the buffer does not own.
+  void SetMemory(const void* data, size_t size);
+  bool IsMemory() const { return cursor_ != nullptr; }
+
+  // Copies exactly `count` bytes into `destination`, or nothing when fewer remain.
+  bool Read(void* destination, size_t count);
+
+  // Bytes left before the end; 0 once ended or when neither mode is set.
+  uint64_t Remaining() const;
+  bool Ended() const { return ended_; }
+  void End() { ended_ = true; }
+
+  // Checks that `count` elements of at least `bytesEach` bytes can still follow. If not,
+  // the buffer ends and false is returned: the caller must then read none of them.
+  bool Admit(uint64_t count, uint64_t bytesEach);
+
+  // A 4-byte count n, then n 4-byte values. A count of zero or below leaves the vector
+  // empty; a count larger than what remains ends the buffer and leaves the vector alone.
+  void ReadUInt32Vector(std::vector<uint32_t>& values);
+
+ private:
+  std::ifstream file_;
+  uint64_t fileRemaining_ = 0;
+  const uint8_t* cursor_ = nullptr;
+  const uint8_t* end_ = nullptr;
+  bool ended_ = false;
+};

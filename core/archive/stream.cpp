@@ -1,0 +1,108 @@
+#include "core/archive/stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/archive/resource_buffer.h"
+
+template <class T>
+void ResourceStream::ReadValue(T& value) {
+  T read;
+  if (buffer_->Read(&read, sizeof read)) value = read;
+}
+
+bool ResourceStream::ReadLength(uint32_t& length) {
+  uint8_t small = 0;
+  if (!buffer_->Read(&small, 1)) return false;
+  length = small;
+  if (small != 0xFF) return true;
+  uint16_t medium = 0;
+  if (!buffer_->Read(&medium, 2)) return false;
+  length = medium;
+  if (medium != 0xFFFF) return true;
+  return buffer_->Read(&length, 4);
+}
+
+void ResourceStream::ReadWString(qxi_string& text) {
+  uint8_t leadIn[3];
+  uint32_t length = 0;
+  if (!buffer_->Read(leadIn, sizeof leadIn) || !ReadLength(length)) return;
+  if (length == 0) {
+    text.clear();
+    return;
+  }
+  static_assert(sizeof(wchar_t) == 2, "the codec stores UTF-16 code units");
+  if (!buffer_->Admit(length, 2)) return;
+  qxi_string units(length, L'\0');
+  if (!buffer_->Read(units.data(), length * 2u)) return;
+  units.resize(std::find(units.begin(), units.end(), L'\0') - units.begin());
+  text = std::move(units);
+}
+
+void ResourceStream::ReadString(std::string& text) {
+  uint32_t length = 0;
+  if (!ReadLength(length)) {
+    text.clear();
+    return;
+  }
+  std::string bytes;
+  if (length != 0 && buffer_->Admit(length, 1)) {
+    bytes.resize(length);
+    if (buffer_->Read(bytes.data(), length)) {
+      bytes.resize(std::strlen(bytes.c_str()));
+    } else {
+      bytes.clear();
+    }
+  }
+  text = std::move(bytes);
+}
+
+void ResourceStream::ReadNamedBuffer(NamedByteBuffer& record) {
+  uint32_t size = 0;
+  if (!buffer_->Read(&size, sizeof size)) return;
+  std::vector<uint8_t> bytes;
+  if (size != 0) {
+    if (!buffer_->Admit(size, 1)) return;
+    bytes.resize(size);
+    if (!buffer_->Read(bytes.data(), size)) return;
+  }
+  qxi_string name = record.Name();
+  ReadWString(name);
+  record.SetName(name);
+  record.TakeBytes(std::move(bytes));
+}
+
+void ResourceStream::ReadStoredResource(StoredResource& record) {
+  uint32_t id = record.ResourceId();
+  ReadValue(id);
+  record.SetResourceId(id);
+  qxi_string module = record.ModuleName();
+  ReadWString(module);
+  record.SetModuleName(std::move(module));
+  ReadNamedBuffer(record);
+}
+
+void ResourceStream::ReadDouble(double& value) { ReadValue(value); }
+void ResourceStream::ReadInt64(int64_t& value) { ReadValue(value); }
+void ResourceStream::ReadFloat(float& value) { ReadValue(value); }
+void ResourceStream::ReadInt(int& value) { ReadValue(value); }
+void ResourceStream::ReadShort(short& value) { ReadValue(value); }
+void ResourceStream::ReadUInt(unsigned int& value) { ReadValue(value); }
+void ResourceStream::ReadChar(char& value) { ReadValue(value); }
+void ResourceStream::ReadLong(long& value) { ReadValue(value); }
+
+void ResourceStream::ReadPoint(POINT& value) {
+  ReadValue(value.x);
+  ReadValue(value.y);
+}
+
+void ResourceStream::ReadBool(bool& value) {
+  uint8_t byte = 0;
+  if (buffer_->Read(&byte, 1)) value = byte != 0;
+}
+
+void ResourceStream::ReadBytes(uint32_t count, void* destination) { buffer_->Read(destination, count); }
+
+bool ResourceStream::Ended() const { return buffer_->Ended(); }
+void ResourceStream::End() { buffer_->End(); }
+bool ResourceStream::Admit(uint64_t count, uint64_t bytesEach) { return buffer_->Admit(count, bytesEach); }
