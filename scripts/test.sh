@@ -8,13 +8,15 @@ cd "$root"
 scripts/setup.sh
 
 jobs="$(nproc)"
+# SP_BUILD_ROOT lets several work trees or people build side by side.
+build_root="${SP_BUILD_ROOT:-build}"
 for arch in i686 x86_64; do
-  cmake -S . -B "build/$arch" -G Ninja --log-level=WARNING \
+  cmake -S . -B "$build_root/$arch" -G Ninja --log-level=WARNING \
         -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-$arch.cmake" >/dev/null
-  cmake --build "build/$arch" -j "$jobs"
+  cmake --build "$build_root/$arch" -j "$jobs"
 done
 
-state="$root/build/x86_64/wine"
+state="$(cd "$build_root" && pwd)/x86_64/wine"
 stop_display() {
   if [[ -f "$state/xvfb.pid" ]]; then kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true; rm -f "$state/xvfb.pid"; fi
 }
@@ -23,6 +25,6 @@ trap stop_display EXIT
 status=0
 for arch in i686 x86_64; do
   echo "== tests of the $arch build"
-  ctest --test-dir "build/$arch" --output-on-failure -j "$jobs" --no-tests=ignore "$@" || status=1
+  ctest --test-dir "$build_root/$arch" --output-on-failure -j "$jobs" --no-tests=ignore "$@" || status=1
 done
 exit $status
