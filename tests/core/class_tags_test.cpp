@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "core/registry/registry.h"
+#include "support/all_classes.h"
+
+// The families whose registries the player reads through.
+class DS_2D_Light;
+class QXI_TextureSRC;
+class DS_SlideContainer;
+class QXI_VGeom2D;
+class QXI_VGraph;
+class QXI_VFigure;
+class QXI_Timing;
+
+namespace {
+
+enum class Family { Generic, Item, DS_2D_Light, QXI_TextureSRC, DS_SlideContainer, QXI_VGeom2D, QXI_VGraph, QXI_VFigure, QXI_Timing };
+
+bool IsRegistered(Family family, const wchar_t* tag) {
+  switch (family) {
+    case Family::Generic: return IOF_Virtual_Reader::ReaderRegistry().Find(tag) != nullptr;
+    case Family::Item: return FamilyRegistry<QXI_IOF_Item>().Find(tag) != nullptr;
+    case Family::DS_2D_Light: return FamilyRegistry<DS_2D_Light>().Find(tag) != nullptr;
+    case Family::QXI_TextureSRC: return FamilyRegistry<QXI_TextureSRC>().Find(tag) != nullptr;
+    case Family::DS_SlideContainer: return FamilyRegistry<DS_SlideContainer>().Find(tag) != nullptr;
+    case Family::QXI_VGeom2D: return FamilyRegistry<QXI_VGeom2D>().Find(tag) != nullptr;
+    case Family::QXI_VGraph: return FamilyRegistry<QXI_VGraph>().Find(tag) != nullptr;
+    case Family::QXI_VFigure: return FamilyRegistry<QXI_VFigure>().Find(tag) != nullptr;
+    case Family::QXI_Timing: return FamilyRegistry<QXI_Timing>().Find(tag) != nullptr;
+  }
+  return false;
+}
+
+// Whether the class behind a tag has been built. A tag moves from pending to built in the
+// change that builds and registers its class.
+enum State { kPending, kBuilt };
+
+struct TagEntry {
+  Family family;
+  const wchar_t* tag;
+  State state;
+};
+
+const TagEntry kTags[] = {
+    // Scene objects read by tag alone.
+    {Family::Generic, L"QXI_ThroughSpaceCtrl", kPending},
+    {Family::Generic, L"QXI_PSTree_Root", kPending},
+    {Family::Generic, L"QXI_PtclSysPreset", kPending},
+    {Family::Generic, L"QXI_FieldPtclSys", kPending},
+    {Family::Generic, L"QXI_GrovingLine", kPending},
+    {Family::Generic, L"QXI_SlidingLine", kPending},
+    {Family::Generic, L"QXI_ShootingLine", kPending},
+    {Family::Generic, L"QXI_WavingLine", kPending},
+    {Family::Generic, L"QXI_Tears", kPending},
+    {Family::Generic, L"QXI_ParticlePath", kPending},
+    {Family::Generic, L"QXI_ParticleTrace", kPending},
+    {Family::Generic, L"QXI_PtclSys_Constructor", kPending},
+    {Family::Generic, L"QXI_PtclSys_Builder", kPending},
+    {Family::Generic, L"QXI_2DTex", kPending},
+    {Family::Generic, L"QXI_3DTex", kPending},
+    {Family::Generic, L"DS_GodRayConstructor", kPending},
+    {Family::Generic, L"DS_SparkleConstructor", kPending},
+    {Family::Generic, L"DS_FlowConstructor", kPending},
+    {Family::Generic, L"DS_FishConstructor", kPending},
+    {Family::Generic, L"DS_GhostConstructor", kPending},
+    {Family::Generic, L"DS_FogConstructor", kPending},
+    {Family::Generic, L"DS_LightingConstructor", kPending},
+    {Family::Generic, L"DS_GrassConstructor", kPending},
+    {Family::Generic, L"DS_RainConstructor", kPending},
+    {Family::Generic, L"DS_StatObjConstructor", kPending},
+    {Family::Generic, L"DS_FlowerConstructor", kPending},
+    {Family::Generic, L"DS_BirdConstructor", kPending},
+    {Family::Generic, L"DS_DischargeConstructor", kPending},
+    {Family::Generic, L"DS_DischargeFXConstructor", kPending},
+    {Family::Generic, L"DS_3D_in_2D_array_Constructor", kPending},
+    {Family::Generic, L"DS_ButterflyConstructor", kPending},
+    {Family::Generic, L"DS_ClockConstructor", kPending},
+    {Family::Generic, L"DS_Bling", kPending},
+    {Family::Generic, L"DS_CustomAirBrush", kPending},
+    {Family::Generic, L"DS_TwinklingStars", kPending},
+    {Family::Generic, L"DS_Aurora", kPending},
+    {Family::Generic, L"DS_AnimatedFont", kPending},
+    {Family::Generic, L"QXI_BrownAnimation", kPending},
+    {Family::Generic, L"QXI_Firefly", kPending},
+    {Family::Generic, L"DS_BackgroundCopy", kPending},
+    {Family::Generic, L"DS_WavesFX", kPending},
+    {Family::Generic, L"DS_LightFX", kPending},
+    {Family::Generic, L"DS_PatternBrush", kPending},
+    {Family::Generic, L"DS_PatternBrushC", kPending},
+    {Family::Generic, L"DS_WaterFX", kPending},
+    {Family::Generic, L"DS_MoveFX", kPending},
+    {Family::Generic, L"DS_FireFX", kPending},
+    {Family::Generic, L"DS_ExpandFX", kPending},
+    {Family::Generic, L"DS_RadialWaveFX", kPending},
+    {Family::Generic, L"DS_RotationFX", kPending},
+    {Family::Generic, L"DS_WaterfallFX", kPending},
+    {Family::Generic, L"DS_BendFX", kPending},
+    {Family::Generic, L"DS_LightFX_II", kPending},
+    {Family::Generic, L"DS_CloudFX", kPending},
+    {Family::Generic, L"DS_PerspectiveFX", kPending},
+    {Family::Generic, L"DS_EmberwingLinear", kPending},
+    {Family::Generic, L"DS_DayToNight", kPending},
+    {Family::Generic, L"DS_StretchFX", kPending},
+    {Family::Generic, L"DS_EmberwingRadial", kPending},
+    {Family::Generic, L"DS_EmberwingVortical", kPending},
+    {Family::Generic, L"DS_HeatDistortion", kPending},
+    {Family::Generic, L"DS_BumpFX", kPending},
+    {Family::Generic, L"DS_LightWaveFX", kPending},
+    {Family::Generic, L"DS_BlureFX", kPending},
+    {Family::Generic, L"DS_ExplosionConstructor", kPending},
+    {Family::Generic, L"DS_FallingStars", kPending},
+    {Family::Generic, L"DS_FireworkSimple", kPending},
+    {Family::Generic, L"DS_LightningGN", kPending},
+    {Family::Generic, L"DS_Plant", kPending},
+    {Family::Generic, L"DS_PtclFog", kPending},
+    {Family::Generic, L"DS_PtclFire", kPending},
+    {Family::Generic, L"DS_WaterJet", kPending},
+    {Family::Generic, L"DS_RainOnGlass", kPending},
+    {Family::Generic, L"DS_BokehLights", kPending},
+    {Family::Generic, L"QXI_FontainPtclSys", kPending},
+    {Family::Generic, L"DS_LightBeams", kPending},
+    {Family::Generic, L"DS_RayOfLight", kPending},
+    {Family::Generic, L"DS_PtclSmoke", kPending},
+    {Family::Generic, L"DS_PtclSmoke2", kPending},
+    {Family::Generic, L"DS_PtclSmoke3", kPending},
+    {Family::Generic, L"DS_PtclFireStream", kPending},
+    {Family::Generic, L"DS_Shimmer", kPending},
+    {Family::Generic, L"DS_RadialRays", kPending},
+    {Family::Generic, L"QXI_SprayPtclSys", kPending},
+    {Family::Generic, L"QXI_BurstPtclSys", kPending},
+    {Family::Generic, L"QXI_SplashPtclSys", kPending},
+    {Family::Generic, L"QXI_VortexPtclSys", kPending},
+    {Family::Generic, L"DS_StreamPtclSys", kPending},
+    {Family::Generic, L"DS_Smoke", kPending},
+    {Family::Generic, L"DS_StaticAnimation", kPending},
+    {Family::Generic, L"DS_BrownAnimation", kPending},
+    {Family::Generic, L"DS_PathAnimtion", kPending},
+    {Family::Generic, L"QXI_StaticObject", kPending},
+    {Family::Generic, L"QXI_SigleObjectPath", kPending},
+    {Family::Generic, L"DS_StaticTextConstructor", kPending},
+    {Family::Generic, L"DS_ScrollingTextConstructor", kPending},
+    {Family::Generic, L"DS_TextLinkConstructor", kPending},
+    {Family::Generic, L"DS_StaticText", kPending},
+    {Family::Generic, L"DS_ScrollingTex", kPending},
+    {Family::Generic, L"DS_TextLink", kPending},
+    {Family::Generic, L"DS_MP3_Constructor", kPending},
+    {Family::Generic, L"DS_WAV_Constructor", kPending},
+    // Items read through the item registry: nodes, physics, motion laws, emit geometry.
+    {Family::Item, L"QXI_PSTree_Stem", kPending},
+    {Family::Item, L"QXI_PSTree_Leaf", kPending},
+    {Family::Item, L"QXI_PSTree_Trace", kPending},
+    {Family::Item, L"QXI_PSTree_Curve", kPending},
+    {Family::Item, L"QXI_PartyBalloon", kPending},
+    {Family::Item, L"QXI_PtclSysNode_Picture", kPending},
+    {Family::Item, L"QXI_PtclSysNode_Line", kPending},
+    {Family::Item, L"QXI_PtclSysNode_Trace", kPending},
+    {Family::Item, L"QXI_PtclSysNode_Blank", kPending},
+    {Family::Item, L"QXI_PtclSysNodePic_Explode", kPending},
+    {Family::Item, L"QXI_PtclSysNode_Root", kPending},
+    {Family::Item, L"QXI_PtclSysNode_Emitter", kPending},
+    {Family::Item, L"QXI_PtclSysNode_Track", kPending},
+    {Family::Item, L"QXI_PtclSysMLaw_Kinematic", kPending},
+    {Family::Item, L"QXI_PtclSysMLaw_Radial", kPending},
+    {Family::Item, L"QXI_PtclSysMLaw_Vector", kPending},
+    {Family::Item, L"QXI_PtclSysMLaw_Spiral", kPending},
+    {Family::Item, L"QXI_PtclSysMLCentred_Tunel", kPending},
+    {Family::Item, L"QXI_PtclSysMLaw_Normal", kPending},
+    {Family::Item, L"QXI_PtclSysPhys_SourceFig", kPending},
+    {Family::Item, L"QXI_PtclSysPhys_Lattice", kPending},
+    {Family::Item, L"QXI_PSGeometry_Point", kPending},
+    {Family::Item, L"QXI_PSGeometry_Trace", kPending},
+    {Family::Item, L"QXI_PSGeomEmit_Point", kPending},
+    {Family::Item, L"QXI_PSGeometry_Swarm", kPending},
+    {Family::Item, L"QXI_PSSource_Group", kPending},
+    {Family::Item, L"QXI_PSGeomEmit_Sector", kPending},
+    {Family::Item, L"QXI_PSGeomEmit_Rect", kPending},
+    {Family::Item, L"QXI_PSGeomEmit_Stream", kPending},
+    {Family::Item, L"QXI_PSGeomEmit_Line", kPending},
+    {Family::Item, L"QXI_PSGeomEmit_Path", kPending},
+    {Family::Item, L"QXI_PSGeomEmit_Field", kPending},
+    {Family::Item, L"QXI_PSGeomEmit_Circular", kPending},
+    {Family::Item, L"QXI_PtclSysPhys_LineCurv", kPending},
+    {Family::Item, L"QXI_PtclSysPhys_PerlinCurv", kPending},
+    {Family::Item, L"QXI_PtclSysPhys_FractalCurv", kPending},
+    {Family::Item, L"QXI_PtclSysPhys_TraceLine", kPending},
+    {Family::Item, L"QXI_PtclSysPhys_RootPnt", kPending},
+    {Family::Item, L"QXI_PtclSysPhys_ConstPntGroup", kPending},
+    {Family::Item, L"QXI_PtclSysPhys_PntCloud", kPending},
+    {Family::Item, L"QXI_PtclSysPhys_Track", kPending},
+    {Family::Item, L"QXI_PtclSysPhys_Swarm", kPending},
+    {Family::Item, L"QXI_PtclSysPhys_Flow", kPending},
+    {Family::Item, L"QXI_PtclSysPhys_TrackPerspective", kPending},
+    {Family::Item, L"QXI_PtclSysPhys_ExplodingPic", kPending},
+    // Items read through the item registry: the per-particle effects.
+    {Family::Item, L"QXI_PtclSysEffect_Pulsation", kPending},
+    {Family::Item, L"QXI_PtclSysEffect_Vibration", kPending},
+    {Family::Item, L"QXI_OrientationInMotion", kPending},
+    {Family::Item, L"QXI_PtclSysEffect_AlignToSource", kPending},
+    {Family::Item, L"QXI_PtclSysEffect_Swinging", kPending},
+    {Family::Item, L"QXI_PtclSysEffect_Deformation", kPending},
+    {Family::Item, L"QXI_PtclSysEffect_ColorV", kPending},
+    {Family::Item, L"QXI_PtclSysEffect_ColorD", kPending},
+    {Family::Item, L"QXI_PtclSysEff_VariatorMF", kPending},
+    {Family::Item, L"QXI_PtclSysEff_Graph", kPending},
+    {Family::Item, L"QXI_PtclSysEffect_AngleBase", kPending},
+    {Family::Item, L"QXI_PtclSysEffect_Spin", kPending},
+    {Family::Item, L"QXI_PtclSysEffect_AngleDyn", kPending},
+    {Family::Item, L"QXI_PtclSysEffect_ForceGravitation", kPending},
+    {Family::Item, L"QXI_PtclSysEffect_ForceDrag", kPending},
+    {Family::Item, L"QXI_PtclSysEffect_BgTex", kPending},
+    {Family::Item, L"QXI_PtclSysEffect_ScrollTex", kPending},
+    {Family::Item, L"QXI_PtclSysEffect_MotionLaw", kPending},
+    // DS_2D_Light
+    {Family::DS_2D_Light, L"DS_2D_Light", kPending},
+    {Family::DS_2D_Light, L"DS_FlameLight", kPending},
+    {Family::DS_2D_Light, L"DS_GlassBallLight", kPending},
+    {Family::DS_2D_Light, L"DS_MatrixCodeLight", kPending},
+    {Family::DS_2D_Light, L"FakeUndervater", kPending},
+    {Family::DS_2D_Light, L"FakeLake2D", kPending},
+    {Family::DS_2D_Light, L"DS_WaterRingLight", kPending},
+    // QXI_TextureSRC
+    {Family::QXI_TextureSRC, L"QXI_ResIDTex", kPending},
+    {Family::QXI_TextureSRC, L"QXI_ImgFileTex", kPending},
+    {Family::QXI_TextureSRC, L"QXI_SoftCircleTex", kPending},
+    {Family::QXI_TextureSRC, L"QXI_TextTexure", kPending},
+    {Family::QXI_TextureSRC, L"QXI_PolygonTex", kPending},
+    // DS_SlideContainer
+    {Family::DS_SlideContainer, L"DS_SlideContainer", kPending},
+    // QXI_VGeom2D
+    {Family::QXI_VGeom2D, L"QXI_VGeom2D_BSpline", kPending},
+    {Family::QXI_VGeom2D, L"QXI_VGeom2D_Polyline", kPending},
+    {Family::QXI_VGeom2D, L"QXI_VGeom2D_CubicSpline", kPending},
+    {Family::QXI_VGeom2D, L"QXI_VGeom2D_LineSegment", kPending},
+    {Family::QXI_VGeom2D, L"QXI_VGeom2D_Stripe", kPending},
+    {Family::QXI_VGeom2D, L"QXI_VGeom2D_Rect", kPending},
+    {Family::QXI_VGeom2D, L"QXI_VGeom2D_Sector", kPending},
+    {Family::QXI_VGeom2D, L"QXI_VGeom2D_Spiral", kPending},
+    {Family::QXI_VGeom2D, L"QXI_VGeom2D_Sphere", kPending},
+    // QXI_VGraph
+    {Family::QXI_VGraph, L"QXI_VGraph_Const", kPending},
+    {Family::QXI_VGraph, L"QXI_VGraph_Line", kPending},
+    {Family::QXI_VGraph, L"QXI_VGraph_QBezier", kPending},
+    {Family::QXI_VGraph, L"QXI_VGraph_StraightLine", kPending},
+    // QXI_VFigure
+    {Family::QXI_VFigure, L"QXI_VFigure_Rect", kPending},
+    {Family::QXI_VFigure, L"QXI_VFigure_Sector", kPending},
+    {Family::QXI_VFigure, L"QXI_VFigure_BSpline", kPending},
+    // QXI_Timing
+    {Family::QXI_Timing, L"QXI_ContinuesTimeLine", kPending},
+    {Family::QXI_Timing, L"QXI_RandomTimeLine", kPending},
+    {Family::QXI_Timing, L"QXI_ManualTimeLine", kPending},
+    {Family::QXI_Timing, L"QXI_DependedTimeLine", kPending},
+    // Registered by the shape-nest physics.
+    {Family::Item, L"QXI_PtclSysPhys_PntNest", kPending},
+};
+
+TEST(ClassTagsTest, EveryBuiltTagResolvesInItsFamily) {
+  RegisterAllClasses();
+  int registered = 0;
+  for (const TagEntry& entry : kTags) {
+    const bool found = IsRegistered(entry.family, entry.tag);
+    registered += found;
+    if (entry.state == kBuilt) {
+      EXPECT_TRUE(found) << "not registered: " << testing::PrintToString(std::wstring(entry.tag));
+    } else {
+      EXPECT_FALSE(found) << "registered but still listed as pending: "
+                          << testing::PrintToString(std::wstring(entry.tag));
+    }
+  }
+  std::printf("tags registered: %d of %d\n", registered, static_cast<int>(std::size(kTags)));
+}
+
+}  // namespace
