@@ -1,0 +1,30 @@
+#pragma once
+#include <d3dx9math.h>
+
+// Row-vector convention throughout: a point p transforms as p x M, so in A x B the
+// transform A applies first.
+
+// T(-point) x rotation about `axis` by `degrees` x T(point).
+void MatrixRotationAboutPoint(D3DXMATRIX* out, const D3DXVECTOR3& point, const D3DXVECTOR3& axis, float degrees);
+
+// T(-point) x scaling x T(point).
+void MatrixScalingAboutPoint(D3DXMATRIX* out, const D3DXVECTOR3& point, float sx, float sy, float sz);
+
+// The z rotation that turns unit direction a onto unit direction b; the identity when the
+// two are parallel (equal or opposite).
+void MatrixRotationZBetweenUnitDirections(D3DXMATRIX* out, const D3DXVECTOR3& a, const D3DXVECTOR3& b);
+// The same for directions of any length.
+void MatrixRotationZBetweenDirections(D3DXMATRIX* out, const D3DXVECTOR3& a, const D3DXVECTOR3& b);
+
+// (length, 0, 0) turned about z by minus an angle drawn uniformly in [minDegrees, maxDegrees]
+// (one rand() draw).
+void RandomVectorInAngleRange(D3DXVECTOR3* out, float length, float minDegrees, float maxDegrees);
+// As above, then turned about y by a second draw within +-(maxDegrees - minDegrees) / 2.
+void RandomVectorInAngleRangeTilted(D3DXVECTOR3* out, float length, float minDegrees, float maxDegrees);
+
+// The innermost frame base: the current (world) matrix and the stored local matrix.
+struct QXI_Frame {
+  QXI_Frame();
+  D3DXMATRIX world;
+  D3DXMATRIX local;
+};

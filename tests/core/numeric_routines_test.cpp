@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/math/matrix_routines.h"
+#include "core/math/noise.h"
+#include "core/math/scalar.h"
+
+namespace {
+
+TEST(NoiseTest, LatticeValuesAreFixed) {
+  EXPECT_DOUBLE_EQ(LatticeNoise(0), 1 - 1376312589 / 1073741824.0);
+  EXPECT_DOUBLE_EQ(LatticeNoise(0), -0.28179098386317492);
+  EXPECT_DOUBLE_EQ(LatticeNoise(1), -0.22637305129319429);
+  EXPECT_DOUBLE_EQ(LatticeNoise(-1), 0.90012628864496946);
+  for (int32_t n : {INT32_MIN, INT32_MAX, 123456789}) {
+    const double v = LatticeNoise(n);
+    EXPECT_GT(v, -1.0);
+    EXPECT_LE(v, 1.0);
+  }
+}
+
+TEST(NoiseTest, OctaveNoiseOnTheLatticeIsTheLatticeValue) {
+  EXPECT_EQ(OctaveValueNoise1D(0, 3.7, 1.0, 0.5), 0.0);
+  EXPECT_EQ(OctaveValueNoise1D(-2, 3.7, 1.0, 0.5), 0.0);
+  EXPECT_DOUBLE_EQ(OctaveValueNoise1D(1, 12.0, 4.0, 0.5), LatticeNoise(3));
+  EXPECT_DOUBLE_EQ(OctaveValueNoise1D(1, -8.0, 4.0, 0.5), LatticeNoise(-2));
+  // Two octaves at a lattice point: the second samples at twice the position, half weight.
+  EXPECT_DOUBLE_EQ(OctaveValueNoise1D(2, 3.0, 1.0, 0.5), LatticeNoise(3) + 0.5 * LatticeNoise(6));
+  // Halfway between two points the cosine weight is (1 - cos(pi/2)) / 2, nearly 1/2.
+  const double w = (1 - std::cos(0.5 * 3.1415927)) * 0.5;
+  EXPECT_DOUBLE_EQ(OctaveValueNoise1D(1, 0.5, 1.0, 0.5), LatticeNoise(0) * (1 - w) + LatticeNoise(1) * w);
+}
+
+double Smoothed(int x, int y) {
+  auto at = [](int px, int py) { return LatticeNoise(py * 57 + px); };
+  return (at(x - 1, y - 1) + at(x + 1, y - 1) + at(x - 1, y + 1) + at(x + 1, y + 1)) * 0.0625 +
+         (at(x - 1, y) + at(x + 1, y) + at(x, y - 1) + at(x, y + 1)) * 0.125 + at(x, y) * 0.25;
+}
+
+TEST(NoiseTest, SmoothNoiseAtALatticePointIsItsSmoothedValue) {
+  EXPECT_DOUBLE_EQ(SmoothNoise2D(2, 5), Smoothed(2, 5));
+  EXPECT_DOUBLE_EQ(SmoothNoise2D(-3, 1), Smoothed(-3, 1));
+}
+
+TEST(NoiseTest, TwoDimensionalOctavesSwapTheCoordinates) {
+  NoiseGenerator noise;
+  noise.persistence = 0.5;
+  noise.baseFrequency = 1;
+  noise.octaves = 2;
+  noise.offset = 1;
+  // u picks the row and v the column, each shifted by the offset.
+  EXPECT_DOUBLE_EQ(NoiseGenerator::Sample2D(noise, 2, 3), Smoothed(4, 3) + 0.5 * Smoothed(7, 5));
+  noise.octaves = 0;
+  EXPECT_EQ(NoiseGenerator::Sample2D(noise, 2, 3), 0.0);
+}
+
+TEST(ScalarTest, RoundingAndRemainder) {
+  EXPECT_EQ(RoundToInt(2.5f), 2);
+  EXPECT_EQ(RoundToInt(3.5f), 4);
+  EXPECT_EQ(RoundToInt(-2.5f), -2);
+  EXPECT_EQ(RoundToInt(1.4f), 1);
+  EXPECT_EQ(AbsFloat(-1.25f), 1.25f);
+  EXPECT_EQ(FloatMod(7.5f, 2.0f), 1.5f);
+  EXPECT_EQ(FloatMod(-7.5f, 2.0f), -1.5f);
+  EXPECT_EQ(FloatMod(0.1f, 0.03f), static_cast<float>(std::fmod(double(0.1f), double(0.03f))));
+}
+
+void ExpectMatrixNear(const D3DXMATRIX& actual, const float (&expected)[16]) {
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(static_cast<const float*>(actual)[i], expected[i], 1e-5f) << "entry " << i;
+}
+
+TEST(MatrixRoutinesTest, RotationAboutAPoint) {
+  D3DXMATRIX m;
+  MatrixRotationAboutPoint(&m, D3DXVECTOR3(10, 20, 0), D3DXVECTOR3(0, 0, 1), 90);
+  // Row vectors: x' = -(y - 20) + 10, y' = (x - 10) + 20.
+  const float expected[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 30, 10, 0, 1};
+  ExpectMatrixNear(m, expected);
+  D3DXVECTOR3 centre(10, 20, 0), moved;
+  D3DXVec3TransformCoord(&moved, &centre, &m);
+  EXPECT_NEAR(moved.x, 10, 1e-4f);
+  EXPECT_NEAR(moved.y, 20, 1e-4f);
+}
+
+TEST(MatrixRoutinesTest, ScalingAboutAPoint) {
+  D3DXMATRIX m;
+  MatrixScalingAboutPoint(&m, D3DXVECTOR3(1, 2, 3), 2, 3, 4);
+  const float expected[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, -1, -4, -9, 1};
+  ExpectMatrixNear(m, expected);
+}
+
+TEST(MatrixRoutinesTest, RotationBetweenDirections) {
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  D3DXMATRIX m;
+  MatrixRotationZBetweenUnitDirections(&m, D3DXVECTOR3(1, 0, 0), D3DXVECTOR3(1, 0, 0));
+  ExpectMatrixNear(m, identity);
+  MatrixRotationZBetweenUnitDirections(&m, D3DXVECTOR3(1, 0, 0), D3DXVECTOR3(-1, 0, 0));
+  ExpectMatrixNear(m, identity);
+  // x onto y: cross z is +1, so sin = 1.
+  MatrixRotationZBetweenDirections(&m, D3DXVECTOR3(3, 0, 0), D3DXVECTOR3(0, 5, 0));
+  const float quarter[16] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  ExpectMatrixNear(m, quarter);
+  MatrixRotationZBetweenUnitDirections(&m, D3DXVECTOR3(0, 1, 0), D3DXVECTOR3(1, 0, 0));
+  const float back[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  ExpectMatrixNear(m, back);
+}
+
+TEST(RandomDirectionTest, DrawsOneAngleInTheRange) {
+  std::srand(7);
+  const int draw = std::rand();
+  std::srand(7);
+  D3DXVECTOR3 v;
+  RandomVectorInAngleRange(&v, 2, 10, 50);
+  const float angle = (draw / 32767.0f * 40 + 10) * 3.1415927f / 180;
+  EXPECT_NEAR(v.x, 2 * std::cos(angle), 1e-5f);
+  EXPECT_NEAR(v.y, -2 * std::sin(angle), 1e-5f);  // turned by minus the angle
+  EXPECT_NEAR(v.z, 0, 1e-6f);
+
+  // An empty range gives the same vector every time, and no tilt.
+  D3DXVECTOR3 a, b;
+  RandomVectorInAngleRangeTilted(&a, 1, 90, 90);
+  RandomVectorInAngleRangeTilted(&b, 1, 90, 90);
+  EXPECT_NEAR(a.x, 0, 1e-6f);
+  EXPECT_NEAR(a.y, -1, 1e-6f);
+  EXPECT_EQ(a, b);
+}
+
+TEST(RandomDirectionTest, TiltTurnsAboutYWithASecondDraw) {
+  std::srand(11);
+  const int first = std::rand();
+  const int second = std::rand();
+  std::srand(11);
+  D3DXVECTOR3 v;
+  RandomVectorInAngleRangeTilted(&v, 1, 0, 60);
+  const float a = (first / 32767.0f * 60) * 3.1415927f / 180;
+  const float b = (second / 32767.0f * 60 - 30) * 3.1415927f / 180;
+  // Row vector (cos a, -sin a, 0) times the y rotation: x' = x cos b, z' = -x sin b.
+  EXPECT_NEAR(v.x, std::cos(a) * std::cos(b), 1e-5f);
+  EXPECT_NEAR(v.y, -std::sin(a), 1e-5f);
+  EXPECT_NEAR(v.z, -std::cos(a) * std::sin(b), 1e-5f);
+}
+
+TEST(FrameTest, StartsWithIdentityMatrices) {
+  QXI_Frame frame;
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  EXPECT_EQ(frame.world, identity);
+  EXPECT_EQ(frame.local, identity);
+}
+
+}  // namespace
