@@ -10,3 +10,16 @@ void DS_IOF_Archive::ReadGuid(GUID& guid) {
 }
 
 void DS_IOF_Archive::WriteGuid(const GUID& guid) { stream_->WriteWString(GuidToString(guid)); }
+
+int DS_IOF_Archive::ReadParentVersion() {
+  qxi_string tag;
+  int version = 0;
+  stream_->ReadWString(tag);
+  stream_->ReadInt(version);
+  return version;
+}
+
+void DS_IOF_Archive::WriteBlockHead(const qxi_string& tag, int version) {
+  stream_->WriteWString(tag);
+  stream_->WriteInt(version);
+}

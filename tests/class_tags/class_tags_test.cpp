@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/registry/registry.h"
-#include "support/all_classes.h"
+#include "class_tags/all_classes.h"
 
 // The families whose registries the player reads through.
 class DS_2D_Light;
@@ -239,10 +239,10 @@ const TagEntry kTags[] = {
     {Family::QXI_VGeom2D, L"QXI_VGeom2D_Spiral", kPending},
     {Family::QXI_VGeom2D, L"QXI_VGeom2D_Sphere", kPending},
     // QXI_VGraph
-    {Family::QXI_VGraph, L"QXI_VGraph_Const", kPending},
-    {Family::QXI_VGraph, L"QXI_VGraph_Line", kPending},
-    {Family::QXI_VGraph, L"QXI_VGraph_QBezier", kPending},
-    {Family::QXI_VGraph, L"QXI_VGraph_StraightLine", kPending},
+    {Family::QXI_VGraph, L"QXI_VGraph_Const", kBuilt},
+    {Family::QXI_VGraph, L"QXI_VGraph_Line", kBuilt},
+    {Family::QXI_VGraph, L"QXI_VGraph_QBezier", kBuilt},
+    {Family::QXI_VGraph, L"QXI_VGraph_StraightLine", kBuilt},
     // QXI_VFigure
     {Family::QXI_VFigure, L"QXI_VFigure_Rect", kPending},
     {Family::QXI_VFigure, L"QXI_VFigure_Sector", kPending},

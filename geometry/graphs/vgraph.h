@@ -1,0 +1,40 @@
+#pragma once
+#include <memory>
+
+#include "core/registry/registry.h"
+
+class MediaParam;
+
+// A one-dimensional function y = f(x), used as a profile over a normalised range.
+class QXI_VGraph : public DS_IOF_Item {
+ public:
+  static ClassRegistry<IOF_Virtual_ReaderII<QXI_VGraph>>& ReaderRegistry() { return FamilyRegistry<QXI_VGraph>(); }
+  // Null for a tag with no graph class (the stream then ends).
+  static std::unique_ptr<QXI_VGraph> ReadByClassName(DS_IOF_Archive& archive) {
+    return ReadFamilyByClassName<QXI_VGraph>(archive);
+  }
+  static std::unique_ptr<QXI_VGraph> CreateByName(const qxi_string& tag) { return CreateFamilyByName<QXI_VGraph>(tag); }
+
+  // The parameter that carries the graph's own changes; no graph kind has one.
+  virtual MediaParam* GetParam() { return nullptr; }
+  virtual const char* GetTypeName() const = 0;
+  // f(x). `cursor` is the caller's position in the keys; it only ever moves forward.
+  virtual float Evaluate(float x, int& cursor) const = 0;
+  // The key at `index`; false, with the outputs untouched, when there is none.
+  virtual bool GetKey(int index, float& x, float& y) const { return false; }
+
+  // The base block has no fields.
+  void Load(DS_IOF_Archive&, int) {}
+
+ protected:
+  static void SaveBaseBlock(DS_IOF_Archive& archive) { archive.WriteBlockHead(L"QXI_VGraph", 1); }
+};
+
+// The constant 1.
+class QXI_VGraph_Const final : public QXI_VGraph {
+ public:
+  bool Save(DS_IOF_Archive& archive) override;
+  void Load(DS_IOF_Archive& archive, int version);
+  const char* GetTypeName() const override { return "QXI_VGraph_Const"; }
+  float Evaluate(float, int&) const override { return 1.0f; }
+};

@@ -1,5 +1,0 @@
-#include "support/all_classes.h"
-
-void RegisterAllClasses() {
-  // No subsystem registers classes yet.
-}
