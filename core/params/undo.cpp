@@ -1,0 +1,3 @@
+#include "core/params/undo.h"
+
+UndoRecorder* UndoRecorder::installed_ = nullptr;
