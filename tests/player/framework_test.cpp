@@ -139,6 +139,27 @@ TEST_F(FrameworkTest, FailedResetLeavesTheDeviceLostUntilAFrameResetsIt) {
   EXPECT_FALSE(framework_.IsDeviceLost());
 }
 
+TEST_F(FrameworkTest, FullScreenTakesTheDesktopModeOnTheFullScreenWindow) {
+  TestWindow fullScreen(320, 200);
+  framework_.SetCallbacks(callbacks_);
+  framework_.SetClock(&clock_);
+  framework_.SetCursorSettings(true, true);
+  ASSERT_TRUE(framework_.Init());
+  ASSERT_TRUE(framework_.SetWindow(fullScreen.handle(), fullScreen.handle(), window()));
+  ASSERT_TRUE(framework_.CreateDevice(false));
+
+  D3DDISPLAYMODE mode{};
+  framework_.Direct3D()->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
+  EXPECT_THAT(log_, ElementsAre("acceptable", "modify",
+                                "created " + std::to_string(mode.Width) + "x" +
+                                    std::to_string(mode.Height),
+                                "reset"));
+  EXPECT_FALSE(framework_.IsWindowed());
+  EXPECT_EQ(framework_.Window(), fullScreen.handle());
+  EXPECT_FALSE(framework_.Settings().present.Windowed);
+  EXPECT_TRUE(framework_.ResetDevice());
+}
+
 TEST_F(FrameworkTest, ShutdownRunsTheLostCallbackThenReleasesTheDevice) {
   ASSERT_TRUE(Start());
   IDirect3DDevice9* device = framework_.Device();

@@ -38,6 +38,11 @@ void DeviceFixture::SetUp() {
 }
 
 void DeviceFixture::TearDown() {
+  // The hooks may refer to the test's locals, which are gone by now.
+  onFrameMove = nullptr;
+  onFrameRender = nullptr;
+  onDeviceLost = nullptr;
+  onDeviceReset = nullptr;
   framework_.reset();
   SetCurrentDevice(nullptr);
   window_.reset();

@@ -33,7 +33,8 @@ class DeviceFixture : public ::testing::Test {
 
   Pixels BackBuffer() const { return ReadBackBuffer(device()); }
 
-  // Run inside the framework's callbacks when set.
+  // Run inside the framework's callbacks when set; dropped when the test ends, before the
+  // device goes.
   std::function<void(double time)> onFrameMove;
   std::function<void(IDirect3DDevice9* device)> onFrameRender;
   std::function<void()> onDeviceLost;

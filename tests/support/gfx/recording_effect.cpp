@@ -1,3 +1,6 @@
+// The effect interfaces' identifiers are in no import library: define them here.
+#include <initguid.h>
+
 #include "support/gfx/recording_effect.h"
 
 #include <cstring>

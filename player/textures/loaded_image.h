@@ -1,0 +1,17 @@
+#pragma once
+#include <d3d9.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "player/render/com_ref.h"
+
+// One image as the document holds it once loaded: a texture per frame with the frame
+// delays, and the image's own size.
+struct LoadedImage {
+  std::vector<ComRef<IDirect3DTexture9>> textures;
+  std::vector<float> delays;  // seconds
+  uint32_t width = 0;
+  uint32_t height = 0;
+  float aspect = 1.0f;  // height / width
+};
