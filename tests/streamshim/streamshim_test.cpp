@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -62,19 +64,54 @@ void RemoveTree(const std::wstring& path) {
   RemoveDirectoryW(path.c_str());
 }
 
+// Copies the shim, and `audioLibrary` as "BASS.dll" unless it is null, into `folder`.
+bool LayOutFolder(const std::wstring& folder, const wchar_t* audioLibrary) {
+  CreateFolders(folder);
+  const std::wstring program = ProgramFolder() + L"\\";
+  const std::wstring to = folder + L"\\";
+  bool copied = CopyFileW((program + kShim).c_str(), (to + kShim).c_str(), FALSE) != 0;
+  if (audioLibrary != nullptr) {
+    copied &= CopyFileW((program + audioLibrary).c_str(), (to + kAudioLibrary).c_str(), FALSE) != 0;
+  }
+  return copied;
+}
+
+// The whole text of a file, or nothing when it cannot be read.
+std::string FileText(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  std::string text;
+  char chunk[256];
+  DWORD got = 0;
+  while (ReadFile(file, chunk, sizeof chunk, &got, nullptr) && got != 0) text.append(chunk, got);
+  CloseHandle(file);
+  return text;
+}
+
+// Runs a program to its end and gives its exit code, or nothing when it cannot be started.
+std::optional<DWORD> RunToEnd(std::wstring commandLine) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return std::nullopt;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD exitCode = 0;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return exitCode;
+}
+
 // The shim and the stand-in it loaded, in one scenario folder.
 class Scenario {
  public:
-  // Copies the shim, and `audioLibrary` as "BASS.dll" unless it is null, into `folder`, and
-  // loads the shim from there.
+  // Lays out `folder` (see LayOutFolder) and loads the shim from there.
   Scenario(const std::wstring& folder, const wchar_t* audioLibrary) : folder_(folder) {
-    CreateFolders(folder_);
-    const std::wstring program = ProgramFolder() + L"\\";
-    bool copied = CopyFileW((program + kShim).c_str(), File(kShim).c_str(), FALSE) != 0;
-    if (audioLibrary != nullptr) {
-      copied &= CopyFileW((program + audioLibrary).c_str(), File(kAudioLibrary).c_str(), FALSE) != 0;
-    }
-    if (!copied) return;
+    if (!LayOutFolder(folder_, audioLibrary)) return;
     shim_ = LoadLibraryW(File(kShim).c_str());
     if (shim_ != nullptr) {
       create_ = reinterpret_cast<StreamShimCreateFileFn>(
@@ -124,52 +161,42 @@ class Scenario {
   StreamShimCreateFileFn create_ = nullptr;
 };
 
-// Counts the shim's global-memory calls, through its import table, and can make them fail.
-// It must end while the shim is still loaded, since ending mends the shim's import table.
+// Counts the shim's global-memory allocations, through its import table, and can make them
+// fail. It must end while the shim is still loaded, since ending mends the shim's import table.
 class GlobalMemoryWatch {
  public:
   explicit GlobalMemoryWatch(HMODULE shim)
-      : alloc_(shim, "kernel32.dll", "GlobalAlloc", reinterpret_cast<void*>(&Alloc)),
-        lock_(shim, "kernel32.dll", "GlobalLock", reinterpret_cast<void*>(&Lock)),
-        unlock_(shim, "kernel32.dll", "GlobalUnlock", reinterpret_cast<void*>(&Unlock)),
-        free_(shim, "kernel32.dll", "GlobalFree", reinterpret_cast<void*>(&Free)) {
+      : alloc_(shim, "kernel32.dll", "GlobalAlloc", reinterpret_cast<void*>(&Alloc)) {
     counts = {};
-    failAlloc = failLock = false;
+    failAlloc = false;
   }
 
-  bool watching() const { return alloc_.found() && lock_.found() && unlock_.found() && free_.found(); }
+  bool watching() const { return alloc_.found(); }
 
   struct Counts {
-    int allocs, locks, unlocks, frees;
-    UINT lastFlags;
+    int allocs;
     SIZE_T lastBytes;
   };
   static inline Counts counts{};
   static inline bool failAlloc = false;
-  static inline bool failLock = false;
 
  private:
   static HGLOBAL WINAPI Alloc(UINT flags, SIZE_T bytes) {
     ++counts.allocs;
-    counts.lastFlags = flags;
     counts.lastBytes = bytes;
     return failAlloc ? nullptr : GlobalAlloc(flags, bytes);
   }
-  static LPVOID WINAPI Lock(HGLOBAL block) {
-    ++counts.locks;
-    return failLock ? nullptr : GlobalLock(block);
-  }
-  static BOOL WINAPI Unlock(HGLOBAL block) {
-    ++counts.unlocks;
-    return GlobalUnlock(block);
-  }
-  static HGLOBAL WINAPI Free(HGLOBAL block) {
-    ++counts.frees;
-    return GlobalFree(block);
-  }
 
-  ImportPatch alloc_, lock_, unlock_, free_;
+  ImportPatch alloc_;
 };
+
+// Whether `address` is the start of a global block that stays where it is for as long as it
+// lives: a fixed block (its own handle), or a movable one that is kept locked.
+bool PinnedGlobalBlock(const void* address) {
+  const HGLOBAL block = GlobalHandle(address);
+  if (block == nullptr) return false;
+  return block == address || (GlobalFlags(block) & GMEM_LOCKCOUNT) != 0;
+}
 
 // A readable page followed by an inaccessible one: reading past bytes placed at the end of
 // the first, or touching the second at all, faults.
@@ -249,6 +276,25 @@ TEST_F(StreamShimTest, LoadsTheAudioLibraryBesideItWhenAttachedAndReleasesItWhen
   EXPECT_EQ(s.AudioLibrary(), nullptr);
 }
 
+// At process exit the audio library may already be torn down, so the shim must leave it alone
+// then. A probe process records the shim's releases of it and either unloads the shim or exits
+// with the shim loaded.
+TEST_F(StreamShimTest, ReleasesTheAudioLibraryWhenUnloadedButNotAtProcessExit) {
+  const struct {
+    const wchar_t* mode;
+    const char* record;
+  } cases[] = {{L"unload", "released\n"}, {L"exit", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mode, c.mode + wcslen(c.mode)));
+    const std::wstring folder = Folder(c.mode);
+    ASSERT_TRUE(LayOutFolder(folder, kStandIn));
+    EXPECT_EQ(RunToEnd(L"\"" + ProgramFolder() + L"\\streamshim_exit_probe.exe\" " + c.mode +
+                       L" \"" + folder + L"\""),
+              std::optional<DWORD>(0));
+    EXPECT_EQ(FileText(folder + L"\\released.txt"), c.record);
+  }
+}
+
 TEST_F(StreamShimTest, ForwardsAFileSourceUnchanged) {
   Scenario s(Folder(), kStandIn);
   ASSERT_TRUE(s.loaded());
@@ -322,16 +368,16 @@ TEST_F(StreamShimTest, HandsAMemorySourceOverAsAPrivateCopy) {
   EXPECT_EQ(call.flags, 0x20000u);
   EXPECT_EQ(Kept(call), expected);
 
-  // The copy is a global memory block of its own that outlives the caller's buffer.
-  const HGLOBAL block = GlobalHandle(call.file);
-  ASSERT_NE(block, nullptr);
-  EXPECT_GE(GlobalSize(block), 200u);
+  // The copy is a global memory block of its own that stays put and outlives the caller's
+  // buffer.
+  ASSERT_TRUE(PinnedGlobalBlock(call.file));
+  EXPECT_GE(GlobalSize(GlobalHandle(call.file)), 200u);
   std::memset(caller->data(), 0xEE, caller->size());
   delete caller;
   EXPECT_EQ(BytesAt(call.file, 200), expected);
 }
 
-TEST_F(StreamShimTest, CopiesExactlyTheLengthIntoAMovableBlock) {
+TEST_F(StreamShimTest, CopiesExactlyTheLengthIntoABlockThatStaysPut) {
   Scenario s(Folder(), kStandIn);
   ASSERT_TRUE(s.loaded());
   GlobalMemoryWatch watch(s.shim());
@@ -343,13 +389,10 @@ TEST_F(StreamShimTest, CopiesExactlyTheLengthIntoAMovableBlock) {
   s.Create(TRUE, pages.LastBytes(100), 0, 100, 0);
 
   EXPECT_EQ(GlobalMemoryWatch::counts.allocs, 1);
-  EXPECT_EQ(GlobalMemoryWatch::counts.lastFlags, static_cast<UINT>(GMEM_MOVEABLE));
   EXPECT_EQ(GlobalMemoryWatch::counts.lastBytes, 100u);
-  EXPECT_EQ(GlobalMemoryWatch::counts.locks, 1);
-  EXPECT_EQ(GlobalMemoryWatch::counts.unlocks, 1);
-  EXPECT_EQ(GlobalMemoryWatch::counts.frees, 0);
   ASSERT_EQ(s.CallCount(), 1u);
   EXPECT_EQ(Kept(s.Call(0)), expected);
+  EXPECT_TRUE(PinnedGlobalBlock(s.Call(0).file));
 }
 
 TEST_F(StreamShimTest, EveryMemoryCallMakesABlockThatStaysAfterUnloading) {
@@ -367,7 +410,7 @@ TEST_F(StreamShimTest, EveryMemoryCallMakesABlockThatStaysAfterUnloading) {
   EXPECT_NE(blocks[0], blocks[2]);
 
   s.UnloadShim();
-  for (const void* block : blocks) EXPECT_NE(GlobalHandle(block), nullptr);
+  for (const void* block : blocks) EXPECT_TRUE(PinnedGlobalBlock(block));
   EXPECT_EQ(BytesAt(blocks[0], 64), first);
   EXPECT_EQ(BytesAt(blocks[1], 64), first);
   EXPECT_EQ(BytesAt(blocks[2], 64), second);
@@ -393,16 +436,40 @@ TEST_F(StreamShimTest, AnEmptyMemorySourceStillGetsABlockOfItsOwn) {
   GuardedPages pages;
 
   s.Create(TRUE, pages.Inaccessible(), 0, 0, 0);
-  s.Create(TRUE, nullptr, 0, 0, 0);
 
-  EXPECT_EQ(GlobalMemoryWatch::counts.allocs, 2);
-  ASSERT_EQ(s.CallCount(), 2u);
-  for (DWORD i = 0; i < 2; ++i) {
+  EXPECT_EQ(GlobalMemoryWatch::counts.allocs, 1);
+  ASSERT_EQ(s.CallCount(), 1u);
+  const StandInCall call = s.Call(0);
+  EXPECT_EQ(call.length, 0u);
+  EXPECT_NE(call.file, nullptr);
+  EXPECT_NE(call.file, pages.Inaccessible());
+  EXPECT_TRUE(PinnedGlobalBlock(call.file));
+}
+
+// There is nothing to copy from a null pointer; the audio library gets it as it is and reports
+// the error itself.
+TEST_F(StreamShimTest, PassesANullMemorySourceOnUncopied) {
+  Scenario s(Folder(), kStandIn);
+  ASSERT_TRUE(s.loaded());
+  s.SetResult(6);
+  GlobalMemoryWatch watch(s.shim());
+  ASSERT_TRUE(watch.watching());
+  const struct {
+    BOOL mem;
+    DWORD length;
+  } cases[] = {{TRUE, 0}, {TRUE, 4096}, {2, 16}};
+
+  for (const auto& c : cases) EXPECT_EQ(s.Create(c.mem, nullptr, 3, c.length, 0x4), 6u);
+
+  EXPECT_EQ(GlobalMemoryWatch::counts.allocs, 0);
+  ASSERT_EQ(s.CallCount(), std::size(cases));
+  for (DWORD i = 0; i < std::size(cases); ++i) {
     const StandInCall call = s.Call(i);
-    EXPECT_EQ(call.length, 0u);
-    EXPECT_NE(call.file, nullptr);
-    EXPECT_NE(call.file, pages.Inaccessible());
-    EXPECT_NE(GlobalHandle(call.file), nullptr);
+    EXPECT_EQ(call.mem, cases[i].mem) << i;
+    EXPECT_EQ(call.file, nullptr) << i;
+    EXPECT_EQ(call.offset, 3u) << i;
+    EXPECT_EQ(call.length, cases[i].length) << i;
+    EXPECT_EQ(call.flags, 0x4u) << i;
   }
 }
 
@@ -416,12 +483,9 @@ TEST_F(StreamShimTest, GivesZeroWithoutCallingWhenNoBlockCanBeHad) {
 
   GlobalMemoryWatch::failAlloc = true;
   EXPECT_EQ(s.Create(TRUE, bytes.data(), 0, 16, 0), 0u);
-  GlobalMemoryWatch::failAlloc = false;
-  GlobalMemoryWatch::failLock = true;
-  EXPECT_EQ(s.Create(TRUE, bytes.data(), 0, 16, 0), 0u);
+  EXPECT_EQ(s.Create(2, bytes.data(), 0, 0, 0), 0u);
 
   EXPECT_EQ(GlobalMemoryWatch::counts.allocs, 2);
-  EXPECT_EQ(GlobalMemoryWatch::counts.frees, 1);  // the block that could not be locked
   EXPECT_EQ(s.CallCount(), 0u);
 }
 
@@ -480,37 +544,30 @@ TEST_F(StreamShimTest, LooksForTheAudioLibraryOnlyInItsOwnFolder) {
   SetCurrentDirectoryW(previous.c_str());
 }
 
-// The shim's own path is read into 256 UTF-16 units. A folder that leaves the file name room
-// to be cut off still works; a longer one comes back cut inside the folder itself, even one
-// that would have fitted into MAX_PATH units, and the audio library is looked for elsewhere.
-class StreamShimPathTest : public StreamShimTest {
- protected:
-  // A folder below the test's own whose path is exactly `units` long, its last part long.
-  std::wstring FolderOfLength(size_t units) const {
-    std::wstring path = top_;
-    while (path.size() + 1 + 60 < units) path += L"\\" + std::wstring(40, L'd');
-    path += L"\\" + std::wstring(units - path.size() - 1, L'e');
-    return path;
-  }
-};
-
-TEST_F(StreamShimPathTest, FindsTheAudioLibraryWhileItsFolderFitsTheBuffer) {
-  if (top_.size() + 40 > 253) GTEST_SKIP() << "the build folder is too deep for this check";
-  Scenario s(FolderOfLength(253), kStandIn);
-  ASSERT_TRUE(s.loaded());
-  ASSERT_EQ(FolderOf(ModulePath(s.shim())).size(), 253u);
-  s.SetResult(41);
-  EXPECT_EQ(s.Create(FALSE, L"theme.mp3", 0, 0, 0), 41u);
+// A folder below `top` whose path is exactly `units` long, its last part long.
+std::wstring FolderOfLength(const std::wstring& top, size_t units) {
+  std::wstring path = top;
+  while (path.size() + 1 + 60 < units) path += L"\\" + std::wstring(40, L'd');
+  path += L"\\" + std::wstring(units - path.size() - 1, L'e');
+  return path;
 }
 
-TEST_F(StreamShimPathTest, CannotFindTheAudioLibraryWhenItsFolderOutgrowsTheBuffer) {
-  if (top_.size() + 40 > 253) GTEST_SKIP() << "the build folder is too deep for this check";
-  for (size_t units : {258u, 300u}) {
-    Scenario s(FolderOfLength(units), kStandIn);
+// The shim reads its own path into a buffer that the platform may fill to the brim. However
+// long the folder, it must come back whole: folders that end on either side of the buffer
+// sizes a reader would try (MAX_PATH units, doubled from there), up to what this Wine can load
+// from. Its Linux paths end short of 4096 bytes, so longer folders cannot be tried here.
+TEST_F(StreamShimTest, FindsTheAudioLibraryBesideItInFoldersOfAnyLength) {
+  constexpr size_t kFolderUnits[] = {256, 259, 260, 519, 520, 1039, 1040, 2079, 2080, 3980};
+  if (top_.size() + 40 > kFolderUnits[0]) GTEST_SKIP() << "the build folder is too deep for this check";
+  for (size_t units : kFolderUnits) {
+    SCOPED_TRACE(units);
+    Scenario s(FolderOfLength(top_, units), kStandIn);
     ASSERT_TRUE(s.loaded());
     ASSERT_EQ(FolderOf(ModulePath(s.shim())).size(), units);
-    EXPECT_EQ(s.AudioLibrary(), nullptr) << units;
-    EXPECT_EQ(s.Create(FALSE, L"theme.mp3", 0, 0, 0), 0u) << units;
+    EXPECT_NE(s.AudioLibrary(), nullptr);
+    if (s.AudioLibrary() == nullptr) continue;
+    s.SetResult(41);
+    EXPECT_EQ(s.Create(FALSE, L"theme.mp3", 0, 0, 0), 41u);
   }
 }
 
