@@ -34,12 +34,16 @@ TEST(RenderObjectRegistryTest, ExistsFromStartAndMapsIdsToObjects) {
   const GUID id = {1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
   auto* first = reinterpret_cast<QXI_RenderObj*>(0x10);
   auto* second = reinterpret_cast<QXI_RenderObj*>(0x20);
+  auto* secondTiming = reinterpret_cast<QXI_SmartTiming*>(0x30);
   EXPECT_EQ(registry->Find(id), nullptr);
-  registry->Store(id, first);
-  registry->Store(id, second);  // the later object under one id wins
+  EXPECT_EQ(registry->FindTiming(id), nullptr);
+  registry->Store(id, first, nullptr);
+  registry->Store(id, second, secondTiming);  // the later object under one id wins
   EXPECT_EQ(registry->Find(id), second);
+  EXPECT_EQ(registry->FindTiming(id), secondTiming);
   registry->Remove(id);
   EXPECT_EQ(registry->Find(id), nullptr);
+  EXPECT_EQ(registry->FindTiming(id), nullptr);
 }
 
 }  // namespace
