@@ -30,18 +30,67 @@ class UndoRecorder {
   static UndoRecorder* installed_;
 };
 
+// The history that undo controls step through: a mirror of the value and up to 20 earlier
+// values, newest first. Undo and Redo swap the mirror with the entry at the cursor, so the
+// history always holds the values one step away. Any value type with copy and swap works.
 template <class T>
-class MediaParamT;
-
-// The undo history of one MediaParamT<T>, its first control: it mirrors the value and keeps
-// up to 20 earlier values, newest first. Undo and Redo swap the mirrored value with the
-// entry at the cursor, so the history always holds the values one step away.
-template <class T>
-class UndoCtrlT final : public UndoCtrl {
+class UndoHistory {
  public:
   static constexpr size_t kMaxHistory = 20;
 
-  UndoCtrlT() : cursor_(history_.end()) {}
+  UndoHistory() : cursor_(entries_.end()) {}
+  // The cursor points into this object's own list.
+  UndoHistory(const UndoHistory&) = delete;
+  UndoHistory& operator=(const UndoHistory&) = delete;
+
+  T& Mirror() { return mirror_; }
+  const T& Mirror() const { return mirror_; }
+  const std::list<T>& Entries() const { return entries_; }
+  // Index of the cursor's entry; the number of entries when it is at the end.
+  size_t CursorIndex() const {
+    typename std::list<T>::const_iterator cursor = cursor_;
+    return static_cast<size_t>(std::distance(entries_.begin(), cursor));
+  }
+
+  // One entry older; nothing at the end.
+  void StepBack() {
+    if (cursor_ == entries_.end()) return;
+    auto entry = cursor_++;
+    using std::swap;
+    swap(mirror_, *entry);
+  }
+
+  // One entry newer; nothing at the newest.
+  void StepForward() {
+    if (cursor_ == entries_.begin()) return;
+    --cursor_;
+    using std::swap;
+    swap(mirror_, *cursor_);
+  }
+
+  // Drops the entries a step forward could still reach, then pushes the mirror.
+  void Save() {
+    entries_.erase(entries_.begin(), cursor_);
+    entries_.push_front(mirror_);
+    if (entries_.size() > kMaxHistory) entries_.pop_back();
+    cursor_ = entries_.begin();
+  }
+
+ private:
+  T mirror_{};
+  std::list<T> entries_;
+  typename std::list<T>::iterator cursor_;
+};
+
+template <class T>
+class MediaParamT;
+
+// The undo history of one MediaParamT<T>, its first control: it mirrors the value and steps
+// the parameter through the earlier values.
+template <class T>
+class UndoCtrlT final : public UndoCtrl {
+ public:
+  UndoCtrlT() = default;
   // Lives inside its parameter, which takes it off the list itself.
   ~UndoCtrlT() override = default;
 
@@ -52,41 +101,25 @@ class UndoCtrlT final : public UndoCtrl {
     // Before the value is mirrored, so that a state saved by the recorder is the old value.
     UndoRecorder* recorder = UndoRecorder::Installed();
     if (source && !source->SuppressesUndo() && recorder) recorder->RecordChange(this, source);
-    if (param_) cached_ = param_->Value();
+    if (param_) history_.Mirror() = param_->Value();
   }
 
   void Undo() override {
-    if (cursor_ != history_.end()) {
-      auto entry = cursor_++;
-      using std::swap;
-      swap(cached_, *entry);
-    }
+    history_.StepBack();
     ReassertCached();
   }
 
   void Redo() override {
-    if (cursor_ != history_.begin()) {
-      --cursor_;
-      using std::swap;
-      swap(cached_, *cursor_);
-    }
+    history_.StepForward();
     ReassertCached();
   }
 
-  void SaveState() override {
-    history_.erase(history_.begin(), cursor_);
-    history_.push_front(cached_);
-    if (history_.size() > kMaxHistory) history_.pop_back();
-    cursor_ = history_.begin();
-  }
+  void SaveState() override { history_.Save(); }
 
-  const T& Cached() const { return cached_; }
-  const std::list<T>& History() const { return history_; }
+  const T& Cached() const { return history_.Mirror(); }
+  const std::list<T>& History() const { return history_.Entries(); }
   // Index of the cursor's entry; the history's size when it is at the end.
-  size_t CursorIndex() const {
-    typename std::list<T>::const_iterator cursor = cursor_;
-    return static_cast<size_t>(std::distance(history_.begin(), cursor));
-  }
+  size_t CursorIndex() const { return history_.CursorIndex(); }
 
  private:
   friend class MediaParamT<T>;
@@ -101,13 +134,11 @@ class UndoCtrlT final : public UndoCtrl {
   // Gives the parameter the mirrored value when it differs; this control is the source, so
   // every other control is told.
   void ReassertCached() {
-    if (!param_ || param_->Value() == cached_) return;
-    param_->Value() = cached_;
+    if (!param_ || param_->Value() == history_.Mirror()) return;
+    param_->Value() = history_.Mirror();
     param_->NotifyChanged(this);
   }
 
-  T cached_{};
+  UndoHistory<T> history_;
   MediaParamT<T>* param_ = nullptr;
-  std::list<T> history_;
-  typename std::list<T>::iterator cursor_;
 };
