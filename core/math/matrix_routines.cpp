@@ -1,15 +1,8 @@
 #include "core/math/matrix_routines.h"
 
 #include <cmath>
-#include <cstdlib>
 
-namespace {
-
-constexpr float kPi = 3.1415927f;
-
-float RandomInRange(float low, float high) { return std::rand() / 32767.0f * (high - low) + low; }
-
-}  // namespace
+#include "core/math/scalar.h"
 
 void MatrixRotationAboutPoint(D3DXMATRIX* out, const D3DXVECTOR3& point, const D3DXVECTOR3& axis, float degrees) {
   D3DXMATRIX toOrigin, rotation, back;

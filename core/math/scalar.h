@@ -5,3 +5,9 @@ int RoundToInt(float value);
 float AbsFloat(float value);
 // The floating remainder of a / b, computed in double and rounded to float.
 float FloatMod(float a, float b);
+
+// Pi as the stored angles are converted with: degrees x kPi / 180.
+constexpr float kPi = 3.1415927f;
+
+// rand() / 32767 scaled into [low, high]: one rand() draw.
+float RandomInRange(float low, float high);

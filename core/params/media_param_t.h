@@ -33,6 +33,12 @@ class MediaParamTB : public MediaParam {
   // current one by T's own comparison (so a NaN float always counts as a change).
   void Set(const T& value, MediaControl* source = nullptr) {
     if (value_ == value) return;
+    Assign(value, source);
+  }
+
+  // Assigns and notifies every control but `source` without comparing first: for callers
+  // that must have the controls run even when the value is the one already held.
+  void Assign(const T& value, MediaControl* source = nullptr) {
     value_ = value;
     NotifyChanged(source);
   }
@@ -57,6 +63,15 @@ class MediaParamT : public MediaParamTB<T> {
   // The undo control dies with this part, so it must be off the list before the base part
   // tells the remaining controls that the parameter is gone.
   ~MediaParamT() override { this->RemoveControl(&undo_); }
+
+  // For a shared-object parameter: wraps `object`, newly made, in its own holder and sets it
+  // by the set rule with no source. An object already held is left alone, since a second
+  // holder of it would delete it under the first.
+  template <class Object>
+  void SetNew(Object* object) {
+    if (object && object == this->Value().Get()) return;
+    this->Set(T(object));
+  }
 
   UndoCtrlT<T>& UndoControl() { return undo_; }
   const UndoCtrlT<T>& UndoControl() const { return undo_; }
