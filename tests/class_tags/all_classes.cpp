@@ -1,5 +1,9 @@
 #include "class_tags/all_classes.h"
 
+#include "core/registration.h"
 #include "geometry/registration.h"
 
-void RegisterAllClasses() { RegisterGeometryClasses(); }
+void RegisterAllClasses() {
+  RegisterCoreClasses();
+  RegisterGeometryClasses();
+}

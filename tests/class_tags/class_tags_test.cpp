@@ -248,10 +248,10 @@ const TagEntry kTags[] = {
     {Family::QXI_VFigure, L"QXI_VFigure_Sector", kPending},
     {Family::QXI_VFigure, L"QXI_VFigure_BSpline", kPending},
     // QXI_Timing
-    {Family::QXI_Timing, L"QXI_ContinuesTimeLine", kPending},
-    {Family::QXI_Timing, L"QXI_RandomTimeLine", kPending},
-    {Family::QXI_Timing, L"QXI_ManualTimeLine", kPending},
-    {Family::QXI_Timing, L"QXI_DependedTimeLine", kPending},
+    {Family::QXI_Timing, L"QXI_ContinuesTimeLine", kBuilt},
+    {Family::QXI_Timing, L"QXI_RandomTimeLine", kBuilt},
+    {Family::QXI_Timing, L"QXI_ManualTimeLine", kBuilt},
+    {Family::QXI_Timing, L"QXI_DependedTimeLine", kBuilt},
     // Registered by the shape-nest physics.
     {Family::Item, L"QXI_PtclSysPhys_PntNest", kPending},
 };
