@@ -7,6 +7,7 @@
 
 #include "core/archive/archive.h"
 #include "core/params/media_param_t.h"
+#include "core/params/safe_ptr.h"
 #include "core/text/qxi_string.h"
 
 // A parameter is stored as its bare value, read with the stream operation of its type; the
@@ -27,6 +28,11 @@ void ReadParamValue(DS_IOF_Archive& archive, std::pair<A, B>& value) {
 void WriteParamValue(DS_IOF_Archive& archive, unsigned int value);
 void WriteParamValue(DS_IOF_Archive& archive, unsigned long value);
 void WriteParamValue(DS_IOF_Archive& archive, float value);
+// A shared item is stored as its whole tagged block.
+template <class X>
+void WriteParamValue(DS_IOF_Archive& archive, const DS_SafePtr<X>& item) {
+  item->Save(archive);
+}
 template <class A, class B>
 void WriteParamValue(DS_IOF_Archive& archive, const std::pair<A, B>& value) {
   WriteParamValue(archive, value.first);
