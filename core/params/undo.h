@@ -12,6 +12,12 @@ class UndoCtrl : public MediaControl {
   virtual void Undo() = 0;
   virtual void Redo() = 0;
   virtual void SaveState() = 0;
+
+ protected:
+  // Hands a change made through `source` to the installed recorder; nothing without a
+  // recorder, without a source, or from a source that keeps its changes out of the record.
+  // Called before the new value is mirrored, so that a state the recorder saves is the old one.
+  void ReportChange(MediaControl* source);
 };
 
 // The process-wide hook through which an editing front end records undo steps. The player
@@ -98,9 +104,7 @@ class UndoCtrlT final : public UndoCtrl {
   bool SuppressesUndo() const override { return false; }
 
   void OnParamChanged(MediaControl* source) override {
-    // Before the value is mirrored, so that a state saved by the recorder is the old value.
-    UndoRecorder* recorder = UndoRecorder::Installed();
-    if (source && !source->SuppressesUndo() && recorder) recorder->RecordChange(this, source);
+    ReportChange(source);
     if (param_) history_.Mirror() = param_->Value();
   }
 

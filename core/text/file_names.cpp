@@ -1,6 +1,26 @@
 #include "core/text/file_names.h"
 
+#include <cwctype>
+
 qxi_string FileNamePart(const qxi_string& path) {
   const size_t cut = path.find_last_of(L"\\/");
   return cut == qxi_string::npos ? path : path.substr(cut + 1);
+}
+
+qxi_string GetPathExtension(const qxi_string& path) {
+  const size_t point = path.rfind(L'.');
+  if (point == qxi_string::npos) return qxi_string();
+  qxi_string extension = path.substr(point);
+  for (wchar_t& c : extension) c = static_cast<wchar_t>(std::towlower(c));
+  return extension;
+}
+
+qxi_string MakeObjectFileName(const qxi_string& name) { return name + L".qxa_obj"; }
+
+qxi_string SafeFileName(const qxi_string& storedName) {
+  qxi_string name = FileNamePart(storedName);
+  const size_t kept = name.find_last_not_of(L". ");
+  name.resize(kept == qxi_string::npos ? 0 : kept + 1);
+  if (name.find(L':') != qxi_string::npos) return qxi_string();
+  return name;
 }
