@@ -7,41 +7,9 @@
 #include "core/links/module_cache.h"
 #include "core/links/module_resource.h"
 #include "support/gfx/assetpak/assetpak_ids.h"
+#include "support/scratch_folder.h"
 
 namespace {
-
-std::wstring ProgramFolder() {
-  wchar_t path[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring text(path, length);
-  return text.substr(0, text.find_last_of(L'\\') + 1);
-}
-
-// A fresh empty folder under the temporary folder, removed with its files afterwards.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    path_ = std::wstring(temp) + L"sp_modules_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
-    CreateDirectoryW(path_.c_str(), nullptr);
-  }
-  ~ScratchFolder() {
-    // Modules stay mapped until the process ends; whatever cannot go now is left behind.
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((path_ + L"*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      do DeleteFileW((path_ + found.cFileName).c_str());
-      while (FindNextFileW(search, &found));
-      FindClose(search);
-    }
-    RemoveDirectoryW(path_.c_str());
-  }
-  const std::wstring& path() const { return path_; }
-
- private:
-  std::wstring path_;
-};
 
 TEST(ModuleCacheTest, FindsABareNameInTheProgramsFolderAndKeepsIt) {
   HMODULE module = LoadResourceModule(L"assetpak.dll");
@@ -53,14 +21,14 @@ TEST(ModuleCacheTest, FindsABareNameInTheProgramsFolderAndKeepsIt) {
 }
 
 TEST(ModuleCacheTest, KeysByFileNameSoAnotherFolderGetsTheFirstHandle) {
-  ScratchFolder folder;
+  ScratchFolder folder(L"sp_modules_");
   const std::wstring copy = folder.path() + L"assetpak.dll";
   ASSERT_TRUE(CopyFileW((ProgramFolder() + L"assetpak.dll").c_str(), copy.c_str(), FALSE));
   EXPECT_EQ(LoadResourceModule(copy), LoadResourceModule(L"assetpak.dll"));
 }
 
 TEST(ModuleCacheTest, AModuleThatDoesNotLoadIsTriedAgainLater) {
-  ScratchFolder folder;
+  ScratchFolder folder(L"sp_modules_");
   const std::wstring late = folder.path() + L"late.dll";
   EXPECT_EQ(LoadResourceModule(late), nullptr);
   ASSERT_TRUE(CopyFileW((ProgramFolder() + L"assetpak.dll").c_str(), late.c_str(), FALSE));
