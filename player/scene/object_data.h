@@ -1,0 +1,62 @@
+#pragma once
+#include <guiddef.h>
+
+#include <cstdint>
+
+#include "core/params/media_param_t.h"
+#include "core/timing/smart_timing.h"
+
+class DS_ABObj;
+
+// The persistent base of every scene object: whether it is enabled, its timing and clock,
+// and the GUID its run-time object is known by.
+class QXI_RenderObjData : public DS_IOF_Item {
+ public:
+  QXI_RenderObjData() = default;
+  QXI_RenderObjData(const QXI_RenderObjData&) = default;
+  QXI_RenderObjData& operator=(const QXI_RenderObjData&) = delete;
+
+  bool Save(DS_IOF_Archive& archive) override;
+  // The fields after the block head: the id, the timing block and, from version 2, the
+  // enabled value.
+  void Load(DS_IOF_Archive& archive, int version);
+
+  // Applies the object to a target; only sound objects do.
+  virtual bool ApplyTo(void* target, bool flag) { return false; }
+  virtual void Restart() {}
+  virtual void RestoreDeviceObjects() {}
+  virtual void ReleaseDeviceObjects() {}
+
+  // A slide restarts only objects whose value is non-zero.
+  MediaParamT<int> enabled{1};
+  QXI_SmartTiming timing;
+  GUID id{};
+  // While set, a run-time object keeps this GUID (a fresh one is given only when there is
+  // none). Also called the placement flag. Not stored.
+  bool keepId = true;
+};
+
+// The persistent scene object that makes its run-time object on a clone of itself.
+class DS_ABObj_Constructor : public QXI_RenderObjData {
+ public:
+  DS_ABObj_Constructor() = default;
+  DS_ABObj_Constructor(const DS_ABObj_Constructor&) = default;
+
+  bool Save(DS_IOF_Archive& archive) override;
+  void Load(DS_IOF_Archive& archive, int version);
+
+  // Whether the object takes the cursor at (x, y); 0 for no.
+  virtual int OnMouseOver(int x, int y) { return 0; }
+  virtual void OnClick(int x, int y) {}
+  virtual int GetKind() const { return 3; }
+  // The run-time object, made on a clone of this object.
+  virtual DS_ABObj* CreateRenderObject() = 0;
+  // Gives the object's own resource keys fresh GUIDs; effects do.
+  virtual void RenewIds() {}
+
+  // 100 is no offset under a camera move.
+  MediaParamT<int> depth{100};
+  qxi_string name;
+  // Set by the scene-object classes; copied, never stored.
+  uint32_t category = 0;
+};

@@ -1,0 +1,60 @@
+#pragma once
+#include <memory>
+
+#include "player/scene/object_data.h"
+
+// The run-time half of a scene object, known in the render-object registry by its data's
+// GUID while it lives.
+class QXI_RenderObj {
+ public:
+  // Gives the data a fresh GUID unless it has one and keeps it, then registers this object
+  // under that GUID, replacing any object stored under it.
+  explicit QXI_RenderObj(QXI_RenderObjData* data);
+  QXI_RenderObj(const QXI_RenderObj&) = delete;
+  QXI_RenderObj& operator=(const QXI_RenderObj&) = delete;
+  // Leaves the registry if it still holds this object there. The id is the one registered:
+  // by now a derived object may have deleted the data.
+  virtual ~QXI_RenderObj();
+
+  virtual bool NeedsPrepass() const { return false; }
+  virtual bool SetEnabled(bool enabled) { return enabled_ = enabled; }
+  // Resets the data's current timeline and restarts the data.
+  virtual void Restart() { RestartData(); }
+  virtual QXI_SmartTiming* GetTiming() { return &data_->timing; }
+  virtual void Update(float localTime) = 0;
+
+  // One frame at slide time `time`: the local time moves by the time passed, at the
+  // timeline's rate in apply mode 2; then Update.
+  void Tick(float time);
+  void RestartIfEnabled();
+  // Lets the current timeline find what it follows, once all objects of the slide exist.
+  void ResolveTimingLinks() { data_->timing.Current()->ResolveLinks(); }
+  void ReleaseDataDeviceObjects() { data_->ReleaseDeviceObjects(); }
+
+  bool IsEnabled() const { return enabled_; }
+  QXI_RenderObjData* Data() const { return data_; }
+
+ private:
+  void RestartData();
+
+  bool enabled_ = true;
+  QXI_RenderObjData* data_;
+  GUID registeredId_{};
+};
+
+// The run-time scene object. It owns the clone of the persistent object it was made from.
+class DS_ABObj : public QXI_RenderObj {
+ public:
+  explicit DS_ABObj(DS_ABObj_Constructor* owner) : QXI_RenderObj(owner), owner_(owner) {}
+  // Removes the owner's id from the registry, whichever object it maps to now.
+  ~DS_ABObj() override;
+
+  int GetKind() const { return owner_->GetKind(); }
+  int OnMouseOver(int x, int y) { return owner_->OnMouseOver(x, y); }
+  void OnClick(int x, int y) { owner_->OnClick(x, y); }
+
+  DS_ABObj_Constructor* Owner() const { return owner_.get(); }
+
+ private:
+  std::unique_ptr<DS_ABObj_Constructor> owner_;
+};
