@@ -11,13 +11,12 @@ inline float ScaleStored(unsigned int value, float scale, float offset) {
   return static_cast<float>(value) * scale + offset;
 }
 
-// The byte form of the same: truncated toward zero and saturated to 0..255, so that a
-// percentage beyond 100 gives alpha 0 rather than a wrapped byte.
-inline unsigned char ScaleStoredToByte(unsigned int value, float scale, float offset) {
-  const float scaled = ScaleStored(value, scale, offset);
-  if (!(scaled > 0.0f)) return 0;
-  if (scaled >= 255.0f) return 255;
-  return static_cast<unsigned char>(scaled);
+// A colour or alpha byte: truncated toward zero and saturated to 0..255 (a NaN gives 0),
+// never wrapped.
+inline unsigned char SaturateToByte(float value) {
+  if (!(value > 0.0f)) return 0;
+  if (value >= 255.0f) return 255;
+  return static_cast<unsigned char>(value);
 }
 
 // An unsigned parameter that keeps a derived value of type T (float or unsigned char):
@@ -67,7 +66,8 @@ inline void UINTSclaleTo<float>::Recompute() {
 }
 template <>
 inline void UINTSclaleTo<unsigned char>::Recompute() {
-  scaled_ = ScaleStoredToByte(Value(), scale_, offset_);
+  // A transparency beyond 100 % gives alpha 0 rather than a wrapped byte.
+  scaled_ = SaturateToByte(ScaleStored(Value(), scale_, offset_));
 }
 
 // A time in hundredths of a second, scaled to seconds.
