@@ -65,6 +65,7 @@ TEST(LoadFromModuleTest, WhatCannotBeFoundLeavesTheRecordAsItWas) {
   const Case cases[] = {
       {"missing resource", LINKPROBE_MISSING, kProbe},
       {"resource id 0", 0, kProbe},
+      // The program itself holds this number: it must not stand in for a missing module.
       {"missing module", LINKPROBE_IN_BOTH, L"nowhere.dll"},
       {"no module", LINKPROBE_IN_BOTH, L""},
       // A bare name is looked for beside the program, not in the current folder.
