@@ -1,5 +1,6 @@
 #include "geometry/registration.h"
 
+#include "geometry/graphs/const_graph.h"
 #include "geometry/graphs/keyed_graphs.h"
 
 void RegisterGeometryClasses() {

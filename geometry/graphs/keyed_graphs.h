@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "geometry/graphs/vgraph.h"
+#include "core/graphs/vgraph.h"
 
 struct GraphKey {
   float x = 0;

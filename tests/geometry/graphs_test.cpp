@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geometry/graphs/const_graph.h"
 #include "geometry/graphs/keyed_graphs.h"
 #include "geometry/registration.h"
 #include "support/test_archive.h"

@@ -1,4 +1,4 @@
-#include "geometry/graphs/vgraph.h"
+#include "geometry/graphs/const_graph.h"
 
 bool QXI_VGraph_Const::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"QXI_VGraph_Const", 1);
