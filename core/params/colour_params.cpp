@@ -37,8 +37,9 @@ void SmartColorHSB::OnParamChanged(MediaControl*) {
     colour_ = D3DXCOLOR(v, v, v, 1.0f);
     return;
   }
-  // A full turn is red again, as 0 degrees is.
-  const float h = static_cast<float>(hue.Value() % 360) / 60.0f;
+  // Hues of 300 degrees and beyond, a full turn included, share the last sector, as
+  // stored colours were made with.
+  const float h = static_cast<float>(hue.Value()) / 60.0f;
   const int sector = static_cast<int>(std::floor(h));
   const float f = h - static_cast<float>(sector);
   const float p = (1.0f - s) * v;

@@ -43,8 +43,8 @@ TEST(SmartColorHsbTest, ConvertsHueSaturationAndBrightness) {
       {200, 0, 40, 0.4f, 0.4f, 0.4f},  // no saturation: grey whatever the hue
       {0, 100, 100, 1, 0, 0},         {60, 100, 100, 1, 1, 0},    {120, 100, 100, 0, 1, 0},
       {240, 100, 100, 0, 0, 1},       {300, 100, 100, 1, 0, 1},   {30, 50, 80, 0.8f, 0.6f, 0.4f},
-      {360, 100, 100, 1, 0, 0},  // a full turn is red again, not magenta
-      {480, 100, 100, 0, 1, 0},
+      {360, 100, 100, 1, 0, 1},  // a full turn and beyond stay in the last sector
+      {480, 100, 100, 1, 0, 1},
   };
   for (const HsbCase& c : cases) {
     SCOPED_TRACE(c.hue);
