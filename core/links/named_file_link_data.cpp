@@ -1,6 +1,7 @@
 #include "core/links/named_file_link_data.h"
 
 #include "core/archive/archive.h"
+#include "core/params/param_archive.h"
 
 namespace {
 
@@ -71,11 +72,7 @@ void ReadNamedFileLinkData(DS_IOF_Archive& archive, DS_NamedFileLinkData& record
     archive->ReadFloat(position.y);
     archive->ReadFloat(position.z);
   }
-  if (version > 4) {
-    long value = record.speedInPercent.Value();
-    archive->ReadLong(value);
-    record.speedInPercent.Value() = static_cast<int>(value);
-  }
+  if (version > 4) ReadLongValue(archive, record.speedInPercent.Value());
 }
 
 void WriteNamedFileLinkData(DS_IOF_Archive& archive, const DS_NamedFileLinkData& record) {
