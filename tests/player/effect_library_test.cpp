@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <d3dx9.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/links/module_resource.h"
+#include "support/gfx/device_fixture.h"
+#include "support/gfx/effect_drawing.h"
+#include "support/gfx/effect_library.h"
+#include "support/gfx/effect_module.h"
+#include "support/scratch_folder.h"
+
+namespace {
+
+// The colour channels of two pixels differ by at most one step of rounding.
+::testing::AssertionResult WithinOneStep(uint32_t actual, uint32_t expected) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int a = (actual >> shift) & 0xFF;
+    const int e = (expected >> shift) & 0xFF;
+    if (std::abs(a - e) > 1) {
+      char text[48];
+      std::snprintf(text, sizeof text, "0x%06X is not 0x%06X", actual, expected);
+      return ::testing::AssertionFailure() << text;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class EffectLibraryTest : public DeviceFixture {
+ protected:
+  void SetUp() override {
+    DeviceFixture::SetUp();
+    effect_ = LoadEffect(LibraryEffectBytes("ParticleEffect"));
+    ASSERT_TRUE(effect_);
+  }
+
+  void SetTexture(const char* name, uint32_t argb) {
+    ComRef<IDirect3DTexture9> texture = SolidTexture(device(), argb);
+    ASSERT_TRUE(texture);
+    ASSERT_EQ(effect_->SetTexture(name, texture.Get()), D3D_OK) << name;
+  }
+
+  ComRef<ID3DXEffect> effect_;
+};
+
+TEST_F(EffectLibraryTest, EveryTechniqueAndParameterIsFoundByName) {
+  for (const LibraryEffect& library : EffectLibrary()) {
+    ComRef<ID3DXEffect> effect = LoadEffect(WriteEffect(library.description));
+    ASSERT_TRUE(effect) << library.name;
+    for (const EffectPass& pass : library.description.passes) {
+      D3DXHANDLE technique = effect->GetTechniqueByName(pass.technique.c_str());
+      EXPECT_NE(technique, nullptr) << library.name << " " << pass.technique;
+      EXPECT_EQ(effect->ValidateTechnique(technique), D3D_OK) << pass.technique;
+    }
+    for (const EffectParameter& parameter : library.description.parameters)
+      EXPECT_NE(effect->GetParameterByName(nullptr, parameter.name.c_str()), nullptr)
+          << library.name << " " << parameter.name;
+  }
+  for (const char* name : {"BlendNormal", "BlendSum", "BlendMultiplay", "DrawGlowNormal",
+                           "DrawGlowScreen", "GaussianBlurVFirst", "GaussianBlurH",
+                           "GaussianBlurV", "InnerGlowFirstStep", "MaskedNormalEffect"})
+    EXPECT_NE(effect_->GetTechniqueByName(name), nullptr) << name;
+  for (const char* name : {"Texture0", "Background", "Texture", "Mask", "GlowColor",
+                           "GlowBrightness", "TexW", "TexH", "Color"})
+    EXPECT_NE(effect_->GetParameterByName(nullptr, name), nullptr) << name;
+}
+
+// Each row: the target's colour before, the textures and numbers set, the technique drawn
+// with a vertex colour, and the shader's arithmetic worked out by hand.
+TEST_F(EffectLibraryTest, TechniquesDrawTheirArithmeticOverAKnownBackground) {
+  struct Case {
+    const char* technique;
+    uint32_t background;  // cleared into the target
+    uint32_t texture0, backgroundTexture, texture, mask;
+    uint32_t vertex;
+    float glow[3], brightness, colour[4];
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      // red at alpha 128/255 over blue: 255 x 0.502 = 128, 255 x 0.498 = 127
+      {"BlendNormal", 0x0000FF, 0xFFFF0000, 0, 0, 0, 0x80FFFFFF, {}, 0, {}, 0x80007F},
+      // grey 0x80 x vertex 0x80 = 0x40, added to 0x404040
+      {"BlendSum", 0x404040, 0xFF808080, 0, 0, 0, 0xFF808080, {}, 0, {}, 0x808080},
+      // background 0x80 x green; where the texture is clear the background stays
+      {"BlendMultiplay", 0x000000, 0xFF00FF00, 0xFF808080, 0, 0, 0xFFFFFFFF, {}, 0, {}, 0x008000},
+      {"BlendMultiplay", 0x000000, 0x0000FF00, 0xFF808080, 0, 0, 0xFFFFFFFF, {}, 0, {}, 0x808080},
+      // (1, 0.5, 0) x 0.5 at full texture alpha, added to black
+      {"DrawGlowNormal", 0x000000, 0xFFFFFFFF, 0, 0, 0, 0xFFFFFFFF, {1, 0.5f, 0}, 0.5f, {}, 0x804000},
+      // screen of 0.5 over 0x80: 0.502 + 0.5 x 0.498 = 0.751
+      {"DrawGlowScreen", 0x000000, 0xFFFFFFFF, 0xFF808080, 0, 0, 0xFFFFFFFF, {1, 1, 1}, 0.5f, {},
+       0xBFBFBF},
+      // plain copies, whatever was there
+      {"GaussianBlurVFirst", 0x00FF00, 0, 0, 0xFF123456, 0, 0xFFFFFFFF, {}, 0, {}, 0x123456},
+      {"GaussianBlurH", 0x00FF00, 0, 0, 0xFF654321, 0, 0xFFFFFFFF, {}, 0, {}, 0x654321},
+      {"GaussianBlurV", 0x00FF00, 0, 0, 0xFFABCDEF, 0, 0xFFFFFFFF, {}, 0, {}, 0xABCDEF},
+      {"InnerGlowFirstStep", 0x00FF00, 0, 0, 0xFF102030, 0, 0xFFFFFFFF, {}, 0, {}, 0x102030},
+      // white x green, alpha 1 x mask 0x80, over black
+      {"MaskedNormalEffect", 0x000000, 0, 0, 0xFFFFFFFF, 0x80000000, 0xFFFFFFFF, {}, 0,
+       {0, 1, 0, 1}, 0x008000},
+  };
+  for (const Case& c : cases) {
+    SetTexture("Texture0", c.texture0);
+    SetTexture("Background", c.backgroundTexture);
+    SetTexture("Texture", c.texture);
+    SetTexture("Mask", c.mask);
+    effect_->SetFloatArray("GlowColor", c.glow, 3);
+    effect_->SetFloat("GlowBrightness", c.brightness);
+    effect_->SetFloatArray("Color", c.colour, 4);
+    device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000 | c.background, 1.0f, 0);
+    DrawQuadWithTechnique(device(), effect_.Get(), c.technique, c.vertex);
+    const Pixels pixels = BackBuffer();
+    EXPECT_TRUE(WithinOneStep(pixels.RgbAt(0, 0), c.expected)) << c.technique;
+    EXPECT_TRUE(WithinOneStep(pixels.RgbAt(kWidth - 1, kHeight - 1), c.expected)) << c.technique;
+  }
+}
+
+// The blur's first two passes, as the player runs them: A to B, then B to A, each a copy
+// into a cleared target.
+TEST_F(EffectLibraryTest, TwoPassCopyBetweenTargetsKeepsThePicture) {
+  ComRef<IDirect3DTexture9> a, b;
+  ASSERT_EQ(device()->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                    D3DPOOL_DEFAULT, a.Receive(), nullptr),
+            D3D_OK);
+  ASSERT_EQ(device()->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                    D3DPOOL_DEFAULT, b.Receive(), nullptr),
+            D3D_OK);
+  ComRef<IDirect3DSurface9> back, surfaceA, surfaceB;
+  device()->GetRenderTarget(0, back.Receive());
+  a->GetSurfaceLevel(0, surfaceA.Receive());
+  b->GetSurfaceLevel(0, surfaceB.Receive());
+  device()->SetRenderTarget(0, surfaceA.Get());
+  device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0x80336699, 1.0f, 0);
+
+  device()->SetRenderTarget(0, surfaceB.Get());
+  device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  effect_->SetTexture("Texture", a.Get());
+  DrawQuadWithTechnique(device(), effect_.Get(), "GaussianBlurVFirst", 0xFFFFFFFF);
+
+  device()->SetRenderTarget(0, surfaceA.Get());
+  device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+  effect_->SetTexture("Texture", b.Get());
+  DrawQuadWithTechnique(device(), effect_.Get(), "GaussianBlurH", 0xFFFFFFFF);
+
+  device()->SetRenderTarget(0, back.Get());
+  const Pixels pixels = ReadTexture(device(), a.Get());
+  ASSERT_EQ(pixels.width, static_cast<UINT>(kWidth));
+  for (uint32_t value : pixels.values) ASSERT_EQ(value, 0x80336699u);
+}
+
+TEST_F(EffectLibraryTest, EveryPassDrawsBothWindings) {
+  device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+  SetTexture("Texture", 0xFF445566);
+  device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  DrawQuadWithTechnique(device(), effect_.Get(), "GaussianBlurV", 0xFFFFFFFF);
+  EXPECT_TRUE(BackBuffer().AllRgb(0x445566));
+  device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  DrawQuadWithTechnique(device(), effect_.Get(), "GaussianBlurV", 0xFFFFFFFF);
+  EXPECT_TRUE(BackBuffer().AllRgb(0x445566));
+}
+
+// The stand-in resource module holds the library effects as raw data under their ids,
+// where the player looks for effects of "assetpak.dll".
+TEST_F(EffectLibraryTest, EffectModuleHoldsEachEffectUnderItsResourceId) {
+  ScratchFolder folder(L"effect-module");
+  const std::wstring path = folder.path() + L"assetpak.dll";
+  ASSERT_TRUE(WriteEffectModule(path));
+  HMODULE module = LoadLibraryExW(path.c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr);
+  for (const LibraryEffect& library : EffectLibrary()) {
+    EXPECT_EQ(library.module, "assetpak.dll");
+    ModuleResourceBytes found;
+    ASSERT_TRUE(FindModuleResource(module, library.resourceId, RT_RCDATA, found)) << library.name;
+    const std::vector<uint8_t> bytes = WriteEffect(library.description);
+    ASSERT_EQ(found.size, bytes.size());
+    EXPECT_EQ(std::memcmp(found.data, bytes.data(), bytes.size()), 0);
+    EXPECT_TRUE(LoadEffect({static_cast<const uint8_t*>(found.data),
+                            static_cast<const uint8_t*>(found.data) + found.size}));
+  }
+  FreeLibrary(module);
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+#include "support/gfx/effect_library.h"
+
+namespace {
+
+// ---- pixel shaders ----------------------------------------------------------------------
+// Textures are read from s0, s1 in the order a technique lists them, numeric parameters
+// from c0, c1 likewise. Every shader reads the first texture coordinate pair.
+
+const char kModulate[] = R"(ps_2_0
+dcl v0
+dcl t0.xy
+dcl_2d s0
+texld r0, t0, s0
+mul r0, r0, v0
+mov oC0, r0
+)";
+
+const char kCopy[] = R"(ps_2_0
+dcl t0.xy
+dcl_2d s0
+texld r0, t0, s0
+mov oC0, r0
+)";
+
+// s0 the texture, s1 the background.
+const char kMultiplyBackground[] = R"(ps_2_0
+def c9, 1, 1, 1, 1
+dcl t0.xy
+dcl_2d s0
+dcl_2d s1
+texld r0, t0, s0
+texld r1, t0, s1
+lrp r2.xyz, r0.w, r0, c9
+mul r1.xyz, r1, r2
+mov r1.w, c9.w
+mov oC0, r1
+)";
+
+// c0 the glow colour (rgb), c1 its brightness (x).
+const char kGlow[] = R"(ps_2_0
+dcl t0.xy
+dcl_2d s0
+texld r0, t0, s0
+mul r1.xyz, c0, c1.x
+mov r1.w, r0.w
+mov oC0, r1
+)";
+
+// s0 the glow texture, s1 the background; c0 and c1 as kGlow.
+const char kGlowScreen[] = R"(ps_2_0
+def c9, 1, 1, 1, 1
+dcl t0.xy
+dcl_2d s0
+dcl_2d s1
+texld r0, t0, s0
+texld r1, t0, s1
+mul r2.xyz, c0, c1.x
+mul r2.xyz, r2, r0.w
+add r3.xyz, c9, -r1
+mad r1.xyz, r2, r3, r1
+mov r1.w, c9.w
+mov oC0, r1
+)";
+
+// s0 the texture, s1 the mask; c0 the colour.
+const char kMaskedColour[] = R"(ps_2_0
+dcl t0.xy
+dcl_2d s0
+dcl_2d s1
+texld r0, t0, s0
+texld r1, t0, s1
+mul r0, r0, c0
+mul r0.w, r0.w, r1.w
+mov oC0, r0
+)";
+
+// ---- blending ---------------------------------------------------------------------------
+
+enum class Blend { Opaque, Normal, Sum };
+
+std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> StatesFor(Blend blend) {
+  std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> states = {{D3DRS_CULLMODE, D3DCULL_NONE}};
+  if (blend == Blend::Opaque) {
+    states.push_back({D3DRS_ALPHABLENDENABLE, FALSE});
+    return states;
+  }
+  states.push_back({D3DRS_ALPHABLENDENABLE, TRUE});
+  states.push_back({D3DRS_BLENDOP, D3DBLENDOP_ADD});
+  states.push_back({D3DRS_SRCBLEND, D3DBLEND_SRCALPHA});
+  states.push_back({D3DRS_DESTBLEND, blend == Blend::Sum ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA});
+  return states;
+}
+
+// ---- the table --------------------------------------------------------------------------
+
+struct TechniqueEntry {
+  const char* name;
+  const char* shader;
+  Blend blend;
+  std::vector<std::string> textures;  // to s0, s1, ...
+  std::vector<std::string> numbers;   // to c0, c1, ...
+};
+
+struct EffectEntry {
+  const char* name;
+  const char* module;
+  uint32_t resourceId;
+  std::vector<std::pair<std::string, EffectParameterType>> parameters;
+  std::vector<TechniqueEntry> techniques;
+};
+
+std::string SamplerOf(const std::string& texture) { return texture + "Sampler"; }
+
+// Each texture gets a linear sampler of its own, named after it.
+EffectDescription Describe(const EffectEntry& entry) {
+  EffectDescription d;
+  for (const auto& [name, type] : entry.parameters) {
+    d.parameters.push_back({name, type, {}, {}, {}});
+    if (type == EffectParameterType::Texture)
+      d.parameters.push_back({SamplerOf(name), EffectParameterType::Sampler, {}, name,
+                              {{D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
+                               {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR}}});
+  }
+  for (const TechniqueEntry& t : entry.techniques) {
+    EffectPass pass{t.name, "P0", StatesFor(t.blend), {}, {t.shader, {}}};
+    for (size_t i = 0; i < t.textures.size(); ++i)
+      pass.pixelShader.constants.push_back({"s" + std::to_string(i), SamplerOf(t.textures[i])});
+    for (size_t i = 0; i < t.numbers.size(); ++i)
+      pass.pixelShader.constants.push_back({"c" + std::to_string(i), t.numbers[i]});
+    d.passes.push_back(std::move(pass));
+  }
+  return d;
+}
+
+const std::vector<EffectEntry>& Entries() {
+  using T = EffectParameterType;
+  static const std::vector<EffectEntry> entries = {
+      // The particle, glow and blur effect of the resource module: the particle systems
+      // draw with its blend and glow techniques, the blur and inner glow with the rest.
+      {"ParticleEffect",
+       "assetpak.dll",
+       202,
+       {{"Texture0", T::Texture},
+        {"Background", T::Texture},
+        {"Texture", T::Texture},
+        {"Mask", T::Texture},
+        {"GlowColor", T::Float3},
+        {"GlowBrightness", T::Float},
+        {"TexW", T::Float},
+        {"TexH", T::Float},
+        {"Color", T::Float4}},
+       {{"BlendNormal", kModulate, Blend::Normal, {"Texture0"}, {}},
+        {"BlendSum", kModulate, Blend::Sum, {"Texture0"}, {}},
+        {"BlendMultiplay", kMultiplyBackground, Blend::Opaque, {"Texture0", "Background"}, {}},
+        {"DrawGlowNormal", kGlow, Blend::Sum, {"Texture0"}, {"GlowColor", "GlowBrightness"}},
+        {"DrawGlowScreen", kGlowScreen, Blend::Opaque, {"Texture0", "Background"},
+         {"GlowColor", "GlowBrightness"}},
+        {"GaussianBlurVFirst", kCopy, Blend::Opaque, {"Texture"}, {}},
+        {"GaussianBlurH", kCopy, Blend::Opaque, {"Texture"}, {}},
+        {"GaussianBlurV", kCopy, Blend::Opaque, {"Texture"}, {}},
+        {"InnerGlowFirstStep", kCopy, Blend::Opaque, {"Texture"}, {}},
+        {"MaskedNormalEffect", kMaskedColour, Blend::Normal, {"Texture", "Mask"}, {"Color"}}}},
+  };
+  return entries;
+}
+
+}  // namespace
+
+const std::vector<LibraryEffect>& EffectLibrary() {
+  static const std::vector<LibraryEffect> library = [] {
+    std::vector<LibraryEffect> effects;
+    for (const EffectEntry& e : Entries())
+      effects.push_back({e.name, e.module, e.resourceId, Describe(e)});
+    return effects;
+  }();
+  return library;
+}
+
+const LibraryEffect& FindLibraryEffect(const std::string& name) {
+  for (const LibraryEffect& effect : EffectLibrary())
+    if (effect.name == name) return effect;
+  throw EffectWriterError("no library effect named \"" + name + "\"");
+}
+
+std::vector<uint8_t> LibraryEffectBytes(const std::string& name) {
+  return WriteEffect(FindLibraryEffect(name).description);
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/gfx/effect_writer.h"
+
+// The effects the scene objects are drawn with, written as real effect binaries for tests
+// and the demo project. Techniques and parameters carry the names the player asks for;
+// the shaders are simple on purpose, so that a test can predict every pixel:
+// - "BlendNormal", "BlendSum": texture x vertex colour, blended over the target with
+//   source alpha / inverse source alpha, or added with source alpha / one;
+// - "BlendMultiplay": the background x the texture, the texture weighed by its alpha
+//   (background x lerp(1, texture, texture alpha)), written opaque;
+// - "DrawGlowNormal": texture alpha with the colour GlowColor x GlowBrightness, added;
+// - "DrawGlowScreen": that glow, weighed by its alpha, screened over "Background"
+//   (b + g - b g), written opaque;
+// - "GaussianBlurVFirst", "GaussianBlurH", "GaussianBlurV", "InnerGlowFirstStep": plain
+//   copies of "Texture", written opaque;
+// - "MaskedNormalEffect": "Texture" x "Color", its alpha x the alpha of "Mask", blended
+//   normally.
+// Every pass sets CullMode none; every texture is read through a linear sampler.
+
+// One library effect: its name, where the player finds it in the resource module, and
+// what it holds.
+struct LibraryEffect {
+  std::string name;
+  std::string module;
+  uint32_t resourceId = 0;
+  EffectDescription description;
+};
+
+// Every library effect, in a fixed order.
+const std::vector<LibraryEffect>& EffectLibrary();
+
+// The effect named `name`; throws EffectWriterError when there is none.
+const LibraryEffect& FindLibraryEffect(const std::string& name);
+
+// The written binary of the effect named `name`.
+std::vector<uint8_t> LibraryEffectBytes(const std::string& name);
