@@ -70,5 +70,7 @@ class SmartPath : public QXI_PathCtrlPoints {
   UndoVectorCtrl<PointPtr, SmartPath> undo_;
 };
 
-// A path along which the camera travels from stop to stop.
+// The stops a camera travels between, in order: GetPoint gives each stop with its
+// position, duration and zoom, and the camera keeps the path inside its own stored block
+// through Load and Save.
 class CameraPath : public SmartPath<DX_CamPathPnt> {};
