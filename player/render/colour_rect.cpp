@@ -1,0 +1,29 @@
+#include "player/render/colour_rect.h"
+
+void ColourRect::Set(const FloatRect& rect, D3DCOLOR argb) {
+  CreateQuadBuffer<DX_V::PC>();
+  WriteVertices<DX_V::PC>([&](DX_V::PC* out) { WriteRectCorners(out, rect, argb); });
+}
+
+void ColourRect::SetCorners(const D3DXVECTOR3 (&positions)[4]) {
+  WriteLocked<void>(VertexBuffer(), [&](void* out) { WritePositions(out, Stride(), positions); });
+}
+
+UINT ColourRect::ColourOffset() const {
+  if (!(Fvf() & D3DFVF_DIFFUSE)) return 0;
+  return (Fvf() & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW ? 4 * sizeof(float) : 3 * sizeof(float);
+}
+
+void ColourRect::SetColor(D3DCOLOR rgb) {
+  const UINT offset = ColourOffset();
+  if (offset == 0) return;
+  WriteLocked<void>(VertexBuffer(), [&](void* out) { WriteCornerRgb(out, Stride(), offset, rgb); });
+}
+
+void ColourRect::SetCornerAlphas(float a0, float a1, float a2, float a3) {
+  const UINT offset = ColourOffset();
+  if (offset == 0) return;
+  const float alphas[4] = {a0, a1, a2, a3};
+  WriteLocked<void>(VertexBuffer(),
+                    [&](void* out) { WriteCornerAlphas(out, Stride(), offset, alphas); });
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include "player/render/meshes.h"
+
+// A drawable rectangle of four vertices. It serves three layouts: world-space position and
+// colour (the scene's mask bars), pre-transformed position and colour (the fade quad), and
+// pre-transformed textured corners (ScreenQuad); the record knows which one it holds.
+class ColourRect : public VertexMesh {
+ public:
+  ColourRect() : VertexMesh(DX_V::PC::kFVF, sizeof(DX_V::PC)) {}
+
+  // Makes a position-colour buffer with the rectangle's corners, z 0, in strip order
+  // (x, y+h), (x, y), (x+w, y+h), (x+w, y), all in `argb`.
+  void Set(const FloatRect& rect, D3DCOLOR argb);
+  // Moves the four corners of the existing buffer, keeping the colours; nothing without one.
+  void SetCorners(const D3DXVECTOR3 (&positions)[4]);
+  // Replaces each corner's RGB and keeps its alpha.
+  void SetColor(D3DCOLOR rgb);
+  // Each corner's alpha byte from a in 0..1 (saturated), colours kept.
+  void SetCornerAlphas(float a0, float a1, float a2, float a3);
+
+ protected:
+  // Releases the buffer and makes four vertices of V, as a two-triangle strip.
+  template <class V>
+  bool CreateQuadBuffer() {
+    SetLayout(V::kFVF, sizeof(V));
+    primitiveType_ = D3DPT_TRIANGLESTRIP;
+    primitiveCount_ = 2;
+    return RecreateVertexBuffer(4);
+  }
+
+ private:
+  // Where the colour sits in a vertex of this layout; 0 when it has none.
+  UINT ColourOffset() const;
+};

@@ -1,0 +1,97 @@
+#include "player/render/meshes.h"
+
+#include "player/render/device.h"
+#include "player/render/scene_context.h"
+
+void VertexMesh::DrawPrimitives(IDirect3DDevice9* device) const {
+  if (!device || !vertices_ || primitiveCount_ == 0) return;
+  device->SetFVF(fvf_);
+  device->SetStreamSource(0, vertices_.Get(), 0, stride_);
+  device->DrawPrimitive(primitiveType_, 0, primitiveCount_);
+}
+
+bool VertexMesh::RecreateVertexBuffer(UINT count) {
+  const bool made = SUCCEEDED(CreateManagedVertexBuffer(vertices_, count * stride_, fvf_));
+  vertexCount_ = made ? count : 0;
+  return made;
+}
+
+void VertexMesh::SetLayout(DWORD fvf, UINT stride) {
+  if (fvf == fvf_ && stride == stride_) return;
+  vertices_.Reset();
+  vertexCount_ = 0;
+  fvf_ = fvf;
+  stride_ = stride;
+}
+
+template <class V>
+UINT DS_IndexedMesh<V>::ReserveVertices(UINT n) {
+  n = std::min<UINT>(n, kMaxVertices);
+  if (n > vertexCapacity_) {
+    vertexCapacity_ = this->RecreateVertexBuffer(n) ? n : 0;
+    if (vertexCapacity_ == 0) n = 0;
+  }
+  this->vertexCount_ = n;
+  this->primitiveCount_ = 0;
+  this->primitiveType_ = D3DPT_TRIANGLELIST;
+  return n;
+}
+
+template <class V>
+bool DS_IndexedMesh<V>::GrowIndices(UINT triangles) {
+  if (triangles <= indexCapacity_) return true;
+  patternQuads_ = 0;
+  const bool made = SUCCEEDED(CreateManagedIndexBuffer(indices_, triangles * 3 * sizeof(uint16_t)));
+  indexCapacity_ = made ? triangles : 0;
+  indexedPrimitiveCount_ = std::min(indexedPrimitiveCount_, indexCapacity_);
+  return made;
+}
+
+template <class V>
+UINT DS_IndexedMesh<V>::AllocateQuads(UINT n) {
+  n = std::min<UINT>(n, kMaxQuads);
+  if (ReserveVertices(4 * n) < 4 * n || !GrowIndices(2 * n)) return 0;
+  if (n > patternQuads_) {
+    // The pattern is the same for every buffer, so it is written once for the whole capacity.
+    const UINT quads = indexCapacity_ / 2;
+    if (WriteLocked<uint16_t>(indices_.Get(), [&](uint16_t* out) { WriteQuadIndices(out, 0, quads); }))
+      patternQuads_ = quads;
+  }
+  return n;
+}
+
+template <class V>
+bool DS_IndexedMesh<V>::Reserve(UINT n, UINT m) {
+  m = std::min(m, kMaxTriangles);
+  const bool indices = GrowIndices(m);
+  const bool vertices = ReserveVertices(n) == n;
+  indexedPrimitiveCount_ = indices ? m : 0;
+  return indices && vertices;
+}
+
+template <class V>
+void DS_IndexedMesh<V>::Draw(ID3DXEffect* effect, D3DXHANDLE technique) const {
+  SceneContext* context = SceneContext::Current();
+  IDirect3DDevice9* device = CurrentDevice();
+  if (!effect || !context || !device || !this->vertices_ || !indices_ || indexedPrimitiveCount_ == 0)
+    return;
+  device->SetTransform(D3DTS_VIEW, &context->View());
+  device->SetTransform(D3DTS_PROJECTION, &context->Projection());
+  context->SetWorldTransform(this->world);
+  effect->SetTechnique(technique);
+  UINT passes = 0;
+  effect->Begin(&passes, 0);
+  for (UINT i = 0; i < passes; ++i) {
+    effect->BeginPass(i);
+    device->SetIndices(indices_.Get());
+    device->SetFVF(V::kFVF);
+    device->SetStreamSource(0, this->vertices_.Get(), 0, sizeof(V));
+    device->DrawIndexedPrimitive(this->primitiveType_, 0, 0, this->vertexCount_, 0,
+                                 indexedPrimitiveCount_);
+    effect->EndPass();
+  }
+  effect->End();
+}
+
+template class DS_IndexedMesh<DX_V::PCT>;
+template class DS_IndexedMesh<DX_V::PCT2>;
