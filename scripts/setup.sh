@@ -23,6 +23,27 @@ apt_update() {
   updated=1
 }
 
+need_benchmark=0
+[[ -f "$benchmark_dir/CMakeLists.txt" ]] || need_benchmark=1
+
+# apt lists what it is configured to fetch, whatever the sources' format (one-line .list or
+# deb822 .sources) and before any update. Add a bookworm deb-src entry beside the machine's
+# own bookworm mirror only when none is there, in a file of our own so that no system file
+# is edited; done first, so that one update serves both steps.
+targets() { apt-get indextargets --no-release-info --format '$(CREATED_BY) $(SITE) $(RELEASE)' | sort -u; }
+if [[ $need_benchmark -eq 1 ]] && ! targets | grep -q '^Sources [^ ]* bookworm$'; then
+  site="$(targets | awk '$1 == "Packages" && $3 == "bookworm" { print $2; exit }')"
+  [[ -n "$site" ]] || { echo "setup: apt has no bookworm source to take the sources from" >&2; exit 1; }
+  {
+    echo "Types: deb-src"
+    echo "URIs: $site"
+    echo "Suites: bookworm"
+    echo "Components: main"
+    keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+    if [[ -f "$keyring" ]]; then echo "Signed-By: $keyring"; fi
+  } | "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/scene-player-src.sources >/dev/null
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -33,36 +54,18 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-[[ -f "$benchmark_dir/CMakeLists.txt" ]] && exit 0
-
+[[ $need_benchmark -eq 1 ]] || exit 0
 echo "setup: fetching the Google Benchmark $benchmark_version sources"
-# apt lists what it is configured to fetch whatever the sources' format (one-line .list or
-# deb822 .sources); add a bookworm deb-src entry beside the machine's own bookworm mirror
-# only when none is there, in a file of our own so that no system file is edited.
-targets() { apt-get indextargets --format '$(CREATED_BY) $(SITE) $(RELEASE)' | sort -u; }
-if ! targets | grep -q '^Sources [^ ]* bookworm$'; then
-  site="$(targets | awk '$1 == "Packages" && $3 == "bookworm" { print $2; exit }')"
-  [[ -n "$site" ]] || { echo "setup: apt has no bookworm source to take the sources from" >&2; exit 1; }
-  {
-    echo "Types: deb-src"
-    echo "URIs: $site"
-    echo "Suites: bookworm"
-    echo "Components: main"
-    keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-    [[ -f "$keyring" ]] && echo "Signed-By: $keyring"
-  } | "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/scene-player-src.sources >/dev/null
-  updated=0
-fi
 apt_update
 
 download="$(mktemp -d)"
 trap 'rm -rf "$download"' EXIT
-(cd "$download" && "${sudo_cmd[@]}" apt-get source --download-only -qq -o APT::Sandbox::User=root benchmark >/dev/null)
+(cd "$download" && apt-get source --download-only -qq -o APT::Sandbox::User=root benchmark >/dev/null)
 tarball="$download/benchmark_$benchmark_version.orig.tar.gz"
 [[ -f "$tarball" ]] || { echo "setup: apt served no benchmark $benchmark_version sources:" $(ls "$download") >&2; exit 1; }
 # Unpack beside the final place and rename, so that an interrupted run leaves nothing half-made.
 staging="$benchmark_dir.partial"
-"${sudo_cmd[@]}" rm -rf "$staging"
+"${sudo_cmd[@]}" rm -rf "$staging" "$benchmark_dir"
 "${sudo_cmd[@]}" mkdir -p "$staging"
 "${sudo_cmd[@]}" tar -xzf "$tarball" -C "$staging" --strip-components=1
 "${sudo_cmd[@]}" mv "$staging" "$benchmark_dir"
