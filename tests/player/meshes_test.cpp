@@ -8,6 +8,7 @@
 #include "player/render/grid_mesh.h"
 #include "player/render/scene_context.h"
 #include "player/render/screen_quad.h"
+#include "support/allocation_counter.h"
 #include "support/gfx/device_fixture.h"
 #include "support/gfx/effect_drawing.h"
 #include "support/gfx/effect_library.h"
@@ -171,7 +172,9 @@ TEST_F(MeshTest, QuadBuffersOnlyGrowAndKeepTheirPattern) {
     EXPECT_EQ(mesh.IndexCapacity(), s.indexCapacity);
     EXPECT_EQ(mesh.PrimitiveType(), D3DPT_TRIANGLELIST);
     // A new buffer may reuse the old one's address, so only kept buffers are compared.
-    if (s.kept) EXPECT_TRUE(mesh.VertexBuffer() == vertices && mesh.IndexBuffer() == indices);
+    if (s.kept) {
+      EXPECT_TRUE(mesh.VertexBuffer() == vertices && mesh.IndexBuffer() == indices);
+    }
     vertices = mesh.VertexBuffer();
     indices = mesh.IndexBuffer();
   }
@@ -180,6 +183,22 @@ TEST_F(MeshTest, QuadBuffersOnlyGrowAndKeepTheirPattern) {
             (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
   EXPECT_EQ(std::vector<uint16_t>(pattern.end() - 6, pattern.end()),
             (std::vector<uint16_t>{65532, 65533, 65534, 65534, 65533, 65535}));
+}
+
+TEST_F(MeshTest, RefillingWithinCapacityAllocatesNothing) {
+  DS_IndexedMesh<DX_V::PCT> mesh;
+  ASSERT_EQ(mesh.AllocateQuads(500), 500u);
+  IDirect3DVertexBuffer9* vertices = mesh.VertexBuffer();
+  AllocationCounter counter;
+  for (UINT quads : {120u, 499u, 3u, 500u, 0u, 250u}) {  // a particle count changing per frame
+    mesh.AllocateQuads(quads);
+    mesh.SetIndexedPrimitiveCount(2 * quads);
+    mesh.WriteVertexData([&](DX_V::PCT* v) {
+      for (UINT i = 0; i < 4 * quads; ++i) v[i] = {1, 2, 0, 0xFFFFFFFF, 0, 1};
+    });
+  }
+  EXPECT_EQ(counter.Count(), 0);
+  EXPECT_EQ(mesh.VertexBuffer(), vertices);
 }
 
 TEST_F(MeshTest, ReserveKeepsALargerBufferAndClampsTheDrawCount) {
