@@ -6,6 +6,7 @@
 #include "core/text/guid_text.h"
 #include "doc_res_test_support.h"
 #include "player/document/doc_res_manager.h"
+#include "support/writing_stream.h"
 
 namespace {
 
@@ -124,6 +125,42 @@ TEST_P(DocResStoredFormTest, AFrameLongerThanTheDataEndsTheTables) {
   EXPECT_TRUE(in.stream().Ended());
   EXPECT_EQ(document.GetTextureSet(Link(L"whole.dds", 1), D3DX_FILTER_NONE).textures.size(), 1u);
   EXPECT_TRUE(document.GetTextureSet(Link(L"cut.dds", 2), D3DX_FILTER_NONE).textures.empty());
+}
+
+TEST_P(DocResStoredFormTest, StoredLinksAreSavedAsTheyAreReadBack) {
+  // Read a version-4 document, record what its links need, save, and read the save again.
+  DS_DocResManager document;
+  TestArchive& in = Open(Document(4));
+  document.Load(in.archive(), 4);
+  document.StoreImageLink(Link(L"anim.dds", 1));    // no set made: records and delays
+  document.GetTextureSet(Link(L"frames.dds", 4), D3DX_FILTER_NONE);
+  document.StoreImageLink(Link(L"frames.dds", 4));  // a set: its delays and frames
+  document.StoreFileLink(Link(L"glow.fx", 3));
+  document.StoreFileLink(Link(L"", 9));              // no name: nothing
+  const std::vector<uint8_t> saved = SavedBytes(document);
+  EXPECT_EQ(SavedBytes(document), ArchiveWriter().Block(L"DS_DocResManager", 4).Int(0).Int(0).Int(0).Int(0).Int(0).bytes());
+
+  ArchiveWriter body;
+  body.Raw(saved.data() + ArchiveWriter().Block(L"DS_DocResManager", 4).size(),
+           saved.size() - ArchiveWriter().Block(L"DS_DocResManager", 4).size());
+  DS_DocResManager again;
+  TestArchive& back = Open(body);
+  again.Load(back.archive(), 4);
+  EXPECT_EQ(back.buffer().Remaining(), 0u);
+  const LoadedImage& anim = again.GetImageTextures(Link(L"anim.dds", 1));
+  EXPECT_EQ(anim.textures.size(), 3u);
+  EXPECT_EQ(anim.delays, (std::vector<float>{0.1f, 0.2f, 0.3f}));
+  EXPECT_EQ(again.GetStoredResources(ResourceKey(L"glow.fx", 3)).size(), 1u);
+  const TextureSet frames = again.GetTextureSet(Link(L"frames.dds", 4), D3DX_FILTER_NONE);
+  EXPECT_EQ(frames.textures.size(), 2u);
+  EXPECT_EQ(frames.delays, (std::vector<float>{0.25f, 0.75f}));
+}
+
+TEST(ResourceKeyTest, NamesOrderFirstThenIdsAsSignedNumbers) {
+  EXPECT_TRUE(ResourceKey(L"a", -1) < ResourceKey(L"a", 0));
+  EXPECT_TRUE(ResourceKey(L"a", 0x7FFFFFFFFFFFFFFF) < ResourceKey(L"ab", -5));
+  EXPECT_TRUE(ResourceKey(L"Z", 0) < ResourceKey(L"a", 0));
+  EXPECT_FALSE(ResourceKey(L"a", 1) < ResourceKey(L"a", 1));
 }
 
 INSTANTIATE_BOTH_MODES(DocResStoredFormTest);

@@ -127,6 +127,18 @@ TEST_F(RenderTargetTest, SelectBindsTheChosenTexture) {
   EXPECT_TRUE(IsSolid(target.Texture(1), 0xFF0000FF));
 }
 
+TEST_F(RenderTargetTest, AReleasedPairLeavesTheBoundTargetAlone) {
+  PingPongTarget target;
+  ASSERT_TRUE(target.Create(8, 4));
+  target.Release();
+  ComRef<IDirect3DSurface9> bound = RenderTarget0();
+  target.Select(1);
+  EXPECT_EQ(target.Swap(true), nullptr);
+  EXPECT_EQ(target.Swap(false), nullptr);
+  EXPECT_EQ(RenderTarget0(), bound);
+  EXPECT_EQ(target.Current(), nullptr);
+}
+
 TEST_F(RenderTargetTest, BeginAndEndTargetSaveAndRestoreTheDeviceSurfaces) {
   PingPongTarget target;
   ASSERT_TRUE(target.Create(8, 8));
