@@ -132,8 +132,10 @@ TEST_F(RenderTargetTest, AReleasedPairLeavesTheBoundTargetAlone) {
   ASSERT_TRUE(target.Create(8, 4));
   target.Release();
   ComRef<IDirect3DSurface9> bound = RenderTarget0();
+  device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF112233, 1.0f, 0);
   target.Select(1);
   EXPECT_EQ(target.Swap(true), nullptr);
+  EXPECT_TRUE(BackBuffer().AllRgb(0x112233));  // not cleared
   EXPECT_EQ(target.Swap(false), nullptr);
   EXPECT_EQ(RenderTarget0(), bound);
   EXPECT_EQ(target.Current(), nullptr);
