@@ -99,9 +99,9 @@ bool DS_DocResManager::GetLinkBytes(const DS_FileLink3& link, std::vector<ImageF
 }
 
 TextureSet DS_DocResManager::GetTextureSet(const DS_FileLink3& link, DWORD filter) {
-  const ResourceKey key = KeyOf(link);
-  const auto cached = textureSets_.find(key);
+  const auto cached = textureSets_.find(link.Value());
   if (cached != textureSets_.end() && !cached->second.textures.empty()) return cached->second;
+  const ResourceKey key = KeyOf(link);
 
   std::vector<ImageFrame>& frames = imageFrames_[key];
   if (frames.empty()) GetLinkBytes(link, frames);
@@ -133,9 +133,10 @@ TextureSet DS_DocResManager::GetTextureSet(const DS_FileLink3& link, DWORD filte
 }
 
 LoadedImage& DS_DocResManager::GetImageTextures(const DS_FileLink3& link) {
+  const auto found = loadedImages_.find(link.Value());
+  if (found != loadedImages_.end() && !found->second.textures.empty()) return found->second;
   const ResourceKey key = KeyOf(link);
   LoadedImage& image = loadedImages_[key];
-  if (!image.textures.empty()) return image;
   if (link.GetExtension() == L".dll" || link.GetPath().empty())
     LoadModuleImage(image, link);
   else
@@ -150,8 +151,10 @@ std::vector<LoadedImage> DS_DocResManager::GetImageTextureList(const std::vector
 }
 
 LoadedImage& DS_DocResManager::LoadModuleTextures(const DS_FileLink3& link) {
+  const auto found = loadedImages_.find(link.Value());
+  if (found != loadedImages_.end() && !found->second.textures.empty()) return found->second;
   LoadedImage& image = loadedImages_[KeyOf(link)];
-  if (image.textures.empty()) LoadModuleImage(image, link);
+  LoadModuleImage(image, link);
   return image;
 }
 
@@ -239,20 +242,20 @@ std::vector<StoredResource>& DS_DocResManager::GetStoredResources(const Resource
 }
 
 MeshEntry DS_DocResManager::GetMesh(const DS_FileLink3& link) {
-  const ResourceKey key = KeyOf(link);
-  const auto cached = meshes_.find(key);
+  const auto cached = meshes_.find(link.Value());
   if (cached != meshes_.end() && cached->second.vertices) return cached->second;
   ResourceCache* cache = CurrentResourceCache();
   if (!cache) return MeshEntry();
+  const ResourceKey key = KeyOf(link);
   StoredList& list = GetStoredResources(key);
   if (list.empty()) list.push_back(ModuleRecord(link));
   return meshes_[key] = cache->GetMesh(list.back());
 }
 
 ComRef<ID3DXEffect> DS_DocResManager::GetEffect(const DS_FileLink3& link) {
-  const ResourceKey key = KeyOf(link);
-  const auto cached = effects_.find(key);
+  const auto cached = effects_.find(link.Value());
   if (cached != effects_.end()) return cached->second;
+  const ResourceKey key = KeyOf(link);
 
   StoredList& list = GetStoredResources(key);
   if (list.empty()) list.push_back(ModuleRecord(link));

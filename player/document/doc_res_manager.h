@@ -119,11 +119,11 @@ class DS_DocResManager : public DS_IOF_Item {
 
   // The tables of the stored form, kept only between reading and filing (and before a save).
   struct PendingTables {
-    std::map<ResourceKey, StoredList> imageResources;          // map 1
-    std::map<ResourceKey, std::vector<float>> frameDelays;     // map 2
-    std::map<ResourceKey, StoredList> fileResources;           // map 3
+    ResourceMap<StoredList> imageResources;          // map 1
+    ResourceMap<std::vector<float>> frameDelays;     // map 2
+    ResourceMap<StoredList> fileResources;           // map 3
     std::map<GUID, GuidImageRecord, GuidLess> guidImages;      // map 4
-    std::map<ResourceKey, std::vector<ImageFrame>> framesToStore;  // map 5
+    ResourceMap<std::vector<ImageFrame>> framesToStore;  // map 5
   };
 
   void ReadTables(DS_IOF_Archive& archive, int version);
@@ -131,16 +131,16 @@ class DS_DocResManager : public DS_IOF_Item {
   void LoadModuleImage(LoadedImage& image, const DS_FileLink3& link);
   void ReleaseDeviceObjects();
 
-  std::multimap<ResourceKey, QXI_LosableObj*> losables_;
-  std::map<ResourceKey, std::vector<ImageFrame>> imageFrames_;
-  std::map<ResourceKey, TextureSet> textureSets_;
+  std::multimap<ResourceKey, QXI_LosableObj*, std::less<>> losables_;
+  ResourceMap<std::vector<ImageFrame>> imageFrames_;
+  ResourceMap<TextureSet> textureSets_;
   std::unique_ptr<ResourceCache> cache_;
   PendingTables pending_;
-  std::map<ResourceKey, LoadedImage> loadedImages_;
+  ResourceMap<LoadedImage> loadedImages_;
   std::map<GUID, std::unique_ptr<PingPongTarget>, GuidLess> textureCopies_;
-  std::map<ResourceKey, ComRef<ID3DXEffect>> effects_;
-  std::map<ResourceKey, MeshEntry> meshes_;
-  std::map<ResourceKey, StoredList> storedResources_;
+  ResourceMap<ComRef<ID3DXEffect>> effects_;
+  ResourceMap<MeshEntry> meshes_;
+  ResourceMap<StoredList> storedResources_;
   std::map<GUID, ComRef<IDirect3DTexture9>, GuidLess> storedTextures_;
   SceneFrame sceneFrame_;
 };

@@ -28,7 +28,7 @@ void WriteKey(DS_IOF_Archive& archive, const ResourceKey& key) {
 
 // Key, count, then the elements; only an entry read whole is kept.
 template <class T, class ReadElement>
-void ReadKeyedLists(DS_IOF_Archive& archive, std::map<ResourceKey, std::vector<T>>& map,
+void ReadKeyedLists(DS_IOF_Archive& archive, ResourceMap<std::vector<T>>& map,
                     ReadElement&& readElement) {
   ReadEach(archive, [&] {
     ResourceKey key;
@@ -43,12 +43,12 @@ void ReadKeyedLists(DS_IOF_Archive& archive, std::map<ResourceKey, std::vector<T
   });
 }
 
-void ReadRecordLists(DS_IOF_Archive& archive, std::map<ResourceKey, std::vector<StoredResource>>& map) {
+void ReadRecordLists(DS_IOF_Archive& archive, ResourceMap<std::vector<StoredResource>>& map) {
   ReadKeyedLists(archive, map, [&](StoredResource& record) { archive->ReadStoredResource(record); });
 }
 
 void WriteRecordLists(DS_IOF_Archive& archive,
-                      const std::map<ResourceKey, std::vector<StoredResource>>& map) {
+                      const ResourceMap<std::vector<StoredResource>>& map) {
   archive->WriteInt(static_cast<int>(map.size()));
   for (const auto& entry : map) {
     WriteKey(archive, entry.first);

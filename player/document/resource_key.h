@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <tuple>
 
 #include "core/links/file_link_key.h"
@@ -22,4 +24,15 @@ struct ResourceKey {
   friend bool operator==(const ResourceKey& a, const ResourceKey& b) {
     return a.id == b.id && a.name == b.name;
   }
+  // Links look their key up as it stands, so that a lookup copies no name.
+  friend bool operator<(const ResourceKey& a, const FileLinkKey& b) {
+    return std::tie(a.name, a.id) < std::tie(b.name, b.id);
+  }
+  friend bool operator<(const FileLinkKey& a, const ResourceKey& b) {
+    return std::tie(a.name, a.id) < std::tie(b.name, b.id);
+  }
 };
+
+// A map by ResourceKey that a link's key finds without a copy.
+template <class Value>
+using ResourceMap = std::map<ResourceKey, Value, std::less<>>;
