@@ -26,7 +26,8 @@ void WriteKey(DS_IOF_Archive& archive, const ResourceKey& key) {
   archive->WriteInt64(key.id);
 }
 
-// Key, count, then the elements; only an entry read whole is kept.
+// Key, count, then the elements. A list cut short by the end of the data keeps the
+// elements that are whole; a key cut short gives no entry.
 template <class T, class ReadElement>
 void ReadKeyedLists(DS_IOF_Archive& archive, ResourceMap<std::vector<T>>& map,
                     ReadElement&& readElement) {
@@ -39,7 +40,7 @@ void ReadKeyedLists(DS_IOF_Archive& archive, ResourceMap<std::vector<T>>& map,
       readElement(value);
       if (!archive->Ended()) values.push_back(std::move(value));
     });
-    if (!archive->Ended()) map[key] = std::move(values);
+    if (!archive->Ended() || !values.empty()) map[key] = std::move(values);
   });
 }
 
@@ -86,7 +87,7 @@ void DS_DocResManager::ReadTables(DS_IOF_Archive& archive, int version) {
     ReadKey(archive, key);
     std::vector<ImageFrame> frames;
     ReadImageFrames(archive.Stream(), frames);
-    if (!archive->Ended()) pending_.framesToStore[key] = std::move(frames);
+    if (!archive->Ended() || !frames.empty()) pending_.framesToStore[key] = std::move(frames);
   });
 }
 

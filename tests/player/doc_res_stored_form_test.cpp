@@ -109,8 +109,8 @@ TEST_P(DocResStoredFormTest, HugeCountsLoadTheWholeEntriesThatFollowAndStop) {
   EXPECT_EQ(document.GetImageTextures(Link(L"one.dds", 1)).textures.size(), 1u);
 }
 
-TEST_P(DocResStoredFormTest, AFrameLongerThanTheDataEndsTheTables) {
-  // Map 5's second frame claims more bytes than remain.
+TEST_P(DocResStoredFormTest, AFrameLongerThanTheDataEndsTheTablesWithTheWholeFrames) {
+  // Map 5's second entry: its second frame claims more bytes than remain.
   ArchiveWriter w;
   w.Int(0).Int(0).Int(0).Int(0).Int(2);
   w.WString(L"whole.dds").Int64(1);
@@ -124,7 +124,7 @@ TEST_P(DocResStoredFormTest, AFrameLongerThanTheDataEndsTheTables) {
   document.Load(in.archive(), 4);
   EXPECT_TRUE(in.stream().Ended());
   EXPECT_EQ(document.GetTextureSet(Link(L"whole.dds", 1), D3DX_FILTER_NONE).textures.size(), 1u);
-  EXPECT_TRUE(document.GetTextureSet(Link(L"cut.dds", 2), D3DX_FILTER_NONE).textures.empty());
+  EXPECT_EQ(document.GetTextureSet(Link(L"cut.dds", 2), D3DX_FILTER_NONE).textures.size(), 1u);
 }
 
 TEST_P(DocResStoredFormTest, StoredLinksAreSavedAsTheyAreReadBack) {
