@@ -205,6 +205,18 @@ TEST_F(DocResLinksTest, ImagesComeFromModulesOrFromWhatWasHandedIn) {
   EXPECT_EQ(document().GetImageTextures(resolved).delays, std::vector<float>{0.4f});
 }
 
+TEST_F(DocResLinksTest, AnImageThatGivesNoTextureKeepsItsSlotAndAMissingImagesSize) {
+  StoredResource broken(L"broken.dds");
+  broken.SetBytes("not an image", 12);
+  const DS_ImageFileLink link = document().LoadImageLink(broken);
+  const LoadedImage& image = document().GetImageTextures(link);
+  ASSERT_EQ(image.textures.size(), 1u);
+  EXPECT_FALSE(image.textures[0]);
+  EXPECT_EQ(image.width, 800u);
+  EXPECT_EQ(image.height, 600u);
+  EXPECT_FLOAT_EQ(image.aspect, 0.75f);
+}
+
 TEST_F(DocResLinksTest, NothingIsLoadedOnceNoCacheIsCurrent) {
   // Another document made and destroyed leaves no cache current.
   { DS_DocResManager passing; }
