@@ -176,8 +176,7 @@ DS_ImageFileLink DS_DocResManager::LoadImageLink(const StoredResource& record) {
   const ResourceKey key = KeyOf(link);
   StoredList& list = GetStoredResources(key);
   if (list.empty()) list.push_back(record);
-  if (ResourceCache* cache = CurrentResourceCache())
-    loadedImages_[key].Replace(cache->GetTexture(record));
+  if (ResourceCache* cache = CurrentResourceCache()) loadedImages_[key].Replace(cache->GetTexture(record));
   return DS_ImageFileLink(link.Value());
 }
 
@@ -219,9 +218,8 @@ ComRef<IDirect3DTexture9> DS_DocResManager::GetStoredTexture(const GUID& guid) {
   const ImageFrame& frame = frames->second.front();
   ComRef<IDirect3DTexture9> texture;
   if (FAILED(D3DXCreateTextureFromFileInMemoryEx(
-          CurrentDevice(), frame.Data(), frame.byteCount, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
-          D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, nullptr, nullptr,
-          texture.Receive())))
+          CurrentDevice(), frame.Data(), frame.byteCount, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
+          D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, nullptr, nullptr, texture.Receive())))
     return nullptr;
   return storedTextures_[guid] = texture;
 }
@@ -262,8 +260,8 @@ ComRef<ID3DXEffect> DS_DocResManager::GetEffect(const DS_FileLink3& link) {
   StoredResource& record = list.back();
   ModuleResourceBytes resource;
   const HMODULE module = LoadResourceModule(link.GetPath());
-  if (module && FindModuleResource(module, static_cast<uint32_t>(link.Value().id),
-                                   MAKEINTRESOURCEW(10), resource))
+  if (module &&
+      FindModuleResource(module, static_cast<uint32_t>(link.Value().id), MAKEINTRESOURCEW(10), resource))
     record.SetBytes(resource.data, resource.size);
 
   ComRef<ID3DXEffect> effect;

@@ -119,11 +119,11 @@ class DS_DocResManager : public DS_IOF_Item {
 
   // The tables of the stored form, kept only between reading and filing (and before a save).
   struct PendingTables {
-    ResourceMap<StoredList> imageResources;          // map 1
-    ResourceMap<std::vector<float>> frameDelays;     // map 2
-    ResourceMap<StoredList> fileResources;           // map 3
-    std::map<GUID, GuidImageRecord, GuidLess> guidImages;      // map 4
-    ResourceMap<std::vector<ImageFrame>> framesToStore;  // map 5
+    ResourceMap<StoredList> imageResources;                // map 1
+    ResourceMap<std::vector<float>> frameDelays;           // map 2
+    ResourceMap<StoredList> fileResources;                 // map 3
+    std::map<GUID, GuidImageRecord, GuidLess> guidImages;  // map 4
+    ResourceMap<std::vector<ImageFrame>> framesToStore;    // map 5
   };
 
   void ReadTables(DS_IOF_Archive& archive, int version);

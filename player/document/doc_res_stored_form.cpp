@@ -29,8 +29,7 @@ void WriteKey(DS_IOF_Archive& archive, const ResourceKey& key) {
 // Key, count, then the elements. A list cut short by the end of the data keeps the
 // elements that are whole; a key cut short gives no entry.
 template <class T, class ReadElement>
-void ReadKeyedLists(DS_IOF_Archive& archive, ResourceMap<std::vector<T>>& map,
-                    ReadElement&& readElement) {
+void ReadKeyedLists(DS_IOF_Archive& archive, ResourceMap<std::vector<T>>& map, ReadElement&& readElement) {
   ReadEach(archive, [&] {
     ResourceKey key;
     ReadKey(archive, key);
@@ -48,8 +47,7 @@ void ReadRecordLists(DS_IOF_Archive& archive, ResourceMap<std::vector<StoredReso
   ReadKeyedLists(archive, map, [&](StoredResource& record) { archive->ReadStoredResource(record); });
 }
 
-void WriteRecordLists(DS_IOF_Archive& archive,
-                      const ResourceMap<std::vector<StoredResource>>& map) {
+void WriteRecordLists(DS_IOF_Archive& archive, const ResourceMap<std::vector<StoredResource>>& map) {
   archive->WriteInt(static_cast<int>(map.size()));
   for (const auto& entry : map) {
     WriteKey(archive, entry.first);

@@ -20,9 +20,7 @@ std::unique_ptr<QXI_TextureSRC> QXI_TextureSRC::ReadByClassName(DS_IOF_Archive& 
   return ReadFamilyByClassName<QXI_TextureSRC>(archive);
 }
 
-void QXI_TextureSRC::Load(DS_IOF_Archive& archive, int /*version*/) {
-  ReadNamedFileLinkData(archive, *this);
-}
+void QXI_TextureSRC::Load(DS_IOF_Archive& archive, int /*version*/) { ReadNamedFileLinkData(archive, *this); }
 
 void QXI_TextureSRC::SaveBaseBlock(DS_IOF_Archive& archive) const {
   archive.WriteBlockHead(L"QXI_TextureSRC", kVersion);

@@ -81,7 +81,7 @@ class QXI_TextTexure : public QXI_TextureSRC {
   MediaParamTB<FontData> font;
   MediaParamTB<int> integer;
   SmartCOLORREF colour;
-  MediaParamTB<unsigned int> first;   // read with change notification
+  MediaParamTB<unsigned int> first;  // read with change notification
   MediaParamTB<unsigned int> second;
 };
 

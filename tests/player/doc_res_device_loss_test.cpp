@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <d3dx9.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
@@ -75,7 +74,8 @@ TEST_F(DocResDeviceLossTest, AResetKeepsEffectsCopiesAndLateLosablesAndTheSamePi
 
   // The stored image behind the texture copy.
   ArchiveWriter w;
-  w.Int(0).Int(0).Int(0).Int(1).Guid(kImage).WString(L"").Bool(false).NamedBuffer(L"", SolidDds(2, 2, kStoredColour));
+  w.Int(0).Int(0).Int(0).Int(1).Guid(kImage).WString(L"").Bool(false).NamedBuffer(
+      L"", SolidDds(2, 2, kStoredColour));
   TestArchive in(w.bytes(), SourceMode::Memory);
   document.Load(in.archive(), 3);
   PingPongTarget* copy = document.GetTextureCopy(kImage);

@@ -1,8 +1,6 @@
-#include <gtest/gtest.h>
-
-#include <windows.h>
-
 #include <d3dx9.h>
+#include <gtest/gtest.h>
+#include <windows.h>
 
 #include <fstream>
 #include <string>
@@ -107,9 +105,12 @@ TEST_F(DocResLinksTest, FilesGiveTheirArchiveFramesOrOneFrameOfTheirBytes) {
 TEST_F(DocResLinksTest, MissingSourcesNetworkPathsAndGifLinksLeaveTheFramesAlone) {
   const std::wstring gif = WriteFile(L"real.gif", SolidDds(1, 1, 0xFF000000));
   const std::wstring paths[] = {
-      L"C:\\no\\such\\file.dds",          L"missing.dll",
-      L"\\\\server\\share\\assetpak.dll", L"\\\\?\\UNC\\server\\share\\assetpak.dll",
-      L"\\\\.\\assetpak.dll",             L"//server/share/image.dds",
+      L"C:\\no\\such\\file.dds",
+      L"missing.dll",
+      L"\\\\server\\share\\assetpak.dll",
+      L"\\\\?\\UNC\\server\\share\\assetpak.dll",
+      L"\\\\.\\assetpak.dll",
+      L"//server/share/image.dds",
       gif,
   };
   for (const std::wstring& path : paths) {
@@ -221,7 +222,8 @@ TEST_F(DocResLinksTest, NothingIsLoadedOnceNoCacheIsCurrent) {
   // Another document made and destroyed leaves no cache current.
   { DS_DocResManager passing; }
   ASSERT_EQ(CurrentResourceCache(), nullptr);
-  EXPECT_TRUE(document().GetImageTextures(DS_FileLink3(ASSETPAK_SQUARE_IMAGE, L"assetpak.dll")).textures.empty());
+  EXPECT_TRUE(
+      document().GetImageTextures(DS_FileLink3(ASSETPAK_SQUARE_IMAGE, L"assetpak.dll")).textures.empty());
   EXPECT_FALSE(document().GetMesh(DS_FileLink3(ASSETPAK_BOX_MESH, L"assetpak.dll")).vertices);
   const DS_ImageFileLink link =
       document().LoadImageLinkFrames({StoredResource(ASSETPAK_SQUARE_IMAGE, L"assetpak.dll")}, {});
@@ -233,7 +235,8 @@ TEST_F(DocResLinksTest, NothingIsLoadedOnceNoCacheIsCurrent) {
 TEST_F(DocResLinksTest, TextureCopiesAreMadeOnceFromTheStoredTexture) {
   const GUID guid = {0xCAFE, 1, 2, {3, 4, 5, 6, 7, 8, 9, 10}};
   ArchiveWriter w;
-  w.Int(0).Int(0).Int(0).Int(1).Guid(guid).WString(L"").Bool(false).NamedBuffer(L"", SolidDds(2, 2, 0xFF336699));
+  w.Int(0).Int(0).Int(0).Int(1).Guid(guid).WString(L"").Bool(false).NamedBuffer(L"",
+                                                                                SolidDds(2, 2, 0xFF336699));
   TestArchive in(w.bytes(), SourceMode::Memory);
   document().Load(in.archive(), 3);
 
@@ -289,8 +292,8 @@ TEST_F(DocResLinksTest, EffectsTakeTheModulesBytesBeforeTheStoredOnes) {
 
 TEST_F(DocResLinksTest, AnEffectThatFailsIsNotTriedAgain) {
   int made = 0;
-  const EffectFactory previous = ReplaceEffectFactory(
-      [&made](IDirect3DDevice9*, const void*, UINT, ID3DXEffect**) {
+  const EffectFactory previous =
+      ReplaceEffectFactory([&made](IDirect3DDevice9*, const void*, UINT, ID3DXEffect**) {
         ++made;
         return E_FAIL;
       });

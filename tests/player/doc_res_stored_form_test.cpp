@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <d3dx9.h>
+#include <gtest/gtest.h>
 
 #include "core/links/file_link.h"
 #include "core/text/guid_text.h"
@@ -132,13 +131,14 @@ TEST_P(DocResStoredFormTest, StoredLinksAreSavedAsTheyAreReadBack) {
   DS_DocResManager document;
   TestArchive& in = Open(Document(4));
   document.Load(in.archive(), 4);
-  document.StoreImageLink(Link(L"anim.dds", 1));    // no set made: records and delays
+  document.StoreImageLink(Link(L"anim.dds", 1));  // no set made: records and delays
   document.GetTextureSet(Link(L"frames.dds", 4), D3DX_FILTER_NONE);
   document.StoreImageLink(Link(L"frames.dds", 4));  // a set: its delays and frames
   document.StoreFileLink(Link(L"glow.fx", 3));
-  document.StoreFileLink(Link(L"", 9));              // no name: nothing
+  document.StoreFileLink(Link(L"", 9));  // no name: nothing
   const std::vector<uint8_t> saved = SavedBytes(document);
-  EXPECT_EQ(SavedBytes(document), ArchiveWriter().Block(L"DS_DocResManager", 4).Int(0).Int(0).Int(0).Int(0).Int(0).bytes());
+  EXPECT_EQ(SavedBytes(document),
+            ArchiveWriter().Block(L"DS_DocResManager", 4).Int(0).Int(0).Int(0).Int(0).Int(0).bytes());
 
   ArchiveWriter body;
   body.Raw(saved.data() + ArchiveWriter().Block(L"DS_DocResManager", 4).size(),

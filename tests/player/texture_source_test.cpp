@@ -1,6 +1,7 @@
-#include <gtest/gtest.h>
+#include "player/textures/texture_source.h"
 
 #include <d3dx9.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <typeinfo>
@@ -10,7 +11,6 @@
 #include "player/document/doc_res_manager.h"
 #include "player/registration.h"
 #include "player/textures/alerter_texture_src.h"
-#include "player/textures/texture_source.h"
 #include "support/writing_stream.h"
 
 namespace {
@@ -24,8 +24,16 @@ struct LinkBytes {
 ArchiveWriter& LinkRecord(ArchiveWriter& w, const std::vector<LinkBytes>& links, int32_t integer) {
   w.WString(L"record").Int(static_cast<int32_t>(links.size()));
   for (const LinkBytes& link : links) w.WString(link.name).Int64(link.id);
-  return w.UInt(5).UInt(4).UInt(2).WString(L"first.dds").Int64(1).Bool(false)
-      .Float(1.5f).Float(-2.0f).Float(3.0f).Long(integer);
+  return w.UInt(5)
+      .UInt(4)
+      .UInt(2)
+      .WString(L"first.dds")
+      .Int64(1)
+      .Bool(false)
+      .Float(1.5f)
+      .Float(-2.0f)
+      .Float(3.0f)
+      .Long(integer);
 }
 
 // A whole source block: the class block with `own` fields, then the base block.
@@ -92,13 +100,15 @@ TEST_P(TextureSourceReadTest, EveryClassReadsSavesAndClonesItself) {
 }
 
 TEST_P(TextureSourceReadTest, AnUnknownTagGivesNoSourceAndEndsTheStream) {
-  TestArchive& in = Open(SourceBlock(L"QXI_NoSuchTex", [](ArchiveWriter&) {}, kThreeLinks));
+  TestArchive& in = Open(SourceBlock(
+      L"QXI_NoSuchTex", [](ArchiveWriter&) {}, kThreeLinks));
   EXPECT_FALSE(QXI_TextureSRC::ReadByClassName(in.archive()));
   EXPECT_TRUE(in.stream().Ended());
 }
 
 TEST_P(TextureSourceReadTest, TheParameterReadsItsSourceSpeedAndDirection) {
-  ArchiveWriter w = SourceBlock(L"QXI_ResIDTex", [](ArchiveWriter&) {}, kThreeLinks);
+  ArchiveWriter w = SourceBlock(
+      L"QXI_ResIDTex", [](ArchiveWriter&) {}, kThreeLinks);
   w.UInt(50).Int(1);
   QXI_AlerterTextureSRC param;
   param.Load(Open(w).archive());
@@ -124,7 +134,8 @@ class TextureSourceSetsTest : public DeviceFixture {
     ArchiveWriter w;
     w.Int(0).Int(0).Int(0).Int(0).Int(3);
     w.WString(L"a.dds").Int64(1);
-    FrameList(w, {{SolidDds(1, 1, kRed), 0.1f}, {SolidDds(1, 1, kGreen), 0.1f}, {SolidDds(1, 1, kBlue), 0.1f}});
+    FrameList(w,
+              {{SolidDds(1, 1, kRed), 0.1f}, {SolidDds(1, 1, kGreen), 0.1f}, {SolidDds(1, 1, kBlue), 0.1f}});
     w.WString(L"b.dds").Int64(2);
     FrameList(w, {{SolidDds(1, 1, kWhite), 0.1f}});
     w.WString(L"c.dds").Int64(3);
@@ -139,7 +150,8 @@ class TextureSourceSetsTest : public DeviceFixture {
 
   // A parameter holding a source of the three links, speed value `speed`, `reverse`.
   static std::unique_ptr<QXI_AlerterTextureSRC> Param(uint32_t speed, int32_t reverse, int32_t integer = 1) {
-    ArchiveWriter w = SourceBlock(L"QXI_ImgFileTex", [](ArchiveWriter&) {}, kThreeLinks, integer);
+    ArchiveWriter w = SourceBlock(
+        L"QXI_ImgFileTex", [](ArchiveWriter&) {}, kThreeLinks, integer);
     w.UInt(speed).Int(reverse);
     TestArchive in(w.bytes(), SourceMode::Memory);
     auto param = std::make_unique<QXI_AlerterTextureSRC>();
@@ -152,8 +164,8 @@ class TextureSourceSetsTest : public DeviceFixture {
     return pixels.values.empty() ? 0 : pixels.At(0, 0);
   }
 
-  static constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF,
-                            kWhite = 0xFFFFFFFF, kGrey = 0xFF808080;
+  static constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF,
+                            kGrey = 0xFF808080;
   std::unique_ptr<DS_DocResManager> document_;
 };
 
