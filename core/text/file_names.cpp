@@ -15,6 +15,11 @@ qxi_string GetPathExtension(const qxi_string& path) {
   return extension;
 }
 
+bool IsNetworkOrDevicePath(const qxi_string& path) {
+  const auto separator = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+  return path.size() >= 2 && separator(path[0]) && separator(path[1]);
+}
+
 qxi_string MakeObjectFileName(const qxi_string& name) { return name + L".qxa_obj"; }
 
 qxi_string SafeFileName(const qxi_string& storedName) {

@@ -9,6 +9,11 @@ qxi_string FileNamePart(const qxi_string& path);
 // empty when there is no ".". A point in a folder name counts like any other.
 qxi_string GetPathExtension(const qxi_string& path);
 
+// True for a path that leaves the machine or names a device: one that begins with two
+// separators ("\\\\server\\share", "\\\\?\\UNC\\...", "\\\\.\\pipe"). A project may name only
+// local files, so such a path is never opened.
+bool IsNetworkOrDevicePath(const qxi_string& path);
+
 // The file name of an object preset.
 qxi_string MakeObjectFileName(const qxi_string& name);
 

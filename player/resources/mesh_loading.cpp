@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/links/module_resource.h"
+#include "core/text/file_names.h"
 #include "player/render/device.h"
 
 namespace {
@@ -70,8 +71,11 @@ HRESULT Prepare(ID3DXMesh* loaded, ID3DXBuffer* adjacency, MeshEntry& entry) {
   hr = D3DXComputeNormals(mesh.Get(), faces);
   if (FAILED(hr)) return hr;
   // Only the drawing speed depends on the optimisation, so a mesh that cannot be optimised
-  // is used as it is.
-  mesh->OptimizeInplace(kOptimiseFlags, faces, nullptr, nullptr, nullptr);
+  // is used as it is. Some D3DX builds refuse the vertex-cache flag; compaction and the
+  // attribute sort still help there.
+  if (FAILED(mesh->OptimizeInplace(kOptimiseFlags, faces, nullptr, nullptr, nullptr)))
+    mesh->OptimizeInplace(kOptimiseFlags & ~D3DXMESHOPT_VERTEXCACHE, faces, nullptr, nullptr,
+                          nullptr);
 
   MeshEntry made;
   made.vertexCount = mesh->GetNumVertices();
@@ -97,6 +101,7 @@ HRESULT LoadMeshFromMemory(const void* bytes, uint32_t size, MeshEntry& mesh) {
 }
 
 HRESULT LoadMeshFromFile(const wchar_t* path, MeshEntry& mesh) {
+  if (IsNetworkOrDevicePath(path)) return E_ACCESSDENIED;
   ComRef<ID3DXMesh> loaded;
   ComRef<ID3DXBuffer> adjacency;
   const HRESULT hr = D3DXLoadMeshFromXW(path, D3DXMESH_SYSTEMMEM, CurrentDevice(),

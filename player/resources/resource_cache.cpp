@@ -105,7 +105,7 @@ MeshEntry ResourceCache::GetMesh(const StoredResource& record) {
     return mesh;
   }
 
-  MeshEntry& mesh = namedMeshes_[{record.ModuleName(), SignedNumber(record)}];
+  MeshEntry& mesh = unloadedModuleMeshes_[{record.ModuleName(), SignedNumber(record)}];
   if (!mesh.vertices) loadBytes(mesh);
   return mesh;
 }

@@ -50,8 +50,10 @@ class ResourceCache {
   std::map<ModuleNameKey, ImageRef> unloadedModuleTextures_;
   std::map<ModuleResourceKey, MeshEntry> moduleMeshes_;
   // Meshes of named records (by name) and of records whose module does not load (by module
-  // name), each with the record's resource number.
+  // name), each with the record's resource number. Apart, as on the texture side, so that a
+  // file and a module of the same name never share a mesh.
   std::map<ModuleNameKey, MeshEntry> namedMeshes_;
+  std::map<ModuleNameKey, MeshEntry> unloadedModuleMeshes_;
 };
 
 // The current cache, or null.

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/links/module_resource.h"
+#include "core/text/file_names.h"
 #include "player/render/device.h"
 
 namespace {
@@ -61,6 +62,7 @@ HRESULT LoadMemoryTexture(const void* bytes, uint32_t size, ComRef<IDirect3DText
 
 HRESULT LoadFileTexture(const wchar_t* path, ComRef<IDirect3DTexture9>& texture,
                         D3DXIMAGE_INFO* info) {
+  if (IsNetworkOrDevicePath(path)) return E_ACCESSDENIED;
   ComRef<IDirect3DTexture9> made;
   const HRESULT hr = D3DXCreateTextureFromFileExW(
       CurrentDevice(), path, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "player/render/com_ref.h"
+#include "player/textures/image_ref.h"
 
 // One image as the document holds it once loaded: a texture per frame with the frame
 // delays, and the image's own size.
@@ -14,4 +15,10 @@ struct LoadedImage {
   uint32_t width = 0;
   uint32_t height = 0;
   float aspect = 1.0f;  // height / width
+
+  // Takes the entry's size and aspect. An entry without a size counts as the 800 x 600 of a
+  // missing image, so that nothing divides by 0.
+  void TakeSize(const ImageRef& entry);
+  // Becomes the entry's texture alone, with its size; the delays stay.
+  void Replace(const ImageRef& entry);
 };

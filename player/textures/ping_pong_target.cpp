@@ -45,12 +45,15 @@ bool PingPongTarget::CreateFrom(IDirect3DTexture9* source, UINT width, UINT heig
 }
 
 void PingPongTarget::Select(int n) {
+  // A released pair must not unbind the target someone else is drawing into.
+  if (!textures_[0]) return;
   index_ = n;
   current_ = textures_[n];
   BindLevel0(CurrentDevice(), current_.Get());
 }
 
 IDirect3DTexture9* PingPongTarget::Swap(bool clear) {
+  if (!textures_[0]) return nullptr;
   const int other = (index_ + 1) % 2;
   if (clear) {
     std::swap(textures_[index_], spare_);

@@ -20,7 +20,8 @@ class PingPongTarget {
   void Select(int n);
   // With `clear`: the current texture is exchanged for the spare, which becomes current,
   // is bound and cleared to transparent black. Without: the other texture is exchanged
-  // for the spare. Returns the other texture, the one not current.
+  // for the spare. Returns the other texture, the one not current. Both do nothing on a
+  // pair without textures (never made, or released).
   IDirect3DTexture9* Swap(bool clear);
 
   // Draws into `texture` with no depth-stencil surface until EndTarget, which puts the

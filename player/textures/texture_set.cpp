@@ -46,6 +46,12 @@ void TextureSet::PremultiplyAlphaOnce() {
   }
 }
 
+void TextureSet::MarkPremultiplied() {
+  const uint16_t mark = 1;
+  for (const auto& texture : textures)
+    if (texture) texture->SetPrivateData(kPremultipliedMark, &mark, sizeof mark, 0);
+}
+
 IDirect3DTexture9* TextureSet::CurrentTexture() const {
   return frame.index < textures.size() ? textures[frame.index].Get() : nullptr;
 }

@@ -24,6 +24,8 @@ struct TextureSet {
   // Premultiplies each texture's alpha unless it carries the mark of an earlier pass, and
   // marks it on success: textures shared by several sets are premultiplied once.
   void PremultiplyAlphaOnce();
+  // Marks each texture as premultiplied without touching it: for frames stored that way.
+  void MarkPremultiplied();
 
   // The texture of the current frame; null when the set has none for it.
   IDirect3DTexture9* CurrentTexture() const;

@@ -2,8 +2,10 @@
 
 #include "core/registration.h"
 #include "geometry/registration.h"
+#include "player/registration.h"
 
 void RegisterAllClasses() {
   RegisterCoreClasses();
   RegisterGeometryClasses();
+  RegisterPlayerClasses();
 }

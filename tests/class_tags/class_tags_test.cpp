@@ -221,11 +221,11 @@ const TagEntry kTags[] = {
     {Family::DS_2D_Light, L"FakeLake2D", kPending},
     {Family::DS_2D_Light, L"DS_WaterRingLight", kPending},
     // QXI_TextureSRC
-    {Family::QXI_TextureSRC, L"QXI_ResIDTex", kPending},
-    {Family::QXI_TextureSRC, L"QXI_ImgFileTex", kPending},
-    {Family::QXI_TextureSRC, L"QXI_SoftCircleTex", kPending},
-    {Family::QXI_TextureSRC, L"QXI_TextTexure", kPending},
-    {Family::QXI_TextureSRC, L"QXI_PolygonTex", kPending},
+    {Family::QXI_TextureSRC, L"QXI_ResIDTex", kBuilt},
+    {Family::QXI_TextureSRC, L"QXI_ImgFileTex", kBuilt},
+    {Family::QXI_TextureSRC, L"QXI_SoftCircleTex", kBuilt},
+    {Family::QXI_TextureSRC, L"QXI_TextTexure", kBuilt},
+    {Family::QXI_TextureSRC, L"QXI_PolygonTex", kBuilt},
     // DS_SlideContainer
     {Family::DS_SlideContainer, L"DS_SlideContainer", kPending},
     // QXI_VGeom2D

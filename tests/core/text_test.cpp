@@ -79,4 +79,20 @@ TEST(FileNamePartTest, TakesTheTextAfterTheLastSeparator) {
   for (const auto& [path, name] : cases) EXPECT_EQ(FileNamePart(path), name) << testing::PrintToString(std::wstring(path));
 }
 
+TEST(FileNamePartTest, NetworkAndDevicePathsAreTold) {
+  const std::pair<const wchar_t*, bool> cases[] = {
+      {L"\\\\server\\share\\assetpak.dll", true},
+      {L"\\\\?\\UNC\\server\\share\\a.dll", true},
+      {L"\\\\.\\pipe\\x", true},
+      {L"//server/share/a.dds", true},
+      {L"\\/server/a.dds", true},
+      {L"C:\\images\\a.dds", false},
+      {L"\\images\\a.dds", false},
+      {L"assetpak.dll", false},
+      {L"", false},
+  };
+  for (const auto& [path, remote] : cases)
+    EXPECT_EQ(IsNetworkOrDevicePath(path), remote) << testing::PrintToString(std::wstring(path));
+}
+
 }  // namespace

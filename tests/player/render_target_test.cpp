@@ -127,6 +127,20 @@ TEST_F(RenderTargetTest, SelectBindsTheChosenTexture) {
   EXPECT_TRUE(IsSolid(target.Texture(1), 0xFF0000FF));
 }
 
+TEST_F(RenderTargetTest, AReleasedPairLeavesTheBoundTargetAlone) {
+  PingPongTarget target;
+  ASSERT_TRUE(target.Create(8, 4));
+  target.Release();
+  ComRef<IDirect3DSurface9> bound = RenderTarget0();
+  device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF112233, 1.0f, 0);
+  target.Select(1);
+  EXPECT_EQ(target.Swap(true), nullptr);
+  EXPECT_TRUE(BackBuffer().AllRgb(0x112233));  // not cleared
+  EXPECT_EQ(target.Swap(false), nullptr);
+  EXPECT_EQ(RenderTarget0(), bound);
+  EXPECT_EQ(target.Current(), nullptr);
+}
+
 TEST_F(RenderTargetTest, BeginAndEndTargetSaveAndRestoreTheDeviceSurfaces) {
   PingPongTarget target;
   ASSERT_TRUE(target.Create(8, 8));

@@ -213,6 +213,15 @@ TEST_F(ResourceCacheTest, StoredMeshBytesServeWhenTheModuleCannot) {
   EXPECT_FALSE(cache_.GetMesh(ModuleRecord(42, L"missing.dll", NotAnImage())).vertices);
 }
 
+TEST_F(ResourceCacheTest, AFileAndAModuleOfTheSameNameNeverShareAMesh) {
+  ModuleResourceBytes box;
+  ASSERT_TRUE(FindModuleResource(LoadResourceModule(L"assetpak.dll"), ASSETPAK_BOX_MESH, L"DDS", box));
+  const auto* first = static_cast<const uint8_t*>(box.data);
+  ASSERT_TRUE(cache_.GetMesh(NamedRecord(L"same.x", std::vector<uint8_t>(first, first + box.size))).vertices);
+  // A module record named like that file, whose module does not load and which has no bytes.
+  EXPECT_FALSE(cache_.GetMesh(ModuleRecord(0, L"same.x")).vertices);
+}
+
 TEST_F(ResourceCacheTest, TheNewestCacheIsCurrentUntilItGoes) {
   EXPECT_EQ(CurrentResourceCache(), &cache_);
   {

@@ -1,0 +1,12 @@
+#include "player/registration.h"
+
+#include "core/registry/registry.h"
+#include "player/textures/texture_source.h"
+
+void RegisterPlayerClasses() {
+  RegisterFamilyClass<QXI_ResIDTex, QXI_TextureSRC>({L"QXI_ResIDTex"});
+  RegisterFamilyClass<QXI_ImgFileTex, QXI_TextureSRC>({L"QXI_ImgFileTex"});
+  RegisterFamilyClass<QXI_SoftCircleTex, QXI_TextureSRC>({L"QXI_SoftCircleTex"});
+  RegisterFamilyClass<QXI_TextTexure, QXI_TextureSRC>({L"QXI_TextTexure"});
+  RegisterFamilyClass<QXI_PolygonTex, QXI_TextureSRC>({L"QXI_PolygonTex"});
+}

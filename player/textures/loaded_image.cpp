@@ -1,0 +1,25 @@
+#include "player/textures/loaded_image.h"
+
+namespace {
+
+constexpr uint32_t kMissingWidth = 800;
+constexpr uint32_t kMissingHeight = 600;
+
+}  // namespace
+
+void LoadedImage::TakeSize(const ImageRef& entry) {
+  if (entry.width == 0 || entry.height == 0) {
+    width = kMissingWidth;
+    height = kMissingHeight;
+    aspect = static_cast<float>(kMissingHeight) / static_cast<float>(kMissingWidth);
+    return;
+  }
+  width = entry.width;
+  height = entry.height;
+  aspect = entry.aspect;
+}
+
+void LoadedImage::Replace(const ImageRef& entry) {
+  textures.assign(1, entry.texture);
+  TakeSize(entry);
+}
