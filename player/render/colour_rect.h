@@ -17,6 +17,8 @@ class ColourRect : public VertexMesh {
   void SetColor(D3DCOLOR rgb);
   // Each corner's alpha byte from a in 0..1 (saturated), colours kept.
   void SetCornerAlphas(float a0, float a1, float a2, float a3);
+  // Makes four position-texture vertices instead, for quads that effects draw over.
+  bool CreateQuadVertexBufferPT() { return CreateQuadBuffer<DX_V::PT>(); }
 
  protected:
   // Releases the buffer and makes four vertices of V, as a two-triangle strip.

@@ -95,3 +95,4 @@ void DS_IndexedMesh<V>::Draw(ID3DXEffect* effect, D3DXHANDLE technique) const {
 
 template class DS_IndexedMesh<DX_V::PCT>;
 template class DS_IndexedMesh<DX_V::PCT2>;
+template class DS_IndexedMesh<DX_V::PNT>;

@@ -118,3 +118,4 @@ constexpr UINT kMaxTriangles = 2 * kMaxVertices;
 
 extern template class DS_IndexedMesh<DX_V::PCT>;
 extern template class DS_IndexedMesh<DX_V::PCT2>;
+extern template class DS_IndexedMesh<DX_V::PNT>;

@@ -4,16 +4,12 @@
 
 #include <cstdint>
 
+#include "player/render/float_rect.h"
 #include "player/render/quad_corners.h"
 #include "player/render/vertex_formats.h"
 
 // Vertex and index builders. They write into plain memory only; the device code locks a
 // buffer, calls one of them and unlocks, so each can be tested and measured without a device.
-
-// x, y, width, height.
-struct FloatRect {
-  float x, y, width, height;
-};
 
 // The alpha byte of a in 0..1: the integer part of a x 255, saturated to 0..255 (NaN gives 0).
 uint8_t AlphaByte(float a);

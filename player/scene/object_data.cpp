@@ -2,6 +2,7 @@
 
 #include "core/params/param_archive.h"
 #include "core/timing/legacy_timeline.h"
+#include "player/render/scene_context.h"
 
 bool QXI_RenderObjData::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"QXI_RenderObjData", 2);
@@ -38,4 +39,10 @@ void DS_ABObj_Constructor::Load(DS_IOF_Archive& archive, int version) {
   } else {
     QXI_RenderObjData::Load(archive, archive.ReadParentVersion());
   }
+}
+
+bool DS_ABObj_Constructor::CollectScreenRects(std::vector<FloatRect>& rects) {
+  if (const SceneContext* context = SceneContext::Current())
+    rects.push_back({0, 0, context->SceneWidth(), context->SceneHeight()});
+  return true;
 }

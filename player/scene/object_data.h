@@ -2,9 +2,11 @@
 #include <guiddef.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "core/params/media_param_t.h"
 #include "core/timing/smart_timing.h"
+#include "player/render/float_rect.h"
 
 class DS_ABObj;
 
@@ -48,6 +50,9 @@ class DS_ABObj_Constructor : public QXI_RenderObjData {
   // Whether the object takes the cursor at (x, y); 0 for no.
   virtual int OnMouseOver(int x, int y) { return 0; }
   virtual void OnClick(int x, int y) {}
+  // Appends the screen area the object covers and answers whether it covers the whole
+  // scene: the current context's scene rectangle by default; effects give their own.
+  virtual bool CollectScreenRects(std::vector<FloatRect>& rects);
   virtual int GetKind() const { return 3; }
   // The run-time object, made on a clone of this object.
   virtual DS_ABObj* CreateRenderObject() = 0;

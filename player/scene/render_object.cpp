@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include "core/registry/render_object_registry.h"
+#include "player/render/ab_render.h"
 
 QXI_RenderObj::QXI_RenderObj(QXI_RenderObjData* data) : data_(data) {
   if (IsEqualGUID(data_->id, GUID{}) || !data_->keepId) CoCreateGuid(&data_->id);
@@ -15,6 +16,11 @@ QXI_RenderObj::QXI_RenderObj(QXI_RenderObjData* data) : data_(data) {
 QXI_RenderObj::~QXI_RenderObj() {
   RenderObjectRegistry* registry = RenderObjectRegistry::Get();
   if (registry && registry->Find(registeredId_) == this) registry->Remove(registeredId_);
+}
+
+void QXI_RenderObj::Render(DS_ABRender& renderer, int& pass) {
+  for (int i = NeedsPrepass(); i > 0; --i) renderer.PassControl(pass, true);
+  Draw(renderer);
 }
 
 void QXI_RenderObj::Tick(float time) {

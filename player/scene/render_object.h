@@ -3,6 +3,8 @@
 
 #include "player/scene/object_data.h"
 
+class DS_ABRender;
+
 // The run-time half of a scene object, known in the render-object registry by its data's
 // GUID while it lives.
 class QXI_RenderObj {
@@ -16,7 +18,18 @@ class QXI_RenderObj {
   // by now a derived object may have deleted the data.
   virtual ~QXI_RenderObj();
 
-  virtual bool NeedsPrepass() const { return false; }
+  virtual void Draw(DS_ABRender& renderer) {}
+  // Takes the capture passes it announced (one PassControl each, more following), then
+  // draws. `pass` is the slide's count of passes still to come.
+  virtual void Render(DS_ABRender& renderer, int& pass);
+  // How many capture passes the object takes before it draws: a count, so that an object
+  // with several glows announces each.
+  virtual int NeedsPrepass() const { return 0; }
+  // Whether the object reads the scene drawn behind it (a consumer of the capture).
+  virtual bool IsConsumer() const { return false; }
+  // Whether the object writes colour already weighed by its alpha, so that the consumer
+  // after it adds it with source blend ONE.
+  virtual bool DrawsPremultiplied() const { return false; }
   virtual bool SetEnabled(bool enabled) { return enabled_ = enabled; }
   // Resets the data's current timeline and restarts the data.
   virtual void Restart() { RestartData(); }
@@ -50,6 +63,7 @@ class DS_ABObj : public QXI_RenderObj {
   ~DS_ABObj() override;
 
   int GetKind() const { return owner_->GetKind(); }
+  bool CollectScreenRects(std::vector<FloatRect>& rects) { return owner_->CollectScreenRects(rects); }
   int OnMouseOver(int x, int y) { return owner_->OnMouseOver(x, y); }
   void OnClick(int x, int y) { owner_->OnClick(x, y); }
 

@@ -66,20 +66,10 @@ IDirect3DTexture9* PingPongTarget::Swap(bool clear) {
 }
 
 void PingPongTarget::BeginTarget(IDirect3DTexture9* texture) {
-  IDirect3DDevice9* device = CurrentDevice();
-  device->GetRenderTarget(0, savedTarget_.Receive());
-  device->GetDepthStencilSurface(savedDepth_.Receive());
-  BindLevel0(device, texture);
-  device->SetDepthStencilSurface(nullptr);
+  RedirectTarget(texture, savedTarget_, savedDepth_);
 }
 
-void PingPongTarget::EndTarget() {
-  IDirect3DDevice9* device = CurrentDevice();
-  if (savedTarget_) device->SetRenderTarget(0, savedTarget_.Get());
-  device->SetDepthStencilSurface(savedDepth_.Get());
-  savedTarget_.Reset();
-  savedDepth_.Reset();
-}
+void PingPongTarget::EndTarget() { RestoreTarget(savedTarget_, savedDepth_); }
 
 void PingPongTarget::Release() {
   current_.Reset();

@@ -73,3 +73,25 @@ HRESULT PremultiplyTextureAlpha(IDirect3DTexture9* texture) {
   }
   return texture->UnlockRect(0);
 }
+
+bool RedirectTarget(IDirect3DTexture9* texture, ComRef<IDirect3DSurface9>& savedTarget,
+                    ComRef<IDirect3DSurface9>& savedDepth) {
+  IDirect3DDevice9* device = CurrentDevice();
+  ComRef<IDirect3DSurface9> level;
+  if (!device || !texture || FAILED(texture->GetSurfaceLevel(0, level.Receive()))) return false;
+  device->GetRenderTarget(0, savedTarget.Receive());
+  device->GetDepthStencilSurface(savedDepth.Receive());
+  device->SetRenderTarget(0, level.Get());
+  device->SetDepthStencilSurface(nullptr);
+  return true;
+}
+
+void RestoreTarget(ComRef<IDirect3DSurface9>& savedTarget, ComRef<IDirect3DSurface9>& savedDepth) {
+  IDirect3DDevice9* device = CurrentDevice();
+  if (device && savedTarget) {
+    device->SetRenderTarget(0, savedTarget.Get());
+    device->SetDepthStencilSurface(savedDepth.Get());
+  }
+  savedTarget.Reset();
+  savedDepth.Reset();
+}

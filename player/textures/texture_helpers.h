@@ -22,3 +22,10 @@ HRESULT CopyTextureResized(IDirect3DTexture9* source, ComRef<IDirect3DTexture9>&
 // Multiplies red, green and blue of every level-0 pixel by alpha / 256. DXT1 textures
 // carry no alpha worth the name and are left alone; other formats fail.
 HRESULT PremultiplyTextureAlpha(IDirect3DTexture9* texture);
+
+// Saves render target 0 and the depth-stencil surface, then draws into level 0 of
+// `texture` with no depth buffer. False, with nothing saved, when the level cannot be had.
+bool RedirectTarget(IDirect3DTexture9* texture, ComRef<IDirect3DSurface9>& savedTarget,
+                    ComRef<IDirect3DSurface9>& savedDepth);
+// Puts the saved surfaces back and lets them go.
+void RestoreTarget(ComRef<IDirect3DSurface9>& savedTarget, ComRef<IDirect3DSurface9>& savedDepth);

@@ -213,7 +213,7 @@ const TagEntry kTags[] = {
     {Family::Item, L"QXI_PtclSysEffect_ScrollTex", kPending},
     {Family::Item, L"QXI_PtclSysEffect_MotionLaw", kPending},
     // DS_2D_Light
-    {Family::DS_2D_Light, L"DS_2D_Light", kPending},
+    {Family::DS_2D_Light, L"DS_2D_Light", kBuilt},
     {Family::DS_2D_Light, L"DS_FlameLight", kPending},
     {Family::DS_2D_Light, L"DS_GlassBallLight", kPending},
     {Family::DS_2D_Light, L"DS_MatrixCodeLight", kPending},

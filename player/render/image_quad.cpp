@@ -1,0 +1,14 @@
+#include "player/render/image_quad.h"
+
+void ImageQuad::Build() {
+  CreateQuadVertexBufferPT();
+  WriteVertices<DX_V::PT>([](DX_V::PT* v) {
+    const float uv[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
+    for (int i = 0; i < 4; ++i) v[i] = {0, 0, 0, uv[i][0], uv[i][1]};
+  });
+}
+
+void ImageQuad::SetSize(float width, float height) {
+  const D3DXVECTOR3 corners[4] = {{0, height, 0}, {0, 0, 0}, {width, height, 0}, {width, 0, 0}};
+  SetCorners(corners);
+}

@@ -1,0 +1,325 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/registry/registry.h"
+#include "light_fixture.h"
+#include "player/registration.h"
+#include "player/render/device.h"
+#include "player/render/effect_factory.h"
+#include "support/gfx/effect_drawing.h"
+#include "support/gfx/effect_library.h"
+#include "support/gfx/recording_effect.h"
+#include "support/test_archive.h"
+
+namespace {
+
+// ---- the stored form ----------------------------------------------------------------------
+
+class LightReadTest : public BothModesTest {
+ protected:
+  void SetUp() override { RegisterPlayerClasses(); }
+};
+
+ArchiveWriter& CameraBlock(ArchiveWriter& w, const std::wstring& tag = L"DSM_Camera") {
+  return w.WString(tag).Int(3).Int(1).UInt(400).UInt(300).Int(0).UInt(150).UInt(50).WString(
+      L"assetpak.dll").Int64(6);
+}
+
+TEST_P(LightReadTest, EachVersionReadsItsFields) {
+  ArchiveWriter v1;
+  v1.WString(L"DS_2D_Light").Int(1).Int(0x5EA1);
+  {
+    TestArchive& in = Open(v1);
+    const auto light = DS_2D_Light::ReadByClassName(in.archive());
+    ASSERT_TRUE(light);
+    EXPECT_EQ(light->imageLink.Value().name, L"assetpak.dll");
+    EXPECT_EQ(light->imageLink.Value().id, 5);
+    EXPECT_EQ(light->camera.cameraMode.Value(), 0);
+    EXPECT_EQ(light->camera.zoom.Value(), 120u);
+    int sentinel = 0;
+    in.archive()->ReadInt(sentinel);
+    EXPECT_EQ(sentinel, 0x5EA1);
+  }
+
+  ArchiveWriter v3;
+  CameraBlock(v3.WString(L"DS_2D_Light").Int(3).WString(L"sky.png").Int64(42)).Int(0x5EA1);
+  TestArchive& in = Open(v3);
+  const auto light = DS_2D_Light::ReadByClassName(in.archive());
+  ASSERT_TRUE(light);
+  EXPECT_EQ(light->imageLink.Value().name, L"sky.png");
+  EXPECT_EQ(light->imageLink.Value().id, 42);
+  EXPECT_EQ(light->camera.cameraMode.Value(), 1);
+  EXPECT_EQ(light->camera.zoom.Value(), 150u);
+  EXPECT_EQ(light->camera.pathWidth.Value(), 400u);
+  int sentinel = 0;
+  in.archive()->ReadInt(sentinel);
+  EXPECT_EQ(sentinel, 0x5EA1);
+}
+
+TEST_P(LightReadTest, UnknownTagsYieldNothingOrEndTheStream) {
+  ArchiveWriter unknown;
+  unknown.WString(L"DS_NoSuchLight").Int(3).Int(7);
+  TestArchive& first = Open(unknown);
+  EXPECT_FALSE(DS_2D_Light::ReadByClassName(first.archive()));
+
+  // A camera block under another tag cannot be skipped: the stream ends, the light stays.
+  ArchiveWriter badCamera;
+  CameraBlock(badCamera.WString(L"DS_2D_Light").Int(3).WString(L"sky.png").Int64(42), L"DSM_Other")
+      .Int(0x5EA1);
+  TestArchive& in = Open(badCamera);
+  const auto light = DS_2D_Light::ReadByClassName(in.archive());
+  ASSERT_TRUE(light);
+  EXPECT_EQ(light->camera.cameraMode.Value(), 0);
+  EXPECT_TRUE(in.archive()->Ended());
+}
+
+INSTANTIATE_BOTH_MODES(LightReadTest);
+
+// ---- effect-driven slots ------------------------------------------------------------------
+
+void FillQuad(DS_IndexedMesh<DX_V::PCT>& mesh, FloatRect r, D3DCOLOR colour) {
+  mesh.AllocateQuads(1);
+  mesh.SetIndexedPrimitiveCount(2);
+  mesh.WriteVertexData([&](DX_V::PCT* v) {
+    v[0] = {r.x, r.y, 0, colour, 0, 0};
+    v[1] = {r.x, r.y + r.height, 0, colour, 0, 1};
+    v[2] = {r.x + r.width, r.y, 0, colour, 1, 0};
+    v[3] = {r.x + r.width, r.y + r.height, 0, colour, 1, 1};
+  });
+}
+
+std::vector<std::string> Calls(const EffectRecord& record) { return record.calls; }
+
+TEST_F(LightTest, EffectSlotsRunEveryPassAndTheBlendOverride) {
+  RecordingEffects recording(2);
+  ComRef<ID3DXEffect> effect;
+  ASSERT_EQ(CreateEffectFromBytes("x", 1, effect.Receive()), D3D_OK);
+  const EffectRecord& record = *recording.made().at(0);
+  const std::vector<std::string> twoPasses = {"Begin", "BeginPass 0", "EndPass", "BeginPass 1",
+                                              "EndPass", "End"};
+  DS_IndexedMesh<DX_V::PCT> quad;
+  FillQuad(quad, {0, 0, 64, 32}, 0xFFFFFFFF);
+  GridMesh grid;
+  grid.SetGrid(2, 2);
+
+  device()->BeginScene();
+  light->DrawIndexedPT(grid, effect.Get());
+  EXPECT_EQ(Calls(record), twoPasses);
+  light->DrawIndexedPCT(quad, effect.Get());
+  light->DrawIndexedPCTRange(quad, effect.Get(), 0, 2);
+  EXPECT_EQ(record.calls.size(), 3 * twoPasses.size());
+  light->DrawIndexedPCTRange(quad, effect.Get(), 0, 0);  // no quads, no passes
+  light->DrawIndexedPCTRange(quad, effect.Get(), 6, 2);  // past the buffer: nothing
+  EXPECT_EQ(record.calls.size(), 3 * twoPasses.size());
+
+  light->passFlags = DS_2D_Light::kCapturing;
+  light->DrawIndexedPCTBlended(quad, effect.Get(), "BlendSum", 2);
+  EXPECT_EQ(record.calls.at(3 * twoPasses.size()), "SetTechnique BlendSum");
+  DWORD src = 0, dest = 0;
+  device()->GetRenderState(D3DRS_SRCBLEND, &src);
+  device()->GetRenderState(D3DRS_DESTBLEND, &dest);
+  EXPECT_EQ(src, static_cast<DWORD>(D3DBLEND_ONE)) << "written straight into the capture";
+  EXPECT_EQ(dest, static_cast<DWORD>(D3DBLEND_ZERO));
+  light->passFlags = DS_2D_Light::kAddNext;
+  device()->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  light->DrawPrimitivesPT(light->GetImageQuad(), effect.Get());
+  device()->GetRenderState(D3DRS_SRCBLEND, &src);
+  device()->GetRenderState(D3DRS_DESTBLEND, &dest);
+  EXPECT_EQ(src, static_cast<DWORD>(D3DBLEND_ONE));
+  EXPECT_EQ(dest, static_cast<DWORD>(D3DBLEND_INVSRCALPHA));
+  device()->EndScene();
+  light->passFlags = 0;
+  EXPECT_TRUE(record.Balanced());
+
+  // A missing effect draws nothing.
+  light->DrawPrimitivesPT(light->GetImageQuad(), nullptr);
+  light->DrawIndexedPCT(quad, nullptr);
+}
+
+TEST_F(LightTest, EffectSlotsDrawWrittenEffectsOverTheScene) {
+  const ComRef<ID3DXEffect> effect = LoadEffect(LibraryEffectBytes("ParticleEffect"));
+  ASSERT_TRUE(effect);
+  effect->SetTechnique("BlendNormal");
+  const auto drawn = [&](uint32_t texture, const std::function<void()>& draw) {
+    const ComRef<IDirect3DTexture9> solid = SolidTexture(device(), texture);
+    effect->SetTexture("Texture0", solid.Get());
+    device()->BeginScene();
+    light->ClearAndDrawQuad();
+    draw();
+    device()->EndScene();
+    return BackBuffer();
+  };
+  // The image quad (no vertex colour: white) through the texture.
+  EXPECT_TRUE(drawn(0xFF0000FF, [&] { light->DrawPrimitivesPT(light->GetImageQuad(), effect.Get()); })
+                  .AllRgb(0x0000FF));
+  // A grid over the scene.
+  GridMesh grid;
+  grid.SetGrid(3, 2);
+  grid.Fill({0, 32, 0, 0, 1}, {0, 0, 0, 0, 0}, {64, 32, 0, 1, 1}, {64, 0, 0, 1, 0});
+  EXPECT_TRUE(drawn(0xFFFF0000, [&] { light->DrawIndexedPT(grid, effect.Get()); }).AllRgb(0xFF0000));
+  // An indexed quad: white texture times the vertex colour, right half only.
+  DS_IndexedMesh<DX_V::PCT> quad;
+  FillQuad(quad, {32, 0, 32, 32}, 0xFF00FF00);
+  const Pixels half = drawn(0xFFFFFFFF, [&] { light->DrawIndexedPCT(quad, effect.Get()); });
+  EXPECT_EQ(half.RgbAt(10, 10), 0x000000u);
+  EXPECT_EQ(half.RgbAt(50, 10), 0x00FF00u);
+}
+
+// ---- fixed-function slots -----------------------------------------------------------------
+
+// A lit-format quad over (0, 0)-(w, h) wound clockwise on the screen.
+void FillTexturedMesh(TexturedMesh& mesh, float w, float h, uint32_t argb, IDirect3DDevice9* d) {
+  mesh.Reserve(4, 2);
+  mesh.WriteVertexData([&](DX_V::PNT* v) {
+    v[0] = {0, 0, 0, 0, 0, -1, 0, 0};
+    v[1] = {w, 0, 0, 0, 0, -1, 1, 0};
+    v[2] = {0, h, 0, 0, 0, -1, 0, 1};
+    v[3] = {w, h, 0, 0, 0, -1, 1, 1};
+  });
+  mesh.WriteIndexData([](uint16_t* i) {
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    std::copy(indices, indices + 6, i);
+  });
+  mesh.texture = SolidTexture(d, argb);
+}
+
+DS_Frame At(float x, float y, bool flag = true) {
+  DS_Frame frame;
+  D3DXMatrixTranslation(&frame.world, x, y, 0);
+  frame.visible = flag;
+  return frame;
+}
+
+TEST_F(LightTest, SpriteMeshesDrawEachNodeWithItsCullMode) {
+  TexturedMesh mesh;
+  FillTexturedMesh(mesh, 8, 8, 0xFFFF0000, device());
+  DS_Frame front = At(0, 0), mirrored = At(16, 0, false);
+  mesh.nodes = {&front, &mirrored};
+  device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  const auto drawn = [&] {
+    device()->BeginScene();
+    light->ClearAndDrawQuad();
+    light->DrawSpriteMesh(mesh);
+    device()->EndScene();
+    return BackBuffer();
+  };
+  const Pixels oneSided = drawn();
+  EXPECT_EQ(oneSided.RgbAt(4, 4), 0xFF0000u) << "clockwise faces pass CCW culling";
+  EXPECT_EQ(oneSided.RgbAt(20, 4), 0x000000u) << "a flagged node culls them";
+  mesh.twoSided = true;
+  const Pixels twoSided = drawn();
+  EXPECT_EQ(twoSided.RgbAt(4, 4), 0xFF0000u);
+  EXPECT_EQ(twoSided.RgbAt(20, 4), 0xFF0000u);
+  DWORD cull = 0;
+  device()->GetRenderState(D3DRS_CULLMODE, &cull);
+  EXPECT_EQ(cull, static_cast<DWORD>(D3DCULL_NONE));
+}
+
+TEST_F(LightTest, FrameTreesDrawEveryChildFromBothSides) {
+  TexturedMesh mesh;
+  FillTexturedMesh(mesh, 8, 8, 0xFF00FF00, device());
+  DS_Frame a = At(0, 0), b = At(40, 16, false);
+  mesh.AddChild(&a);
+  mesh.AddChild(&b);
+  device()->BeginScene();
+  light->ClearAndDrawQuad();
+  light->DrawFrameTree(mesh);
+  device()->EndScene();
+  const Pixels pixels = BackBuffer();
+  EXPECT_EQ(pixels.RgbAt(4, 4), 0x00FF00u);
+  EXPECT_EQ(pixels.RgbAt(44, 20), 0x00FF00u);
+  EXPECT_EQ(pixels.RgbAt(24, 4), 0x000000u);
+}
+
+class TestSprites : public SpriteArrayDrawable {
+ public:
+  const DS_IndexedMesh<DX_V::PCT>& SpriteMesh() const override { return mesh; }
+  const std::vector<ComRef<IDirect3DTexture9>>& FrameTextures() const override { return frames; }
+  UINT FrameIndex() const override { return frame; }
+  Range SecondPart() const override { return {D3DPT_TRIANGLELIST, mesh.VertexCount()}; }
+  bool HasTexture() const override { return hasTexture; }
+  UINT ParticleCount() const override { return particles; }
+  int BlendMode() const override { return blendMode; }
+
+  DS_IndexedMesh<DX_V::PCT> mesh;
+  std::vector<ComRef<IDirect3DTexture9>> frames;
+  UINT frame = 0;
+  bool hasTexture = false;
+  UINT particles = 0;
+  int blendMode = 0;
+};
+
+TEST_F(LightTest, SpriteObjectsDrawTheirParticlesWithTheirBlend) {
+  ShowPicture(StorePicture(64, 32, 0xFF404040));
+  TestSprites sprites;
+  sprites.mesh.AllocateQuads(2);
+  sprites.mesh.WriteVertexData([](DX_V::PCT* v) {
+    for (int q = 0; q < 2; ++q) {
+      const float x = 32.0f * q;
+      const D3DCOLOR c = 0xFF202020;
+      v[4 * q + 0] = {x, 0, 0, c, 0, 0};
+      v[4 * q + 1] = {x, 32, 0, c, 0, 1};
+      v[4 * q + 2] = {x + 32, 0, 0, c, 1, 0};
+      v[4 * q + 3] = {x + 32, 32, 0, c, 1, 1};
+    }
+  });
+  sprites.frames = {SolidTexture(device(), 0xFFFFFFFF)};
+  const auto drawn = [&] {
+    device()->BeginScene();
+    light->ClearAndDrawQuad();
+    light->DrawObject(sprites);
+    device()->EndScene();
+    return BackBuffer();
+  };
+  sprites.particles = 1;
+  Pixels pixels = drawn();
+  EXPECT_EQ(pixels.RgbAt(10, 10), 0x202020u) << "the first particle, blended normally";
+  EXPECT_EQ(pixels.RgbAt(50, 10), 0x404040u) << "only one particle is drawn";
+
+  sprites.particles = 50;  // more than the mesh holds: both quads, nothing more
+  sprites.blendMode = 1;
+  pixels = drawn();
+  EXPECT_EQ(pixels.RgbAt(50, 10), 0x606060u) << "additive without a texture";
+
+  sprites.hasTexture = true;  // second part from the texture alone, added
+  pixels = drawn();
+  EXPECT_EQ(pixels.RgbAt(10, 10), 0xFFFFFFu);
+  DWORD blending = TRUE, dest = 0;
+  device()->GetRenderState(D3DRS_ALPHABLENDENABLE, &blending);
+  device()->GetRenderState(D3DRS_DESTBLEND, &dest);
+  EXPECT_EQ(blending, static_cast<DWORD>(FALSE));
+  EXPECT_EQ(dest, static_cast<DWORD>(D3DBLEND_INVSRCALPHA));
+}
+
+TEST_F(LightTest, FadeQuadsAndOverlaysDrawPreTransformed) {
+  ShowPicture(StorePicture(64, 32, 0xFFFFFFFF));
+  QuadCorners corners;
+  corners.SetFullScreen();
+  ScreenQuad fade;
+  fade.SetSolid(corners, 0x00000000);
+  fade.SetCornerAlphas(0.5f, 0.5f, 0.5f, 0.5f);
+  device()->BeginScene();
+  light->ClearAndDrawQuad();
+  light->DrawQuad(&fade);
+  light->DrawQuad(nullptr);
+  device()->EndScene();
+  const uint32_t grey = BackBuffer().RgbAt(32, 16) & 0xFF;
+  EXPECT_NEAR(static_cast<int>(grey), 128, 1);
+
+  QuadCorners right;
+  right.SetFitted(1, 1, 64, 32);  // the centred square
+  ScreenQuad overlay;
+  const ComRef<IDirect3DTexture9> red = SolidTexture(device(), 0xFFFF0000);
+  overlay.SetTextured(red.Get(), right);
+  device()->BeginScene();
+  light->ClearAndDrawQuad();
+  light->DrawOverlay(overlay);
+  device()->EndScene();
+  const Pixels pixels = BackBuffer();
+  EXPECT_EQ(pixels.RgbAt(32, 16), 0xFF0000u);
+  EXPECT_EQ(pixels.RgbAt(4, 16), 0xFFFFFFu);
+}
+
+}  // namespace
