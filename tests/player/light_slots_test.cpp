@@ -323,3 +323,68 @@ TEST_F(LightTest, FadeQuadsAndOverlaysDrawPreTransformed) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grid over the scene that prepares its texture when asked.
+class TestPreparedMesh : public PreparedMesh {
+ public:
+  void Prepare(int argument) override {
+    prepared = argument;
+    texture = SolidTexture(CurrentDevice(), argument == 1 ? 0xFF0000FF : 0xFFFF0000);
+  }
+  IDirect3DTexture9* Texture() const override { return texture.Get(); }
+
+  int prepared = 0;
+  ComRef<IDirect3DTexture9> texture;
+};
+
+TEST_F(LightTest, PreparedMeshesDrawAfterPreparingThemselves) {
+  TestPreparedMesh mesh;
+  mesh.SetGrid(2, 2);
+  mesh.Fill({0, 32, 0, 0, 1}, {0, 0, 0, 0, 0}, {64, 32, 0, 1, 1}, {64, 0, 0, 1, 0});
+  device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device()->BeginScene();
+  light->ClearAndDrawQuad();
+  light->DrawMesh(mesh, 1);
+  device()->EndScene();
+  EXPECT_EQ(mesh.prepared, 1);
+  EXPECT_TRUE(BackBuffer().AllRgb(0x0000FF));
+  DWORD blending = TRUE;
+  device()->GetRenderState(D3DRS_ALPHABLENDENABLE, &blending);
+  EXPECT_EQ(blending, static_cast<DWORD>(FALSE));
+}
+
+TEST_F(LightTest, PopsOnEmptyStacksKeepTheView) {
+  const Pixels first = DrawFrame({});
+  const D3DXMATRIX view = context.View();
+  light->PopViewState();
+  light->PopTarget(false);
+  EXPECT_EQ(context.View(), view);
+  EXPECT_EQ(DrawFrame({}).values, first.values);
+
+  // A pushed view comes back with its pop.
+  light->PushViewState(16, 8, SceneContext::kPassThrough);
+  EXPECT_NE(context.View(), view);
+  light->PopViewState();
+  EXPECT_EQ(context.View(), view);
+}
+
+TEST_F(LightTest, CameraSwitchAndScreenRects) {
+  EXPECT_FALSE(light->IsCameraEnabled());
+  EXPECT_FALSE(light->SetCameraEnabled(true));
+  EXPECT_TRUE(light->IsCameraEnabled());
+  EXPECT_TRUE(light->SetCameraEnabled(false));
+
+  std::vector<FloatRect> rects;
+  EXPECT_TRUE(light->CollectScreenRects(rects));
+  TestQuadConstructor object;
+  EXPECT_TRUE(object.CollectScreenRects(rects));
+  ASSERT_EQ(rects.size(), 2u);
+  for (const FloatRect& r : rects) {
+    EXPECT_EQ(r.width, 64);
+    EXPECT_EQ(r.height, 32);
+  }
+}
+
+}  // namespace
