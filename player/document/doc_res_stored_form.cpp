@@ -16,23 +16,13 @@ void ReadEach(DS_IOF_Archive& archive, ReadOne&& readOne) {
   for (uint32_t i = 0; i < static_cast<uint32_t>(count) && !archive->Ended(); ++i) readOne();
 }
 
-void ReadKey(DS_IOF_Archive& archive, ResourceKey& key) {
-  archive->ReadWString(key.name);
-  archive->ReadInt64(key.id);
-}
-
-void WriteKey(DS_IOF_Archive& archive, const ResourceKey& key) {
-  archive->WriteWString(key.name);
-  archive->WriteInt64(key.id);
-}
-
 // Key, count, then the elements. A list cut short by the end of the data keeps the
 // elements that are whole; a key cut short gives no entry.
 template <class T, class ReadElement>
 void ReadKeyedLists(DS_IOF_Archive& archive, ResourceMap<std::vector<T>>& map, ReadElement&& readElement) {
   ReadEach(archive, [&] {
     ResourceKey key;
-    ReadKey(archive, key);
+    ReadFileLinkKey(archive, key);
     std::vector<T> values;
     ReadEach(archive, [&] {
       T value{};
@@ -50,7 +40,7 @@ void ReadRecordLists(DS_IOF_Archive& archive, ResourceMap<std::vector<StoredReso
 void WriteRecordLists(DS_IOF_Archive& archive, const ResourceMap<std::vector<StoredResource>>& map) {
   archive->WriteInt(static_cast<int>(map.size()));
   for (const auto& entry : map) {
-    WriteKey(archive, entry.first);
+    WriteFileLinkKey(archive, entry.first);
     archive->WriteInt(static_cast<int>(entry.second.size()));
     for (const StoredResource& record : entry.second) archive->WriteStoredResource(record);
   }
@@ -82,7 +72,7 @@ void DS_DocResManager::ReadTables(DS_IOF_Archive& archive, int version) {
   if (version == 3) return;
   ReadEach(archive, [&] {
     ResourceKey key;
-    ReadKey(archive, key);
+    ReadFileLinkKey(archive, key);
     std::vector<ImageFrame> frames;
     ReadImageFrames(archive.Stream(), frames);
     if (!archive->Ended() || !frames.empty()) pending_.framesToStore[key] = std::move(frames);
@@ -135,7 +125,7 @@ bool DS_DocResManager::Save(DS_IOF_Archive& archive) {
   WriteRecordLists(archive, pending_.imageResources);
   archive->WriteInt(static_cast<int>(pending_.frameDelays.size()));
   for (const auto& entry : pending_.frameDelays) {
-    WriteKey(archive, entry.first);
+    WriteFileLinkKey(archive, entry.first);
     archive->WriteInt(static_cast<int>(entry.second.size()));
     for (float delay : entry.second) archive->WriteFloat(delay);
   }
@@ -149,7 +139,7 @@ bool DS_DocResManager::Save(DS_IOF_Archive& archive) {
   }
   archive->WriteInt(static_cast<int>(pending_.framesToStore.size()));
   for (const auto& entry : pending_.framesToStore) {
-    WriteKey(archive, entry.first);
+    WriteFileLinkKey(archive, entry.first);
     WriteImageFrames(archive.Stream(), entry.second);
   }
   pending_ = PendingTables();

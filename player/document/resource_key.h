@@ -10,13 +10,11 @@
 // What the document files every resource under: a link's name (a path, a module file name
 // or a braced GUID) and its id. Ordered by the name code unit by code unit (a name before
 // its longer extensions), then by the id as a signed number (-1 before 0).
-struct ResourceKey {
+// It is stored as a link's key is.
+struct ResourceKey : FileLinkKey {
   ResourceKey() = default;
-  ResourceKey(qxi_string name, int64_t id) : name(std::move(name)), id(id) {}
-  explicit ResourceKey(const FileLinkKey& key) : name(key.name), id(key.id) {}
-
-  qxi_string name;
-  int64_t id = 0;
+  ResourceKey(qxi_string name, int64_t id) : FileLinkKey{std::move(name), id} {}
+  explicit ResourceKey(const FileLinkKey& key) : FileLinkKey(key) {}
 
   friend bool operator<(const ResourceKey& a, const ResourceKey& b) {
     return std::tie(a.name, a.id) < std::tie(b.name, b.id);
