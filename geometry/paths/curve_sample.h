@@ -20,6 +20,8 @@ constexpr size_t kMaxCurveSamples = size_t{1} << 20;
 float VectorLength(const D3DXVECTOR3& v);
 // The unit vector along `v`; a zero vector stays zero.
 D3DXVECTOR3 NormaliseOrZero(const D3DXVECTOR3& v);
+// The unit vector along `v`; a zero vector gives (1, 0, 0), so no direction is ever NaN.
+D3DXVECTOR3 NormaliseOrUnitX(const D3DXVECTOR3& v);
 inline bool IsZero(const D3DXVECTOR3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
 // The unit direction of segment i (from sample i to i + 1). A zero-length segment takes
