@@ -79,6 +79,7 @@ ClassRegistry<IOF_Virtual_ReaderII<Base>>& FamilyRegistry() {
 // Reads a class tag and a version, then lets the tag's reader build and load the object.
 // An unknown tag yields null and ends the stream: the format has no lengths, so the
 // unknown object's fields cannot be skipped and reading on would only produce garbage.
+// An object nested deeper than DS_IOF_Archive::kMaxNesting does the same.
 template <class Reader>
 auto ReadTaggedObject(const ClassRegistry<Reader>& registry, DS_IOF_Archive& archive)
     -> decltype(std::declval<Reader&>().Read(archive, 0)) {
@@ -92,6 +93,8 @@ auto ReadTaggedObject(const ClassRegistry<Reader>& registry, DS_IOF_Archive& arc
     archive->End();
     return nullptr;
   }
+  const DS_IOF_Archive::NestedRead nested(archive);
+  if (!nested.Admitted()) return nullptr;
   return reader->Read(archive, version);
 }
 

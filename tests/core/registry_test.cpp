@@ -38,6 +38,24 @@ struct Plain : DS_IOF_Item {
   int loadedVersion = -1;
 };
 
+// A box that may hold another box: the shape of every tree of tagged objects.
+struct Box : QXI_IOF_Item {
+  bool Save(DS_IOF_Archive&) override { return true; }
+  void Load(DS_IOF_Archive& archive, int) {
+    bool full = false;
+    archive->ReadBool(full);
+    if (full) inner = QXI_IOF_Item::ReadByClassName<Box>(archive);
+    archive->ReadInt(field);
+  }
+  int Depth() const {
+    int depth = 0;
+    for (const Box* box = this; box; box = box->inner.get()) ++depth;
+    return depth;
+  }
+  std::unique_ptr<Box> inner;
+  int field = 0;
+};
+
 // A second family that knows nothing of the item family's tags.
 struct Curve {
   virtual ~Curve() = default;
@@ -49,6 +67,7 @@ void RegisterTestClasses() {
   RegisterFamilyClass<Circle, QXI_IOF_Item>({L"Test_Circle", L"Test_Round"});  // with an alias
   RegisterFamilyClass<Square, QXI_IOF_Item>({L"Test_Square"});
   RegisterFamilyClass<Other, QXI_IOF_Item>({L"Test_Other"});
+  RegisterFamilyClass<Box, QXI_IOF_Item>({L"Test_Box"});
   RegisterFamilyClass<Arc, Curve>({L"Test_Arc"});
   RegisterClass<Plain>({L"Test_Plain"});
 }
@@ -122,6 +141,47 @@ TEST_P(RegistryTest, TypedReadOfAnotherClassYieldsNullAndLeaksNothing) {
 TEST_P(RegistryTest, AnEndedStreamReadsNoObject) {
   auto& a = Open(ArchiveWriter().WString(L"Test_Circle"));  // the version is missing
   EXPECT_EQ(QXI_IOF_Item::ReadByClassName(a.archive()), nullptr);
+}
+
+// Boxes inside one another, each followed by its field (innermost first), then 99.
+ArchiveWriter NestedBoxes(int depth) {
+  ArchiveWriter writer;
+  for (int i = 0; i < depth; ++i) writer.Block(L"Test_Box", 1).Bool(i + 1 < depth);
+  for (int i = depth; i > 0; --i) writer.Int(i);
+  return writer.Int(99);
+}
+
+// Each nested object is a level of calls: a hostile tree must end the stream, not the stack.
+TEST_P(RegistryTest, NestingDeeperThanTheBoundEndsTheStream) {
+  struct Case {
+    int depth;
+    int read;
+    bool ended;
+  };
+  const Case cases[] = {
+      {DS_IOF_Archive::kMaxNesting, DS_IOF_Archive::kMaxNesting, false},
+      {DS_IOF_Archive::kMaxNesting + 1, DS_IOF_Archive::kMaxNesting, true},
+      {60000, DS_IOF_Archive::kMaxNesting, true},  // about 1.4 MB of nothing but block heads
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "depth " << c.depth);
+    auto& a = Open(NestedBoxes(c.depth));
+    const auto box = QXI_IOF_Item::ReadByClassName<Box>(a.archive());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Depth(), c.read);
+    EXPECT_EQ(a.stream().Ended(), c.ended);
+    if (c.ended) continue;
+    EXPECT_EQ(box->field, 1);
+    EXPECT_EQ(box->inner->field, 2);
+    int next = 0;
+    a.stream().ReadInt(next);
+    EXPECT_EQ(next, 99);
+  }
+  // The bound counts open objects only: a reader that has finished deep trees reads on.
+  auto& b = Open(ArchiveWriter().Bytes(NestedBoxes(200).bytes()).Bytes(NestedBoxes(200).bytes()));
+  EXPECT_EQ(QXI_IOF_Item::ReadByClassName<Box>(b.archive())->Depth(), 200);
+  EXPECT_EQ(QXI_IOF_Item::ReadByClassName<Box>(b.archive())->Depth(), 200);
+  EXPECT_FALSE(b.stream().Ended());
 }
 
 TEST(RegistrationTest, CreateByNameMakesBlankObjectsWithoutReading) {

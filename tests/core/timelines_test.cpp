@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "core/registration.h"
 #include "core/registry/render_object_registry.h"
@@ -271,6 +272,49 @@ TEST_F(DependedTimeLineTest, ChainsThatLeadBackAnswerOff) {
   EXPECT_FALSE(unlinked.IsActive());
   RenderObjectRegistry::Get()->Remove(firstId);
   RenderObjectRegistry::Get()->Remove(secondId);
+}
+
+// `links` dependent timelines in mode 0, each following the next, the last the timing
+// registered under `targetId`; registered while the chain lives.
+class DependentChain {
+ public:
+  DependentChain(int links, const GUID& targetId) : timings_(links) {
+    for (int i = links - 1; i >= 0; --i) {
+      auto* timeline = new QXI_DependedTimeLine;
+      timings_[i].SetTimeline(DS_SafePtr<QXI_Timing>(timeline));
+      RenderObjectRegistry::Get()->Store(Id(i), nullptr, &timings_[i]);
+      timeline->targetId.Set(i + 1 < links ? Id(i + 1) : targetId);
+    }
+  }
+  ~DependentChain() {
+    for (size_t i = 0; i < timings_.size(); ++i) RenderObjectRegistry::Get()->Remove(Id(static_cast<int>(i)));
+  }
+  QXI_Timing& Head() { return *timings_.front().Current(); }
+
+ private:
+  static GUID Id(int i) { return GUID{0xC0000000u + static_cast<unsigned long>(i), 7, 7, {7}}; }
+  std::vector<QXI_SmartTiming> timings_;
+};
+
+// A chain as long as the bound still follows its target; one link more answers as a cycle
+// does, and a very long chain answers at once instead of walking every link.
+TEST_F(DependedTimeLineTest, ChainsLongerThanTheBoundAnswerOff) {
+  scripted->Set(kTimelineFadingIn, 0.75f);
+  struct Case {
+    int links;
+    int state;
+    float value;
+  };
+  const Case cases[] = {{1, kTimelineFadingIn, 0.75f},
+                        {64, kTimelineFadingIn, 0.75f},
+                        {65, kTimelineOff, 0},
+                        {30000, kTimelineOff, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.links << " links");
+    DependentChain chain(c.links, kTargetId);
+    EXPECT_EQ(chain.Head().GetState(), c.state);
+    EXPECT_EQ(chain.Head().GetValue(), c.value);
+  }
 }
 
 TEST(SmartTimingTest, KindChangesSwitchBetweenStoredTimelines) {
