@@ -110,6 +110,27 @@ std::unique_ptr<Base> CreateFamilyByName(const qxi_string& tag) {
   return reader ? reader->Create() : nullptr;
 }
 
+// The statics every family base offers, over its registry: a family base derives from
+// IOF_Family<itself>.
+template <class Base>
+class IOF_Family {
+ public:
+  static ClassRegistry<IOF_Virtual_ReaderII<Base>>& ReaderRegistry() { return FamilyRegistry<Base>(); }
+  // Null for a tag with no class of the family (the stream then ends).
+  static std::unique_ptr<Base> ReadByClassName(DS_IOF_Archive& archive) { return ReadFamilyByClassName<Base>(archive); }
+  static std::unique_ptr<Base> CreateByName(const qxi_string& tag) { return CreateFamilyByName<Base>(tag); }
+};
+
+// Common base of the items read through the item registry (tree and node-system nodes,
+// effects, physics, motion laws, emit geometry).
+class QXI_IOF_Item : public DS_IOF_Item, public IOF_Family<QXI_IOF_Item> {
+ public:
+  // Reads a tagged item and keeps it only when it is a T: an item of another class is
+  // freed and null returned.
+  template <class T = QXI_IOF_Item>
+  static std::unique_ptr<T> ReadByClassName(DS_IOF_Archive& archive);
+};
+
 template <class T>
 std::unique_ptr<T> QXI_IOF_Item::ReadByClassName(DS_IOF_Archive& archive) {
   std::unique_ptr<QXI_IOF_Item> item = ReadFamilyByClassName<QXI_IOF_Item>(archive);

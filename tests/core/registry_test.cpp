@@ -179,8 +179,14 @@ TEST_P(RegistryTest, NestingDeeperThanTheBoundEndsTheStream) {
   }
   // The bound counts open objects only: a reader that has finished deep trees reads on.
   auto& b = Open(ArchiveWriter().Bytes(NestedBoxes(200).bytes()).Bytes(NestedBoxes(200).bytes()));
-  EXPECT_EQ(QXI_IOF_Item::ReadByClassName<Box>(b.archive())->Depth(), 200);
-  EXPECT_EQ(QXI_IOF_Item::ReadByClassName<Box>(b.archive())->Depth(), 200);
+  for (int tree = 0; tree < 2; ++tree) {
+    const auto box = QXI_IOF_Item::ReadByClassName<Box>(b.archive());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Depth(), 200);
+    int next = 0;
+    b.stream().ReadInt(next);
+    EXPECT_EQ(next, 99);
+  }
   EXPECT_FALSE(b.stream().Ended());
 }
 
@@ -193,6 +199,9 @@ TEST(RegistrationTest, CreateByNameMakesBlankObjectsWithoutReading) {
   auto circle = CreateFamilyByName<QXI_IOF_Item>(L"Test_Circle");
   ASSERT_NE(dynamic_cast<Circle*>(circle.get()), nullptr);
   EXPECT_EQ(static_cast<Circle*>(circle.get())->loadedVersion, -1);
+  // The item family's own statics reach the same registry.
+  EXPECT_EQ(&QXI_IOF_Item::ReaderRegistry(), &FamilyRegistry<QXI_IOF_Item>());
+  EXPECT_NE(dynamic_cast<Square*>(QXI_IOF_Item::CreateByName(L"Test_Square").get()), nullptr);
 }
 
 TEST(RegistrationTest, RegisteringTwiceLeavesOneEntryForTheFirstReader) {

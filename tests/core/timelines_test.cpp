@@ -86,6 +86,71 @@ TEST(RandomTimeLineTest, OffPeriodsAreDrawnFromTheirRange) {
   EXPECT_FLOAT_EQ(timeline.ranges.first.Random(), 3.0f);  // a high at or below low gives low
 }
 
+// The draws, mirrored from the same seed: the on time when reset, then at the end of each
+// fade-out the off time and after it the next on time. Drawing in another order, or at
+// another moment, moves every later period.
+TEST(RandomTimeLineTest, DrawsItsPeriodsInTheCRuntimeOrder) {
+  QXI_RandomTimeLine timeline;  // fades 0.5 s
+  timeline.ranges.first.low.Set(100);  // off 1 to 4 s
+  timeline.ranges.first.high.Set(400);
+  timeline.ranges.second.low.Set(150);  // on 1.5 to 2.5 s
+  timeline.ranges.second.high.Set(250);
+  constexpr unsigned kSeed = 2024;
+
+  // The expected periods first: the generator is shared, so the timeline draws after them.
+  std::srand(kSeed);
+  const auto draw = [](unsigned low, unsigned high) { return static_cast<float>(low + std::rand() % (high - low + 1)) * 0.01f; };
+  struct Period {
+    float start, end;
+    int state;
+  };
+  std::vector<Period> periods;
+  float at = 0;
+  const auto add = [&](float length, int state) {
+    periods.push_back({at, at + length, state});
+    at += length;
+  };
+  float onTime = draw(150, 250);
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    add(0.5f, kTimelineFadingIn);
+    add(onTime, kTimelineOn);
+    add(0.5f, kTimelineFadingOut);
+    add(draw(100, 400), kTimelineOff);
+    onTime = draw(150, 250);
+  }
+
+  std::srand(kSeed);
+  timeline.Reset();  // draws the first on time
+  float now = 0;
+  for (const Period& p : periods) {
+    // The first step past the middle lies at least a step inside the period.
+    RunTo(timeline, now, (p.start + p.end) / 2);
+    SCOPED_TRACE(testing::Message() << "at " << now << " in [" << p.start << ", " << p.end << ")");
+    EXPECT_EQ(timeline.GetState(), p.state);
+    if (p.state == kTimelineFadingIn) EXPECT_NEAR(timeline.GetValue(), (now - p.start) / 0.5f, 1e-4f);
+    if (p.state == kTimelineFadingOut) EXPECT_NEAR(timeline.GetValue(), (p.end - now) / 0.5f, 1e-4f);
+  }
+}
+
+// A step far longer than every period still makes at most two transitions.
+TEST(RandomTimeLineTest, OneStepMakesAtMostTwoTransitions) {
+  QXI_RandomTimeLine timeline;  // off 1 s, on 1 s
+  timeline.ranges.fadeIn.Set(0);
+  timeline.ranges.fadeOut.Set(0);
+  timeline.speed.Set(100);  // each step below runs the clock 20 s
+  timeline.Reset();
+  const int expected[] = {kTimelineFadingIn,   // off to fading in
+                          kTimelineFadingOut,  // fading in to on to fading out
+                          kTimelineFadingIn,   // fading out to off to fading in
+                          kTimelineFadingOut};
+  float now = 0;
+  for (int state : expected) {
+    now += 1;
+    timeline.Advance(now);
+    EXPECT_EQ(timeline.GetState(), state) << "at " << now;
+  }
+}
+
 TEST(TimelineClockTest, AFrameGapAdvancesByTheCapTimesTheSpeed) {
   QXI_ContinuesTimeLine timeline;
   timeline.speed.Set(2);
