@@ -1,6 +1,8 @@
 #include "player/registration.h"
 
+#include "core/registration.h"
 #include "core/registry/registry.h"
+#include "geometry/registration.h"
 #include "player/slides/light.h"
 #include "player/textures/texture_source.h"
 
@@ -11,4 +13,10 @@ void RegisterPlayerClasses() {
   RegisterFamilyClass<QXI_SoftCircleTex, QXI_TextureSRC>({L"QXI_SoftCircleTex"});
   RegisterFamilyClass<QXI_TextTexure, QXI_TextureSRC>({L"QXI_TextTexure"});
   RegisterFamilyClass<QXI_PolygonTex, QXI_TextureSRC>({L"QXI_PolygonTex"});
+}
+
+void RegisterAllClasses() {
+  RegisterCoreClasses();
+  RegisterGeometryClasses();
+  RegisterPlayerClasses();
 }

@@ -23,3 +23,7 @@ void DS_IOF_Archive::WriteBlockHead(const qxi_string& tag, int version) {
   stream_->WriteWString(tag);
   stream_->WriteInt(version);
 }
+
+DS_IOF_Archive::NestedRead::NestedRead(DS_IOF_Archive& archive) : archive_(archive) {
+  if (++archive_.nesting_ > kMaxNesting) archive_.stream_->End();
+}

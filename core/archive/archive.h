@@ -22,6 +22,25 @@ class DS_IOF_Archive {
   void ReadGuid(GUID& guid);
   void WriteGuid(const GUID& guid);
 
+  // Tagged objects are read inside one another, one call level each. No authored tree
+  // comes near this depth; a deeper one would only exhaust the stack, so it ends the stream.
+  static constexpr int kMaxNesting = 256;
+
+  // Marks one tagged object as being read for the guard's life. Admitted() is false, and
+  // the stream ended, when that object would lie deeper than kMaxNesting.
+  class NestedRead {
+   public:
+    explicit NestedRead(DS_IOF_Archive& archive);
+    ~NestedRead() { --archive_.nesting_; }
+    NestedRead(const NestedRead&) = delete;
+    NestedRead& operator=(const NestedRead&) = delete;
+    bool Admitted() const { return archive_.nesting_ <= kMaxNesting; }
+
+   private:
+    DS_IOF_Archive& archive_;
+  };
+
  private:
   std::unique_ptr<DS_IOF_Virtual> stream_;
+  int nesting_ = 0;
 };

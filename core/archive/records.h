@@ -45,12 +45,6 @@ class StoredResource : public NamedByteBuffer {
   const qxi_string& ModuleName() const { return moduleName_; }
   void SetModuleName(qxi_string name) { moduleName_ = std::move(name); }
 
-  // Replaces the bytes with those of the resource that the module name and resource id
-  // name: type "DDS" first, then RT_RCDATA. The module is only ever mapped as data, so no
-  // code of it runs. False, with the record unchanged, when the module does not load or
-  // holds neither.
-  bool LoadFromModule();
-
  private:
   uint32_t resourceId_ = 0;
   qxi_string moduleName_;

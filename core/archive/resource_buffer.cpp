@@ -52,8 +52,9 @@ bool ResourceBuffer::Read(void* destination, size_t count) {
 }
 
 bool ResourceBuffer::Admit(uint64_t count, uint64_t bytesEach) {
-  const uint64_t remaining = Remaining();
-  if (bytesEach != 0 && count > remaining / bytesEach) {
+  // Every element takes at least a byte, so a size of 0 cannot admit any count at all.
+  if (bytesEach == 0) bytesEach = 1;
+  if (count > Remaining() / bytesEach) {
     if (cursor_ || file_.is_open()) ended_ = true;
     return false;
   }

@@ -37,8 +37,9 @@ class ResourceBuffer {
   bool Ended() const { return ended_; }
   void End() { ended_ = true; }
 
-  // Checks that `count` elements of at least `bytesEach` bytes can still follow. If not,
-  // the buffer ends and false is returned: the caller must then read none of them.
+  // Checks that `count` elements of at least `bytesEach` bytes can still follow (a size of
+  // 0 counts as 1). If not, the buffer ends and false is returned: the caller must then
+  // read none of them.
   bool Admit(uint64_t count, uint64_t bytesEach);
 
   // A 4-byte count n, then n 4-byte values. A count of zero or below leaves the vector

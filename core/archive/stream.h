@@ -48,8 +48,8 @@ class DS_IOF_Virtual {
   // Bounded reading. Once ended, every read delivers nothing.
   virtual bool Ended() const = 0;
   virtual void End() = 0;
-  // True when `count` elements of at least `bytesEach` bytes can still follow; otherwise
-  // the stream ends and the caller reads none of them.
+  // True when `count` elements of at least `bytesEach` bytes can still follow (a size of 0
+  // counts as 1); otherwise the stream ends and the caller reads none of them.
   virtual bool Admit(uint64_t count, uint64_t bytesEach) = 0;
 };
 

@@ -6,15 +6,8 @@
 class MediaParam;
 
 // A one-dimensional function y = f(x), used as a profile over a normalised range.
-class QXI_VGraph : public DS_IOF_Item {
+class QXI_VGraph : public DS_IOF_Item, public IOF_Family<QXI_VGraph> {
  public:
-  static ClassRegistry<IOF_Virtual_ReaderII<QXI_VGraph>>& ReaderRegistry() { return FamilyRegistry<QXI_VGraph>(); }
-  // Null for a tag with no graph class (the stream then ends).
-  static std::unique_ptr<QXI_VGraph> ReadByClassName(DS_IOF_Archive& archive) {
-    return ReadFamilyByClassName<QXI_VGraph>(archive);
-  }
-  static std::unique_ptr<QXI_VGraph> CreateByName(const qxi_string& tag) { return CreateFamilyByName<QXI_VGraph>(tag); }
-
   // The parameter that carries the graph's own changes; no graph kind has one.
   virtual MediaParam* GetParam() { return nullptr; }
   virtual const char* GetTypeName() const = 0;

@@ -52,3 +52,7 @@ inline bool operator!=(const DS_NamedFileLinkData& a, const DS_NamedFileLinkData
 // replaced only when it was read whole.
 void ReadNamedFileLinkData(DS_IOF_Archive& archive, DS_NamedFileLinkData& record);
 void WriteNamedFileLinkData(DS_IOF_Archive& archive, const DS_NamedFileLinkData& record);
+
+// A parameter holding a whole record (a particle system's images). Copies and undo steps
+// copy every field through the record's own copy rules.
+using DS_NamedFileLink = MediaParamT<DS_NamedFileLinkData>;

@@ -1,17 +1,17 @@
-// StoredResource::LoadFromModule lives with the module cache it is built on.
-#include "core/archive/records.h"
+#include "core/links/stored_resource_module.h"
+
 #include "core/links/module_cache.h"
 #include "core/links/module_resource.h"
 
-bool StoredResource::LoadFromModule() {
-  HMODULE module = LoadResourceModule(ModuleName());
+bool LoadFromModule(StoredResource& record) {
+  HMODULE module = LoadResourceModule(record.ModuleName());
   // A null module would search the program's own resources.
   if (!module) return false;
   ModuleResourceBytes found;
-  if (!FindModuleResource(module, ResourceId(), L"DDS", found) &&
-      !FindModuleResource(module, ResourceId(), RT_RCDATA, found)) {
+  if (!FindModuleResource(module, record.ResourceId(), L"DDS", found) &&
+      !FindModuleResource(module, record.ResourceId(), RT_RCDATA, found)) {
     return false;
   }
-  SetBytes(found.data, found.size);
+  record.SetBytes(found.data, found.size);
   return true;
 }

@@ -19,9 +19,16 @@ SmartColorHSB::SmartColorHSB() {
   OnParamChanged(nullptr);
 }
 
-SmartColorHSB::SmartColorHSB(const SmartColorHSB& other)
-    : MediaControl(), hue(other.hue), saturation(other.saturation), brightness(other.brightness), colour_(other.colour_) {
-  AttachToOwnParams();
+SmartColorHSB::SmartColorHSB(const SmartColorHSB& other) : SmartColorHSB() {
+  hue.Set(other.hue.Value());
+  saturation.Set(other.saturation.Value());
+  brightness.Set(other.brightness.Value());
+}
+
+SmartColorHSB::~SmartColorHSB() {
+  hue.RemoveControl(this);
+  saturation.RemoveControl(this);
+  brightness.RemoveControl(this);
 }
 
 void SmartColorHSB::AttachToOwnParams() {

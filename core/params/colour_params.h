@@ -27,9 +27,13 @@ class SmartCOLORREF : public MediaParamT<unsigned long> {
 class SmartColorHSB : public MediaControl {
  public:
   SmartColorHSB();
-  // The copy has its own parameters with the source's values and the source's colour.
+  // The copy has its own parameters and takes the source's values through them, so its
+  // colour is the one those values give, whatever colour the source was loaded with.
   SmartColorHSB(const SmartColorHSB& other);
   SmartColorHSB& operator=(const SmartColorHSB&) = delete;
+  // Leaves its parameters before they die, so none of their last notices reaches it half
+  // destroyed.
+  ~SmartColorHSB() override;
 
   // The parameters are its own members: nothing to forget.
   void OnParamDestroyed() override {}

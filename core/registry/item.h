@@ -10,13 +10,3 @@ class DS_IOF_Item {
   virtual ~DS_IOF_Item() = default;
   virtual bool Save(DS_IOF_Archive& archive) = 0;
 };
-
-// Common base of the items read through the item registry (tree and node-system nodes,
-// effects, physics, motion laws, emit geometry).
-class QXI_IOF_Item : public DS_IOF_Item {
- public:
-  // Reads a tagged item and keeps it only when it is a T: an item of another class is
-  // freed and null returned.
-  template <class T = QXI_IOF_Item>
-  static std::unique_ptr<T> ReadByClassName(DS_IOF_Archive& archive);
-};

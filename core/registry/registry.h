@@ -79,6 +79,7 @@ ClassRegistry<IOF_Virtual_ReaderII<Base>>& FamilyRegistry() {
 // Reads a class tag and a version, then lets the tag's reader build and load the object.
 // An unknown tag yields null and ends the stream: the format has no lengths, so the
 // unknown object's fields cannot be skipped and reading on would only produce garbage.
+// An object nested deeper than DS_IOF_Archive::kMaxNesting does the same.
 template <class Reader>
 auto ReadTaggedObject(const ClassRegistry<Reader>& registry, DS_IOF_Archive& archive)
     -> decltype(std::declval<Reader&>().Read(archive, 0)) {
@@ -92,6 +93,8 @@ auto ReadTaggedObject(const ClassRegistry<Reader>& registry, DS_IOF_Archive& arc
     archive->End();
     return nullptr;
   }
+  const DS_IOF_Archive::NestedRead nested(archive);
+  if (!nested.Admitted()) return nullptr;
   return reader->Read(archive, version);
 }
 
@@ -106,6 +109,27 @@ std::unique_ptr<Base> CreateFamilyByName(const qxi_string& tag) {
   auto* reader = FamilyRegistry<Base>().Find(tag);
   return reader ? reader->Create() : nullptr;
 }
+
+// The statics every family base offers, over its registry: a family base derives from
+// IOF_Family<itself>.
+template <class Base>
+class IOF_Family {
+ public:
+  static ClassRegistry<IOF_Virtual_ReaderII<Base>>& ReaderRegistry() { return FamilyRegistry<Base>(); }
+  // Null for a tag with no class of the family (the stream then ends).
+  static std::unique_ptr<Base> ReadByClassName(DS_IOF_Archive& archive) { return ReadFamilyByClassName<Base>(archive); }
+  static std::unique_ptr<Base> CreateByName(const qxi_string& tag) { return CreateFamilyByName<Base>(tag); }
+};
+
+// Common base of the items read through the item registry (tree and node-system nodes,
+// effects, physics, motion laws, emit geometry).
+class QXI_IOF_Item : public DS_IOF_Item, public IOF_Family<QXI_IOF_Item> {
+ public:
+  // Reads a tagged item and keeps it only when it is a T: an item of another class is
+  // freed and null returned.
+  template <class T = QXI_IOF_Item>
+  static std::unique_ptr<T> ReadByClassName(DS_IOF_Archive& archive);
+};
 
 template <class T>
 std::unique_ptr<T> QXI_IOF_Item::ReadByClassName(DS_IOF_Archive& archive) {

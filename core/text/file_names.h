@@ -20,6 +20,7 @@ qxi_string MakeObjectFileName(const qxi_string& name);
 // The name under which a file made from a stored name may be written into a folder of the
 // program's choosing: the stored name's file-name part, without the trailing points and
 // spaces that Windows drops anyway. Empty, meaning "write nothing", when that leaves no
-// name (this also refuses "." and "..") or when the name holds a colon (a drive or an
-// alternate data stream).
+// name (this also refuses "." and ".."), when the name holds a colon (a drive or an
+// alternate data stream), or when it names a device ("CON", "PRN", "AUX", "NUL", "COM1" to
+// "COM9", "LPT1" to "LPT9", in any case, with or without an extension).
 qxi_string SafeFileName(const qxi_string& storedName);

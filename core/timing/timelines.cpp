@@ -196,11 +196,24 @@ float QXI_ManualTimeLine::GetPhase() const {
 
 namespace {
 
+// Each link of a chain of dependent timelines is a level of calls, and every timeline of
+// the chain walks the rest of it: a longer chain answers off, as a cycle does.
+constexpr int kMaxChainLinks = 64;
+
+// The links of the chain being asked on this thread.
+thread_local int askedLinks = 0;
+
 // Marks a timeline as being asked for the length of one call into its target.
 class AskingTarget {
  public:
-  explicit AskingTarget(bool& flag) : flag_(flag) { flag_ = true; }
-  ~AskingTarget() { flag_ = false; }
+  explicit AskingTarget(bool& flag) : flag_(flag) {
+    flag_ = true;
+    ++askedLinks;
+  }
+  ~AskingTarget() {
+    flag_ = false;
+    --askedLinks;
+  }
 
  private:
   bool& flag_;
@@ -238,7 +251,7 @@ void QXI_DependedTimeLine::ResolveLinks() {
 QXI_Timing* QXI_DependedTimeLine::TargetTimeline() const {
   // The target is looked up on every use, so an object that has gone away is simply no
   // longer found.
-  if (!linked_ || asking_) return nullptr;
+  if (!linked_ || asking_ || askedLinks >= kMaxChainLinks) return nullptr;
   const RenderObjectRegistry* registry = RenderObjectRegistry::Get();
   QXI_SmartTiming* timing = registry ? registry->FindTiming(targetId.Value()) : nullptr;
   return timing ? timing->Current() : nullptr;

@@ -107,8 +107,8 @@ class QXI_DependedTimeLine final : public QXI_Timing {
   DurationRanges ranges{0, 0, 100, 100};
 
  private:
-  // The target's current timeline; null without a target, and while this timeline is
-  // already being asked through a chain of targets that leads back to it.
+  // The target's current timeline; null without a target, while this timeline is already
+  // being asked through a chain of targets that leads back to it, and beyond 64 links.
   QXI_Timing* TargetTimeline() const;
 
   bool active_ = false;

@@ -12,15 +12,8 @@ enum TimelineState { kTimelineOn = 0, kTimelineOff = 1, kTimelineFadingIn = 2, k
 
 // A timeline: its own clock, run from the absolute times it is given, and at any moment a
 // value in 0..1 and a state. Shared between an object and its clones, never copied.
-class QXI_Timing : public DS_IOF_Item {
+class QXI_Timing : public DS_IOF_Item, public IOF_Family<QXI_Timing> {
  public:
-  static ClassRegistry<IOF_Virtual_ReaderII<QXI_Timing>>& ReaderRegistry() { return FamilyRegistry<QXI_Timing>(); }
-  // Null for a tag with no timeline class (the stream then ends).
-  static std::unique_ptr<QXI_Timing> ReadByClassName(DS_IOF_Archive& archive) {
-    return ReadFamilyByClassName<QXI_Timing>(archive);
-  }
-  static std::unique_ptr<QXI_Timing> CreateByName(const qxi_string& tag) { return CreateFamilyByName<QXI_Timing>(tag); }
-
   QXI_Timing() = default;
   QXI_Timing(const QXI_Timing&) = delete;
   QXI_Timing& operator=(const QXI_Timing&) = delete;

@@ -63,10 +63,6 @@ DS_2D_Light::DS_2D_Light() { linkControls_.Bind(&DS_2D_Light::RefreshImage, &ima
 
 DS_2D_Light::~DS_2D_Light() = default;
 
-std::unique_ptr<DS_2D_Light> DS_2D_Light::ReadByClassName(DS_IOF_Archive& archive) {
-  return ReadFamilyByClassName<DS_2D_Light>(archive);
-}
-
 bool DS_2D_Light::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"DS_2D_Light", 3);
   WriteFileLinkKey(archive, imageLink.Value());

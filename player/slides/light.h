@@ -6,7 +6,7 @@
 #include "core/links/image_file_link.h"
 #include "core/params/param_bindings.h"
 #include "core/params/safe_ptr.h"
-#include "core/registry/item.h"
+#include "core/registry/registry.h"
 #include "player/render/ab_render.h"
 #include "player/render/image_quad.h"
 #include "player/render/light_camera.h"
@@ -25,7 +25,7 @@ class SceneContext;
 // drawn since the capture began land alone in a cleared texture of the capture pair, and at
 // the consumer the scene before them becomes the target again while `targetTexture` holds
 // the isolated layer. The slide's pass counter says how many capture passes remain.
-class DS_2D_Light : public DS_ABRender, public DS_IOF_Item {
+class DS_2D_Light : public DS_ABRender, public DS_IOF_Item, public IOF_Family<DS_2D_Light> {
  public:
   // passFlags bits.
   static constexpr uint32_t kCapturing = 1u << 0;
@@ -37,9 +37,6 @@ class DS_2D_Light : public DS_ABRender, public DS_IOF_Item {
   ~DS_2D_Light() override;
   DS_2D_Light(const DS_2D_Light&) = delete;
   DS_2D_Light& operator=(const DS_2D_Light&) = delete;
-
-  // Reads a light by class tag through the light registry; null for an unknown tag.
-  static std::unique_ptr<DS_2D_Light> ReadByClassName(DS_IOF_Archive& archive);
 
   bool Save(DS_IOF_Archive& archive) override;
   // Version 2 on: the picture link; version 3 on: the camera.

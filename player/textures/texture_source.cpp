@@ -16,10 +16,6 @@ std::unique_ptr<QXI_TextureSRC> CloneOf(const T& source) {
 
 QXI_TextureSRC::QXI_TextureSRC() : DS_NamedFileLinkData({MakeGuidNamedImageLink()}) {}
 
-std::unique_ptr<QXI_TextureSRC> QXI_TextureSRC::ReadByClassName(DS_IOF_Archive& archive) {
-  return ReadFamilyByClassName<QXI_TextureSRC>(archive);
-}
-
 void QXI_TextureSRC::Load(DS_IOF_Archive& archive, int /*version*/) { ReadNamedFileLinkData(archive, *this); }
 
 void QXI_TextureSRC::SaveBaseBlock(DS_IOF_Archive& archive) const {

@@ -6,7 +6,7 @@
 #include "core/params/font_data.h"
 #include "core/params/media_param_t.h"
 #include "core/params/scaled_param.h"
-#include "core/registry/item.h"
+#include "core/registry/registry.h"
 
 // Where the frames of a texture come from: a linked-file record whose image links name the
 // stored images. The classes differ only in how an editor made those images and in the
@@ -15,13 +15,11 @@
 //
 // Stored as the class block (tag, version 1, own fields), then the base block
 // "QXI_TextureSRC", version 1, with the linked-file record.
-class QXI_TextureSRC : public DS_NamedFileLinkData, public DS_IOF_Item {
+class QXI_TextureSRC : public DS_NamedFileLinkData, public DS_IOF_Item, public IOF_Family<QXI_TextureSRC> {
  public:
   // One frame: an image link named by a fresh GUID.
   QXI_TextureSRC();
   explicit QXI_TextureSRC(const DS_NamedFileLinkData& record) : DS_NamedFileLinkData(record) {}
-
-  static std::unique_ptr<QXI_TextureSRC> ReadByClassName(DS_IOF_Archive& archive);
 
   virtual std::unique_ptr<QXI_TextureSRC> Clone() const = 0;
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/registry/registry.h"
-#include "class_tags/all_classes.h"
+#include "player/registration.h"
 
 // The families whose registries the player reads through.
 class DS_2D_Light;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "core/params/angle_params.h"
 #include "core/params/random_hundredths.h"
@@ -39,6 +40,17 @@ TEST(SmartAngleTest, KeepsRadiansAndTheRotationByMinusTheAngle) {
   QXI_SmartAngle none;
   EXPECT_EQ(none.Radians(), 0.0f);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(none.Rotation()[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+}
+
+// Degrees x 3.1415927, then / 180, in float: a precomputed factor (pi / 180, or
+// 0.017453292) is a bit or two off at these angles, and stored scenes were made with this.
+TEST(SmartAngleTest, RadiansAreExactlyMultiplyThenDivide) {
+  const std::pair<unsigned int, float> cases[] = {{5, 0x1.657186p-4f}, {7, 0x1.f46bbcp-4f}, {359, 0x1.9101c2p+2f}};
+  for (const auto& [degrees, radians] : cases) {
+    QXI_SmartAngle angle;
+    angle.Set(degrees);
+    EXPECT_EQ(angle.Radians(), radians) << degrees;
+  }
 }
 
 TEST(SmartAngleTest, CopyFollowsOnlyItself) {

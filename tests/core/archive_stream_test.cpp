@@ -319,6 +319,22 @@ TEST_P(ArchiveStreamTest, CountedListsStopAtTheEnd) {
   EXPECT_FALSE(b.stream().Ended());
 }
 
+// An element of no declared size still takes a byte: a size of 0 must not admit a count
+// that would make a caller allocate or loop without end.
+TEST_P(ArchiveStreamTest, AdmitCountsAnElementOfSizeZeroAsOneByte) {
+  struct Case {
+    uint64_t count;
+    bool admitted;
+  };
+  const Case cases[] = {{0, true}, {12, true}, {13, false}, {1ull << 40, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "count " << c.count);
+    auto& a = Open(ArchiveWriter().Int(1).Int(2).Int(3));
+    EXPECT_EQ(a.stream().Admit(c.count, 0), c.admitted);
+    EXPECT_EQ(a.stream().Ended(), !c.admitted);
+  }
+}
+
 TEST(ResourceBufferTest, ReadsNothingWithoutASource) {
   ResourceBuffer buffer;
   ResourceStream stream(&buffer);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,22 @@ TEST(SmartColorHsbTest, ConvertsHueSaturationAndBrightness) {
   EXPECT_TRUE(fresh.Color() == D3DXCOLOR(0, 0, 0, 1));
 }
 
+// Its parameters die after it: by then it must listen to none of them, or a notice sent
+// while they die reaches an object half destroyed.
+TEST(SmartColorHsbTest, LeavesItsParametersBeforeTheyDie) {
+  Log log;
+  SpyControl spy("S", log);
+  auto hsb = std::make_unique<SmartColorHSB>();
+  hsb->brightness.AddControl(&spy);
+  const size_t hueControls = hsb->hue.ControlCount();  // its history and the colour
+  size_t hueControlsAtTheEnd = hueControls;
+  SmartColorHSB* dying = hsb.get();  // the owner lets go before it deletes
+  spy.onDestroyed = [&, dying] { hueControlsAtTheEnd = dying->hue.ControlCount(); };
+  hsb.reset();
+  EXPECT_EQ(log, (Log{"S~"}));
+  EXPECT_EQ(hueControlsAtTheEnd, hueControls - 1);
+}
+
 class ColourRecordTest : public BothModesTest {};
 INSTANTIATE_BOTH_MODES(ColourRecordTest);
 
@@ -90,9 +107,12 @@ TEST_P(ColourRecordTest, LoadedHsbKeepsItsStoredColourUntilAChange) {
   EXPECT_TRUE(hsb.Color() == D3DXCOLOR(0.1f, 0.2f, 0.3f, 0.4f));
   EXPECT_EQ(WrittenBytes([&](DS_IOF_Archive& out) { hsb.Save(out); }), stored.bytes());
 
-  // A copy shows the same colour and follows its own parameters only.
+  // A copy (a run-time clone) shows the colour its values give, and follows its own
+  // parameters only.
   SmartColorHSB copy(hsb);
-  EXPECT_TRUE(copy.Color() == D3DXCOLOR(0.1f, 0.2f, 0.3f, 0.4f));
+  EXPECT_EQ(copy.hue.Value(), 0u);
+  EXPECT_EQ(copy.saturation.Value(), 100u);
+  EXPECT_TRUE(copy.Color() == D3DXCOLOR(1, 0, 0, 1));
   copy.hue.Set(120);
   EXPECT_TRUE(copy.Color() == D3DXCOLOR(0, 1, 0, 1));
   EXPECT_TRUE(hsb.Color() == D3DXCOLOR(0.1f, 0.2f, 0.3f, 0.4f));

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/archive/records.h"
+#include "core/links/stored_resource_module.h"
 #include "linkprobe/linkprobe_ids.h"
 #include "support/scratch_folder.h"
 
@@ -40,13 +40,13 @@ TEST(LoadFromModuleTest, TakesTheDdsResourceFirstThenRawData) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StoredResource record = HeldRecord(c.id, kProbe);
-    EXPECT_TRUE(record.LoadFromModule());
+    EXPECT_TRUE(LoadFromModule(record));
     EXPECT_EQ(BytesOf(record), c.bytes);
     EXPECT_EQ(record.Name(), L"held name");
     EXPECT_EQ(record.ResourceId(), c.id);
   }
   StoredResource byPath = HeldRecord(LINKPROBE_RAW_ONLY, ProgramFolder() + kProbe);
-  EXPECT_TRUE(byPath.LoadFromModule());
+  EXPECT_TRUE(LoadFromModule(byPath));
   EXPECT_EQ(BytesOf(byPath), "RAW-TWO");
 }
 
@@ -74,7 +74,7 @@ TEST(LoadFromModuleTest, WhatCannotBeFoundLeavesTheRecordAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StoredResource record = HeldRecord(c.id, c.module);
-    EXPECT_FALSE(record.LoadFromModule());
+    EXPECT_FALSE(LoadFromModule(record));
     EXPECT_EQ(BytesOf(record), "held");
     EXPECT_EQ(record.Name(), L"held name");
     EXPECT_EQ(record.ModuleName(), c.module);
@@ -87,7 +87,7 @@ TEST(LoadFromModuleTest, NoCodeOfTheModuleRuns) {
   // the module as a library either. The mark would also show a run by the other tests.
   for (uint32_t id : {LINKPROBE_IN_BOTH, LINKPROBE_RAW_ONLY, LINKPROBE_MISSING}) {
     StoredResource record(id, kProbe);
-    record.LoadFromModule();
+    LoadFromModule(record);
   }
   EXPECT_FALSE(ProbeHasRun());
   EXPECT_EQ(GetModuleHandleW(kProbe), nullptr);

@@ -182,6 +182,29 @@ TEST(NamedFileLinkDataTest, CopiesTakeEveryFieldWithControlsOfTheirOwn) {
   }
 }
 
+TEST(NamedFileLinkTest, TheParameterSetsCopiesAndUndoesWholeRecords) {
+  DS_NamedFileLink link;
+  EXPECT_TRUE(link.Value() == DS_NamedFileLinkData());
+  Log log;
+  SpyControl spy("S", log);
+  link.AddControl(&spy);
+  link.UndoControl().SaveState();
+  link.Set(StoredValues());
+  link.Set(StoredValues());  // an equal record is no change
+  EXPECT_EQ(log, (Log{"S"}));
+  EXPECT_TRUE(link.Value() == StoredValues());
+
+  DS_NamedFileLink copy(link);
+  EXPECT_TRUE(copy.Value() == StoredValues());
+  EXPECT_EQ(copy.ControlCount(), 1u);  // its history only
+
+  link.UndoControl().Undo();
+  EXPECT_TRUE(link.Value() == DS_NamedFileLinkData());
+  EXPECT_TRUE(copy.Value() == StoredValues());
+  // The record's own parameters mirror the value the undo step put back.
+  EXPECT_EQ(link.Value().position.UndoControl().Cached(), link.Value().position.Value());
+}
+
 TEST(NamedFileLinkDataTest, RecordsDifferInAnyField) {
   const std::function<void(DS_NamedFileLinkData&)> changes[] = {
       [](DS_NamedFileLinkData& r) { r.name.Value() = L"other"; },

@@ -69,6 +69,24 @@ TEST(FileLinkNamesTest, SafeFileNameKeepsOnlyAPlainNameInsideTheFolder) {
       {L"C:\\music\\", L""},
       {L"C:song.mp3", L""},
       {L"song.mp3:hidden", L""},
+      // Device names, which open the device wherever they stand.
+      {L"CON", L""},
+      {L"prn.mp3", L""},
+      {L"C:\\music\\Aux.wav", L""},
+      {L"nul.tar.gz", L""},
+      {L"NUL .mp3", L""},
+      {L"com1", L""},
+      {L"COM9.wav", L""},
+      {L"lpt1.mp3", L""},
+      {L"Lpt9", L""},
+      {L"con. ", L""},
+      // Names that only look like one.
+      {L"COM0.wav", L"COM0.wav"},
+      {L"COM10.wav", L"COM10.wav"},
+      {L"LPT", L"LPT"},
+      {L"console.mp3", L"console.mp3"},
+      {L"nullify.wav", L"nullify.wav"},
+      {L"my con.mp3", L"my con.mp3"},
   };
   for (const auto& [stored, safe] : cases) {
     EXPECT_EQ(SafeFileName(stored), safe) << testing::PrintToString(std::wstring(stored));

@@ -38,6 +38,24 @@ struct Plain : DS_IOF_Item {
   int loadedVersion = -1;
 };
 
+// A box that may hold another box: the shape of every tree of tagged objects.
+struct Box : QXI_IOF_Item {
+  bool Save(DS_IOF_Archive&) override { return true; }
+  void Load(DS_IOF_Archive& archive, int) {
+    bool full = false;
+    archive->ReadBool(full);
+    if (full) inner = QXI_IOF_Item::ReadByClassName<Box>(archive);
+    archive->ReadInt(field);
+  }
+  int Depth() const {
+    int depth = 0;
+    for (const Box* box = this; box; box = box->inner.get()) ++depth;
+    return depth;
+  }
+  std::unique_ptr<Box> inner;
+  int field = 0;
+};
+
 // A second family that knows nothing of the item family's tags.
 struct Curve {
   virtual ~Curve() = default;
@@ -49,6 +67,7 @@ void RegisterTestClasses() {
   RegisterFamilyClass<Circle, QXI_IOF_Item>({L"Test_Circle", L"Test_Round"});  // with an alias
   RegisterFamilyClass<Square, QXI_IOF_Item>({L"Test_Square"});
   RegisterFamilyClass<Other, QXI_IOF_Item>({L"Test_Other"});
+  RegisterFamilyClass<Box, QXI_IOF_Item>({L"Test_Box"});
   RegisterFamilyClass<Arc, Curve>({L"Test_Arc"});
   RegisterClass<Plain>({L"Test_Plain"});
 }
@@ -124,6 +143,53 @@ TEST_P(RegistryTest, AnEndedStreamReadsNoObject) {
   EXPECT_EQ(QXI_IOF_Item::ReadByClassName(a.archive()), nullptr);
 }
 
+// Boxes inside one another, each followed by its field (innermost first), then 99.
+ArchiveWriter NestedBoxes(int depth) {
+  ArchiveWriter writer;
+  for (int i = 0; i < depth; ++i) writer.Block(L"Test_Box", 1).Bool(i + 1 < depth);
+  for (int i = depth; i > 0; --i) writer.Int(i);
+  return writer.Int(99);
+}
+
+// Each nested object is a level of calls: a hostile tree must end the stream, not the stack.
+TEST_P(RegistryTest, NestingDeeperThanTheBoundEndsTheStream) {
+  struct Case {
+    int depth;
+    int read;
+    bool ended;
+  };
+  const Case cases[] = {
+      {DS_IOF_Archive::kMaxNesting, DS_IOF_Archive::kMaxNesting, false},
+      {DS_IOF_Archive::kMaxNesting + 1, DS_IOF_Archive::kMaxNesting, true},
+      {60000, DS_IOF_Archive::kMaxNesting, true},  // about 1.4 MB of nothing but block heads
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "depth " << c.depth);
+    auto& a = Open(NestedBoxes(c.depth));
+    const auto box = QXI_IOF_Item::ReadByClassName<Box>(a.archive());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Depth(), c.read);
+    EXPECT_EQ(a.stream().Ended(), c.ended);
+    if (c.ended) continue;
+    EXPECT_EQ(box->field, 1);
+    EXPECT_EQ(box->inner->field, 2);
+    int next = 0;
+    a.stream().ReadInt(next);
+    EXPECT_EQ(next, 99);
+  }
+  // The bound counts open objects only: a reader that has finished deep trees reads on.
+  auto& b = Open(ArchiveWriter().Bytes(NestedBoxes(200).bytes()).Bytes(NestedBoxes(200).bytes()));
+  for (int tree = 0; tree < 2; ++tree) {
+    const auto box = QXI_IOF_Item::ReadByClassName<Box>(b.archive());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Depth(), 200);
+    int next = 0;
+    b.stream().ReadInt(next);
+    EXPECT_EQ(next, 99);
+  }
+  EXPECT_FALSE(b.stream().Ended());
+}
+
 TEST(RegistrationTest, CreateByNameMakesBlankObjectsWithoutReading) {
   RegisterTestClasses();
   auto arc = CreateFamilyByName<Curve>(L"Test_Arc");
@@ -133,6 +199,9 @@ TEST(RegistrationTest, CreateByNameMakesBlankObjectsWithoutReading) {
   auto circle = CreateFamilyByName<QXI_IOF_Item>(L"Test_Circle");
   ASSERT_NE(dynamic_cast<Circle*>(circle.get()), nullptr);
   EXPECT_EQ(static_cast<Circle*>(circle.get())->loadedVersion, -1);
+  // The item family's own statics reach the same registry.
+  EXPECT_EQ(&QXI_IOF_Item::ReaderRegistry(), &FamilyRegistry<QXI_IOF_Item>());
+  EXPECT_NE(dynamic_cast<Square*>(QXI_IOF_Item::CreateByName(L"Test_Square").get()), nullptr);
 }
 
 TEST(RegistrationTest, RegisteringTwiceLeavesOneEntryForTheFirstReader) {

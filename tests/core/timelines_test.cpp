@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "core/registration.h"
 #include "core/registry/render_object_registry.h"
@@ -83,6 +84,71 @@ TEST(RandomTimeLineTest, OffPeriodsAreDrawnFromTheirRange) {
   timeline.ranges.first.low.Set(300);
   timeline.ranges.first.high.Set(100);
   EXPECT_FLOAT_EQ(timeline.ranges.first.Random(), 3.0f);  // a high at or below low gives low
+}
+
+// The draws, mirrored from the same seed: the on time when reset, then at the end of each
+// fade-out the off time and after it the next on time. Drawing in another order, or at
+// another moment, moves every later period.
+TEST(RandomTimeLineTest, DrawsItsPeriodsInTheCRuntimeOrder) {
+  QXI_RandomTimeLine timeline;  // fades 0.5 s
+  timeline.ranges.first.low.Set(100);  // off 1 to 4 s
+  timeline.ranges.first.high.Set(400);
+  timeline.ranges.second.low.Set(150);  // on 1.5 to 2.5 s
+  timeline.ranges.second.high.Set(250);
+  constexpr unsigned kSeed = 2024;
+
+  // The expected periods first: the generator is shared, so the timeline draws after them.
+  std::srand(kSeed);
+  const auto draw = [](unsigned low, unsigned high) { return static_cast<float>(low + std::rand() % (high - low + 1)) * 0.01f; };
+  struct Period {
+    float start, end;
+    int state;
+  };
+  std::vector<Period> periods;
+  float at = 0;
+  const auto add = [&](float length, int state) {
+    periods.push_back({at, at + length, state});
+    at += length;
+  };
+  float onTime = draw(150, 250);
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    add(0.5f, kTimelineFadingIn);
+    add(onTime, kTimelineOn);
+    add(0.5f, kTimelineFadingOut);
+    add(draw(100, 400), kTimelineOff);
+    onTime = draw(150, 250);
+  }
+
+  std::srand(kSeed);
+  timeline.Reset();  // draws the first on time
+  float now = 0;
+  for (const Period& p : periods) {
+    // The first step past the middle lies at least a step inside the period.
+    RunTo(timeline, now, (p.start + p.end) / 2);
+    SCOPED_TRACE(testing::Message() << "at " << now << " in [" << p.start << ", " << p.end << ")");
+    EXPECT_EQ(timeline.GetState(), p.state);
+    if (p.state == kTimelineFadingIn) EXPECT_NEAR(timeline.GetValue(), (now - p.start) / 0.5f, 1e-4f);
+    if (p.state == kTimelineFadingOut) EXPECT_NEAR(timeline.GetValue(), (p.end - now) / 0.5f, 1e-4f);
+  }
+}
+
+// A step far longer than every period still makes at most two transitions.
+TEST(RandomTimeLineTest, OneStepMakesAtMostTwoTransitions) {
+  QXI_RandomTimeLine timeline;  // off 1 s, on 1 s
+  timeline.ranges.fadeIn.Set(0);
+  timeline.ranges.fadeOut.Set(0);
+  timeline.speed.Set(100);  // each step below runs the clock 20 s
+  timeline.Reset();
+  const int expected[] = {kTimelineFadingIn,   // off to fading in
+                          kTimelineFadingOut,  // fading in to on to fading out
+                          kTimelineFadingIn,   // fading out to off to fading in
+                          kTimelineFadingOut};
+  float now = 0;
+  for (int state : expected) {
+    now += 1;
+    timeline.Advance(now);
+    EXPECT_EQ(timeline.GetState(), state) << "at " << now;
+  }
 }
 
 TEST(TimelineClockTest, AFrameGapAdvancesByTheCapTimesTheSpeed) {
@@ -271,6 +337,49 @@ TEST_F(DependedTimeLineTest, ChainsThatLeadBackAnswerOff) {
   EXPECT_FALSE(unlinked.IsActive());
   RenderObjectRegistry::Get()->Remove(firstId);
   RenderObjectRegistry::Get()->Remove(secondId);
+}
+
+// `links` dependent timelines in mode 0, each following the next, the last the timing
+// registered under `targetId`; registered while the chain lives.
+class DependentChain {
+ public:
+  DependentChain(int links, const GUID& targetId) : timings_(links) {
+    for (int i = links - 1; i >= 0; --i) {
+      auto* timeline = new QXI_DependedTimeLine;
+      timings_[i].SetTimeline(DS_SafePtr<QXI_Timing>(timeline));
+      RenderObjectRegistry::Get()->Store(Id(i), nullptr, &timings_[i]);
+      timeline->targetId.Set(i + 1 < links ? Id(i + 1) : targetId);
+    }
+  }
+  ~DependentChain() {
+    for (size_t i = 0; i < timings_.size(); ++i) RenderObjectRegistry::Get()->Remove(Id(static_cast<int>(i)));
+  }
+  QXI_Timing& Head() { return *timings_.front().Current(); }
+
+ private:
+  static GUID Id(int i) { return GUID{0xC0000000u + static_cast<unsigned long>(i), 7, 7, {7}}; }
+  std::vector<QXI_SmartTiming> timings_;
+};
+
+// A chain as long as the bound still follows its target; one link more answers as a cycle
+// does, and a very long chain answers at once instead of walking every link.
+TEST_F(DependedTimeLineTest, ChainsLongerThanTheBoundAnswerOff) {
+  scripted->Set(kTimelineFadingIn, 0.75f);
+  struct Case {
+    int links;
+    int state;
+    float value;
+  };
+  const Case cases[] = {{1, kTimelineFadingIn, 0.75f},
+                        {64, kTimelineFadingIn, 0.75f},
+                        {65, kTimelineOff, 0},
+                        {30000, kTimelineOff, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.links << " links");
+    DependentChain chain(c.links, kTargetId);
+    EXPECT_EQ(chain.Head().GetState(), c.state);
+    EXPECT_EQ(chain.Head().GetValue(), c.value);
+  }
 }
 
 TEST(SmartTimingTest, KindChangesSwitchBetweenStoredTimelines) {
