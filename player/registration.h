@@ -1,4 +1,4 @@
 #pragma once
 
-// Enters the player's persistent classes (the texture sources) in their families' registries.
+// Enters the player's persistent classes (lights, slides, texture sources) in their families' registries.
 void RegisterPlayerClasses();
