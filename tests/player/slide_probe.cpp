@@ -28,7 +28,10 @@ bool SlideProbe::Save(DS_IOF_Archive& archive) {
   return DS_ABObj_Constructor::Save(archive);
 }
 
+DS_DocResManager* SlideProbe::documentAtLoad = nullptr;
+
 void SlideProbe::Load(DS_IOF_Archive& archive, int version) {
+  documentAtLoad = DS_DocResManager::MakeCurrent(nullptr);
   archive->ReadInt(id);
   DS_ABObj_Constructor::Load(archive, archive.ReadParentVersion());
 }

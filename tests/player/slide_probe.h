@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "player/document/doc_res_manager.h"
 #include "player/scene/render_object.h"
 
 // A scene object for slide and show tests: it answers the mouse as told and logs what the
@@ -21,6 +22,9 @@ class SlideProbe : public DS_ABObj_Constructor {
   void OnClick(int x, int y) override;
   void Restart() override;
   DS_ABObj* CreateRenderObject() override;
+
+  // The thread's current document when the last probe was read.
+  static DS_DocResManager* documentAtLoad;
 
   int id = 0;
   int mouseAnswer = 0;
