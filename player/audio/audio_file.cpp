@@ -38,6 +38,12 @@ std::unique_ptr<DS_AudioFile> ReadAudioFile(DS_IOF_Archive& archive) {
 
 namespace {
 
+// A file, not a folder, at a local path; network and device paths are never probed.
+bool IsLocalFile(const qxi_string& path) {
+  if (path.empty() || IsNetworkOrDevicePath(path) || !PathFileExistsW(path.c_str())) return false;
+  return (GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 // Creates a file that did not exist, "name.ext" first, then "name (2).ext" and so on, so
 // that no file already in the folder is overwritten. Invalid handle when none can be made.
 HANDLE CreateOwnFile(const qxi_string& folder, const qxi_string& safeName, qxi_string& path) {
@@ -61,7 +67,7 @@ HANDLE CreateOwnFile(const qxi_string& folder, const qxi_string& safeName, qxi_s
 void ExtractAudioToTempFile(DS_AudioFile& file) {
   if (file.data.Empty()) return;
   const qxi_string& stored = file.data.Name();
-  if (!stored.empty() && !IsNetworkOrDevicePath(stored) && PathFileExistsW(stored.c_str())) {
+  if (IsLocalFile(stored)) {
     file.data.ClearBytes();
     return;
   }

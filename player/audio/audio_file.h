@@ -39,7 +39,7 @@ class DS_AudioFile : public DS_IOF_Item {
 // Reads a tagged track (the tag is not checked).
 std::unique_ptr<DS_AudioFile> ReadAudioFile(DS_IOF_Archive& archive);
 
-// Makes an embedded track playable from a file. A file that exists at the stored local
+// Makes an embedded track playable from a file. A file (not a folder) at the stored local
 // path is played from there and the bytes are dropped. Otherwise the bytes go to a new file
 // in the temporary folder, named after the stored name made safe, with the extension kept
 // (DirectShow picks the source by it) and a number added when the name is taken; the track
