@@ -47,14 +47,13 @@ bool IsLocalFile(const qxi_string& path) {
 // Creates a file that did not exist, "name.ext" first, then "name (2).ext" and so on, so
 // that no file already in the folder is overwritten. Invalid handle when none can be made.
 HANDLE CreateOwnFile(const qxi_string& folder, const qxi_string& safeName, qxi_string& path) {
-  const qxi_string extension = safeName.rfind(L'.') == qxi_string::npos
-                                   ? qxi_string()
-                                   : safeName.substr(safeName.rfind(L'.'));
+  const qxi_string extension =
+      safeName.rfind(L'.') == qxi_string::npos ? qxi_string() : safeName.substr(safeName.rfind(L'.'));
   const qxi_string stem = safeName.substr(0, safeName.size() - extension.size());
   for (int n = 1; n <= 1000; ++n) {
     path = folder + stem + (n == 1 ? qxi_string() : L" (" + std::to_wstring(n) + L")") + extension;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
     if (file != INVALID_HANDLE_VALUE) return file;
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
@@ -80,8 +79,8 @@ void ExtractAudioToTempFile(DS_AudioFile& file) {
   HANDLE out = CreateOwnFile(folder, safeName, target);
   if (out == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;
-  const bool ok = WriteFile(out, file.data.Bytes(), file.data.Size(), &written, nullptr) &&
-                  written == file.data.Size();
+  const bool ok =
+      WriteFile(out, file.data.Bytes(), file.data.Size(), &written, nullptr) && written == file.data.Size();
   CloseHandle(out);
   if (!ok) {
     DeleteFileW(target.c_str());

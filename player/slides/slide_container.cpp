@@ -96,8 +96,7 @@ void DS_SlideContainer::BuildRenderObjects() {
     renderer->RestoreDeviceObjects();
     renderer->SetViewRect(QuadCorners());
   }
-  for (DS_ABObj_Constructor* object : loadedConstructors)
-    objects.emplace_back(object->CreateRenderObject());
+  for (DS_ABObj_Constructor* object : loadedConstructors) objects.emplace_back(object->CreateRenderObject());
   for (const auto& object : objects)
     if (object) object->ResolveTimingLinks();
   for (DS_ABObj_Constructor* object : secondLoadedConstructors)

@@ -7,7 +7,7 @@
 
 DS_SlideShow_Light::DS_SlideShow_Light() = default;
 
-// Members go in reverse order: the fade quad, the context, the option, the tracks, the
+// Members go in reverse order: the context, the fade quad, the option, the tracks, the
 // slides, the current slide and last the resources the objects used.
 DS_SlideShow_Light::~DS_SlideShow_Light() = default;
 
@@ -17,14 +17,12 @@ void DS_SlideShow_Light::Load(DS_IOF_Archive& archive, int version) {
   int count = 0;
   archive->ReadInt(count);
   // A slide takes at least its tag's lead-in and length and its version.
-  ReadCounted(archive.Stream(), count, 8, [&](int64_t) {
-    slides.emplace_back(DS_SlideContainer::ReadByClassName(archive).release());
-  });
+  ReadCounted(archive.Stream(), count, 8,
+              [&](int64_t) { slides.emplace_back(DS_SlideContainer::ReadByClassName(archive).release()); });
   count = 0;
   archive->ReadInt(count);
-  ReadCounted(archive.Stream(), count, 8, [&](int64_t) {
-    soundTracks.emplace_back(ReadAudioFile(archive).release());
-  });
+  ReadCounted(archive.Stream(), count, 8,
+              [&](int64_t) { soundTracks.emplace_back(ReadAudioFile(archive).release()); });
   if (version > 1) {
     long value = option.Value();
     archive->ReadLong(value);

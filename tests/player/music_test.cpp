@@ -39,7 +39,8 @@ std::wstring UniqueStem(const wchar_t* what) {
          std::to_wstring(GetTickCount());
 }
 
-std::unique_ptr<DS_AudioFile> Track(const std::wstring& path, std::vector<uint8_t> bytes, unsigned int volume = 100) {
+std::unique_ptr<DS_AudioFile> Track(const std::wstring& path, std::vector<uint8_t> bytes,
+                                    unsigned int volume = 100) {
   auto track = std::make_unique<DS_AudioFile>();
   track->data.SetName(path);
   track->data.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
@@ -64,7 +65,9 @@ TEST_P(AudioFileArchiveTest, ReadsBothVersionsAndSavesVersionTwo) {
     EXPECT_EQ(track->data.Size(), 3u);
     EXPECT_FLOAT_EQ(track->volumeScale.ScaledValue(), version >= 2 ? 0.4f : 1.0f);
     EXPECT_FALSE(a.stream().Ended());
-    if (version == 2) EXPECT_EQ(SavedBytes(*track), w.bytes());
+    if (version == 2) {
+      EXPECT_EQ(SavedBytes(*track), w.bytes());
+    }
   }
 }
 
@@ -174,8 +177,8 @@ TEST(MusicPlaylistTest, PlaysTracksInTurnAtTheirVolumes) {
   playlist.SetVolume(100, true);
   playlist.OnMediaEvent(EC_COMPLETE);  // muting lasts until the next track
   playlist.SetVolume(50, false);
-  EXPECT_EQ(graph.calls, (Calls{L"play 2", L"volume -2000", L"volume -10000", L"play 1", L"volume 0",
-                                L"volume -2000"}));
+  EXPECT_EQ(graph.calls,
+            (Calls{L"play 2", L"volume -2000", L"volume -10000", L"play 1", L"volume 0", L"volume -2000"}));
 }
 
 TEST(MusicPlaylistTest, EmptyPlaylistPlaysNothing) {
@@ -193,8 +196,8 @@ TEST(MusicPlaylistTest, VolumeValuesStayInTheRangeTheGraphTakes) {
     long value;
   };
   const Case cases[] = {
-      {100, 1.0f, 0},      {50, 1.0f, -2000},   {0, 1.0f, -4000},    {100, 0.5f, -2000},
-      {99, 1.0f, -40},     {75, 0.33f, -3040},  {100, 3.0f, 0},      {100, 1e9f, 0},
+      {100, 1.0f, 0},       {50, 1.0f, -2000},    {0, 1.0f, -4000},   {100, 0.5f, -2000},
+      {99, 1.0f, -40},      {75, 0.33f, -3040},   {100, 3.0f, 0},     {100, 1e9f, 0},
       {-500, 1.0f, -10000}, {100, -2.0f, -10000}, {100, NAN, -10000},
   };
   for (const Case& c : cases) {
@@ -220,11 +223,11 @@ TEST(MusicGraphTest, ProjectMusicIsHeardAndCompletionAdvancesTheTrack) {
   ScratchFolder folder(L"music");
   const std::wstring project = folder.path() + L"music.qxp";
   {
-    const std::vector<uint8_t> bytes =
-        ProjectBytes({{}}, {{L"low", L"C:\\tracks\\" + UniqueStem(L"low") + L".wav", WavTone(0.4f, 440), 100},
-                            {L"high", L"C:\\tracks\\" + UniqueStem(L"high") + L".wav", WavTone(0.4f, 880), 50}});
-    std::ofstream(project.c_str(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                           static_cast<std::streamsize>(bytes.size()));
+    const std::vector<uint8_t> bytes = ProjectBytes(
+        {{}}, {{L"low", L"C:\\tracks\\" + UniqueStem(L"low") + L".wav", WavTone(0.4f, 440), 100},
+               {L"high", L"C:\\tracks\\" + UniqueStem(L"high") + L".wav", WavTone(0.4f, 880), 50}});
+    std::ofstream(project.c_str(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   std::unique_ptr<DS_SlideShow_Light> show = LoadProjectFile(project);
   ASSERT_EQ(show->soundTracks.size(), 2u);

@@ -18,7 +18,10 @@ ArchiveWriter& SlideBlock(ArchiveWriter& w, const SlideSpec& slide) {
 }
 
 ArchiveWriter& TrackBlock(ArchiveWriter& w, const TrackSpec& track) {
-  return w.Block(L"DS_AudioFile", 2).WString(track.name).NamedBuffer(track.path, track.bytes).UInt(track.volume);
+  return w.Block(L"DS_AudioFile", 2)
+      .WString(track.name)
+      .NamedBuffer(track.path, track.bytes)
+      .UInt(track.volume);
 }
 
 ArchiveWriter& EmptyManagerBlock(ArchiveWriter& w) {

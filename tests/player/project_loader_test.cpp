@@ -1,3 +1,5 @@
+#include "player/document/project_loader.h"
+
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "core/registry/thread_slots.h"
-#include "player/document/project_loader.h"
 #include "project_fixture.h"
 #include "slide_probe.h"
 #include "support/allocation_counter.h"
@@ -83,8 +84,9 @@ TEST_F(ProjectLoaderTest, LoadsAFileAndTheSameBytesFromAModuleResource) {
   ASSERT_TRUE(CopyFileW((ProgramFolder() + L"assetpak.dll").c_str(), module.c_str(), FALSE));
   HANDLE update = BeginUpdateResourceW(module.c_str(), FALSE);
   ASSERT_TRUE(update);
-  ASSERT_TRUE(UpdateResourceW(update, L"DDS", MAKEINTRESOURCEW(107), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                              embedded.data(), static_cast<DWORD>(embedded.size())));
+  ASSERT_TRUE(UpdateResourceW(update, L"DDS", MAKEINTRESOURCEW(107),
+                              MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), embedded.data(),
+                              static_cast<DWORD>(embedded.size())));
   ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
   HMODULE data = LoadLibraryExW(module.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_TRUE(data);
@@ -97,9 +99,7 @@ TEST_F(ProjectLoaderTest, LoadsAFileAndTheSameBytesFromAModuleResource) {
 
 TEST_F(ProjectLoaderTest, RefusesExtensionsSignaturesAndMissingFiles) {
   const std::vector<uint8_t> good = TwoSlideProject();
-  auto withSignature = [&](const std::wstring& signature) {
-    return ProjectBytes({{}}, {}, signature);
-  };
+  auto withSignature = [&](const std::wstring& signature) { return ProjectBytes({{}}, {}, signature); };
   struct Case {
     std::wstring name;
     std::vector<uint8_t> bytes;
@@ -144,7 +144,8 @@ TEST_F(ProjectLoaderTest, CurrentDocumentIsNoneWhileReadingAndTheNewOneAfter) {
 
   // A refused project leaves the current document alone.
   EXPECT_EQ(Outcome([&] { return LoadProjectFile(Write(L"p.zvt", TwoSlideProject())); }), kNotSupported);
-  EXPECT_EQ(Outcome([&] { return LoadProjectFile(Write(L"bad.qxp", ProjectBytes({}, {}, L"old"))); }), kOutdated);
+  EXPECT_EQ(Outcome([&] { return LoadProjectFile(Write(L"bad.qxp", ProjectBytes({}, {}, L"old"))); }),
+            kOutdated);
   EXPECT_EQ(DS_DocResManager::MakeCurrent(nullptr), second->resources.get());
 
   // The slot never points at a manager that is gone.
@@ -210,8 +211,12 @@ TEST_F(ProjectLoaderTest, EveryPrefixAndSeededMutationsLoadOrAreRefused) {
     for (int e = 0; e < edits; ++e) {
       const size_t at = random() % mutated.size();
       switch (random() % 3) {
-        case 0: mutated[at] = static_cast<uint8_t>(random()); break;
-        case 1: mutated[at] ^= static_cast<uint8_t>(1u << (random() % 8)); break;
+        case 0:
+          mutated[at] = static_cast<uint8_t>(random());
+          break;
+        case 1:
+          mutated[at] ^= static_cast<uint8_t>(1u << (random() % 8));
+          break;
         default:  // a large count or length
           for (size_t k = at; k < at + 4 && k < mutated.size(); ++k) mutated[k] = 0x7F;
       }

@@ -1,3 +1,5 @@
+#include "player/slides/slide_show.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,7 +9,6 @@
 #include "core/timing/timelines.h"
 #include "light_fixture.h"
 #include "player/render/device.h"
-#include "player/slides/slide_show.h"
 #include "project_fixture.h"
 #include "slide_probe.h"
 #include "support/gfx/device_fixture.h"
@@ -230,17 +231,17 @@ TEST_F(SlideShowTest, FadesAndSwitchesAtExactTimes) {
     int alpha;
   };
   const Step steps[] = {
-      {100.0f, 0, 1, 0},      // the first slide starts fully shown: start = t - In
-      {109.5f, 0, 1, 0},      // e = 10.5, held
-      {110.5f, 0, 1, 127},    // e = 11.5, half faded out
-      {111.0f, 0, 1, 255},    // e = 12 = In + Hold + Out: not yet
-      {111.25f, 1, 2, 255},   // the first frame past it switches; the new slide fades in
-      {111.5f, 1, 2, 127},    // e = 0.25 of In 0.5
-      {113.25f, 1, 2, 255},   // e = 2 exactly
-      {113.5f, 2, 0, 255},    // the last slide: the next is the first
-      {115.75f, 0, 1, 255},   // after the last comes the first, with its fade-in
-      {116.25f, 0, 1, 127},   // e = 0.5 of In 1
-      {126.25f, 0, 1, 0},     // e = 10.5
+      {100.0f, 0, 1, 0},     // the first slide starts fully shown: start = t - In
+      {109.5f, 0, 1, 0},     // e = 10.5, held
+      {110.5f, 0, 1, 127},   // e = 11.5, half faded out
+      {111.0f, 0, 1, 255},   // e = 12 = In + Hold + Out: not yet
+      {111.25f, 1, 2, 255},  // the first frame past it switches; the new slide fades in
+      {111.5f, 1, 2, 127},   // e = 0.25 of In 0.5
+      {113.25f, 1, 2, 255},  // e = 2 exactly
+      {113.5f, 2, 0, 255},   // the last slide: the next is the first
+      {115.75f, 0, 1, 255},  // after the last comes the first, with its fade-in
+      {116.25f, 0, 1, 127},  // e = 0.5 of In 1
+      {126.25f, 0, 1, 0},    // e = 10.5
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.time);
@@ -344,10 +345,11 @@ TEST_F(SlideShowTest, ClickSurvivesALinkThatEmptiesTheSlide) {
 TEST_F(SlideShowTest, EmptyShowsAndNullEntriesDrawBlackAndAnswerNoHit) {
   struct Case {
     const char* what;
-    int slides;         // null slides
-    bool nullObject;    // one real slide whose object list holds a null
+    int slides;       // null slides
+    bool nullObject;  // one real slide whose object list holds a null
   };
-  for (const Case c : {Case{"no slides", 0, false}, Case{"null slides", 2, false}, Case{"null object", 0, true}}) {
+  for (const Case c :
+       {Case{"no slides", 0, false}, Case{"null slides", 2, false}, Case{"null object", 0, true}}) {
     SCOPED_TRACE(c.what);
     NewShow();
     for (int i = 0; i < c.slides; ++i) show->slides.emplace_back(nullptr);
