@@ -4,10 +4,12 @@
 #include "core/registry/registry.h"
 #include "geometry/registration.h"
 #include "player/slides/light.h"
+#include "player/slides/slide_container.h"
 #include "player/textures/texture_source.h"
 
 void RegisterPlayerClasses() {
   RegisterFamilyClass<DS_2D_Light, DS_2D_Light>({L"DS_2D_Light"});
+  RegisterFamilyClass<DS_SlideContainer, DS_SlideContainer>({L"DS_SlideContainer"});
   RegisterFamilyClass<QXI_ResIDTex, QXI_TextureSRC>({L"QXI_ResIDTex"});
   RegisterFamilyClass<QXI_ImgFileTex, QXI_TextureSRC>({L"QXI_ImgFileTex"});
   RegisterFamilyClass<QXI_SoftCircleTex, QXI_TextureSRC>({L"QXI_SoftCircleTex"});

@@ -127,7 +127,8 @@ class DS_DocResManager : public DS_IOF_Item {
   };
 
   void ReadTables(DS_IOF_Archive& archive, int version);
-  void FileTables();
+  // `takeFiles`: the file table may give up its bytes (the pending tables go afterwards).
+  void FileTables(bool takeFiles);
   void LoadModuleImage(LoadedImage& image, const DS_FileLink3& link);
   void ReleaseDeviceObjects();
 

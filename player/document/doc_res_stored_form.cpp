@@ -1,5 +1,7 @@
 // The document's stored form: five tables, read and then filed into the document's maps.
 
+#include <iterator>
+
 #include "core/archive/archive.h"
 #include "player/document/doc_res_manager.h"
 #include "player/document/image_archive.h"
@@ -50,9 +52,10 @@ void WriteRecordLists(DS_IOF_Archive& archive, const ResourceMap<std::vector<Sto
 
 void DS_DocResManager::Load(DS_IOF_Archive& archive, int version) {
   ReadTables(archive, version);
-  FileTables();
   // Only a full read empties every table; older versions keep maps 2 and 3 until a save.
-  if (version < 1 || version > 3) pending_ = PendingTables();
+  const bool fullRead = version < 1 || version > 3;
+  FileTables(fullRead);
+  if (fullRead) pending_ = PendingTables();
 }
 
 void DS_DocResManager::ReadTables(DS_IOF_Archive& archive, int version) {
@@ -79,7 +82,7 @@ void DS_DocResManager::ReadTables(DS_IOF_Archive& archive, int version) {
   });
 }
 
-void DS_DocResManager::FileTables() {
+void DS_DocResManager::FileTables(bool takeFiles) {
   ResourceCache* cache = CurrentResourceCache();
 
   // Images: one texture per record; several records make frames with the stored delays.
@@ -102,8 +105,14 @@ void DS_DocResManager::FileTables() {
   }
   pending_.imageResources.clear();
 
-  // Other files: the image lists filed above win.
-  storedResources_.insert(pending_.fileResources.begin(), pending_.fileResources.end());
+  // Other files: the image lists filed above win. A full read drops its tables afterwards,
+  // so their bytes move rather than being copied.
+  if (takeFiles) {
+    storedResources_.insert(std::make_move_iterator(pending_.fileResources.begin()),
+                            std::make_move_iterator(pending_.fileResources.end()));
+  } else {
+    storedResources_.insert(pending_.fileResources.begin(), pending_.fileResources.end());
+  }
 
   // Images named by GUID: a stored texture, and the one frame that the texture copies and
   // stored-texture requests make it from again.

@@ -227,7 +227,7 @@ const TagEntry kTags[] = {
     {Family::QXI_TextureSRC, L"QXI_TextTexure", kBuilt},
     {Family::QXI_TextureSRC, L"QXI_PolygonTex", kBuilt},
     // DS_SlideContainer
-    {Family::DS_SlideContainer, L"DS_SlideContainer", kPending},
+    {Family::DS_SlideContainer, L"DS_SlideContainer", kBuilt},
     // QXI_VGeom2D
     {Family::QXI_VGeom2D, L"QXI_VGeom2D_BSpline", kBuilt},
     {Family::QXI_VGeom2D, L"QXI_VGeom2D_Polyline", kBuilt},

@@ -13,6 +13,7 @@
 namespace {
 
 std::atomic<int64_t> allocations{0};
+std::atomic<int64_t> allocatedBytes{0};
 
 void* TryAllocate(std::size_t size, std::size_t alignment) {
   if (size == 0) size = 1;  // every allocation is a distinct pointer
@@ -21,6 +22,7 @@ void* TryAllocate(std::size_t size, std::size_t alignment) {
 
 void* Allocate(std::size_t size, std::size_t alignment) {
   allocations.fetch_add(1, std::memory_order_relaxed);
+  allocatedBytes.fetch_add(static_cast<int64_t>(size), std::memory_order_relaxed);
   for (;;) {
     if (void* p = TryAllocate(size, alignment)) return p;
     std::new_handler handler = std::get_new_handler();
@@ -41,9 +43,11 @@ std::size_t Alignment(std::align_val_t alignment) { return static_cast<std::size
 
 }  // namespace
 
-AllocationCounter::AllocationCounter() : start_(allocations.load()) {}
+AllocationCounter::AllocationCounter() : start_(allocations.load()), startBytes_(allocatedBytes.load()) {}
 
 int64_t AllocationCounter::Count() const { return allocations.load() - start_; }
+
+int64_t AllocationCounter::Bytes() const { return allocatedBytes.load() - startBytes_; }
 
 void* operator new(std::size_t size) { return Allocate(size, 0); }
 void* operator new[](std::size_t size) { return Allocate(size, 0); }

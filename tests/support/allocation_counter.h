@@ -19,7 +19,10 @@ class AllocationCounter {
 
   // The allocations since construction.
   int64_t Count() const;
+  // The bytes they asked for, freed or not.
+  int64_t Bytes() const;
 
  private:
   int64_t start_;
+  int64_t startBytes_;
 };

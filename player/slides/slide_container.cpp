@@ -1,0 +1,155 @@
+#include "player/slides/slide_container.h"
+
+#include "core/params/param_archive.h"
+#include "core/params/scaled_param.h"
+#include "player/render/device.h"
+#include "player/scene/render_object.h"
+
+DS_SlideContainer::DS_SlideContainer() = default;
+
+DS_SlideContainer::~DS_SlideContainer() {
+  DeleteConstructors(loadedConstructors);
+  DeleteConstructors(secondLoadedConstructors);
+}
+
+std::unique_ptr<DS_SlideContainer> DS_SlideContainer::ReadByClassName(DS_IOF_Archive& archive) {
+  return ReadFamilyByClassName<DS_SlideContainer>(archive);
+}
+
+// ---- stored form --------------------------------------------------------------------------
+
+void DS_SlideContainer::Load(DS_IOF_Archive& archive, int version) {
+  if (version >= 5) {
+    LoadParam(archive, holdFlag);
+    LoadParam(archive, fadeIn);
+    LoadParam(archive, fadeOut);
+    LoadParam(archive, hold);
+  } else {
+    // Older projects store the three times as hundredths.
+    for (MediaParamT<float>* time : {&fadeIn, &fadeOut, &hold}) {
+      unsigned int hundredths = 0;
+      archive->ReadUInt(hundredths);
+      if (!archive->Ended()) time->Set(ScaleStored(hundredths, 0.01f, 0.0f));
+    }
+  }
+  LoadParam(archive, fifth);
+  LoadParam(archive, name);
+  unsigned int legacyDuration = 1000;
+  if (version >= 3 && version <= 5) {
+    archive->ReadUInt(legacyDuration);
+    if (version == 3) legacyDuration *= 100;
+  }
+  renderer = DS_SafePtr<DS_2D_Light>(DS_2D_Light::ReadByClassName(archive).release());
+  ReadObjectList(archive, loadedConstructors);
+  if (version < 6) {
+    for (DS_ABObj_Constructor* object : loadedConstructors)
+      if (QXI_Timing* timeline = object->timing.Current()) timeline->SetLoopLength(legacyDuration);
+  }
+  if (version >= 2) ReadObjectList(archive, secondLoadedConstructors);
+}
+
+void DS_SlideContainer::ReadObjectList(DS_IOF_Archive& archive, std::list<DS_ABObj_Constructor*>& list) {
+  int count = 0;
+  archive->ReadInt(count);
+  // An object takes at least its tag's lead-in and length and its version.
+  ReadCounted(archive.Stream(), count, 8, [&](int64_t) {
+    std::unique_ptr<DS_IOF_Item> item = IOF_Virtual_Reader::ReadByClassName(archive);
+    if (auto* object = dynamic_cast<DS_ABObj_Constructor*>(item.get())) {
+      item.release();
+      list.push_back(object);
+    }
+  });
+}
+
+bool DS_SlideContainer::Save(DS_IOF_Archive& archive) {
+  archive.WriteBlockHead(L"DS_SlideContainer", kVersion);
+  archive->WriteLong(holdFlag.Value());
+  archive->WriteFloat(fadeIn.Value());
+  archive->WriteFloat(fadeOut.Value());
+  archive->WriteFloat(hold.Value());
+  archive->WriteLong(fifth.Value());
+  archive->WriteWString(name.Value());
+  if (renderer) renderer->Save(archive);
+  SaveObjectList(archive, objects);
+  SaveObjectList(archive, secondObjects);
+  return true;
+}
+
+void DS_SlideContainer::SaveObjectList(DS_IOF_Archive& archive,
+                                       const std::vector<DS_SafePtr<QXI_RenderObj>>& list) {
+  int count = 0;
+  for (const auto& object : list) count += object ? 1 : 0;
+  archive->WriteInt(count);
+  for (const auto& object : list)
+    if (object) static_cast<DS_ABObj*>(object.Get())->Owner()->Save(archive);
+}
+
+void DS_SlideContainer::DeleteConstructors(std::list<DS_ABObj_Constructor*>& list) {
+  for (DS_ABObj_Constructor* object : list) delete object;
+  list.clear();
+}
+
+// ---- the slide's sequence -----------------------------------------------------------------
+
+void DS_SlideContainer::BuildRenderObjects() {
+  if (renderer) {
+    renderer->RestoreDeviceObjects();
+    renderer->SetViewRect(QuadCorners());
+  }
+  for (DS_ABObj_Constructor* object : loadedConstructors) objects.emplace_back(object->CreateRenderObject());
+  for (const auto& object : objects)
+    if (object) object->ResolveTimingLinks();
+  for (DS_ABObj_Constructor* object : secondLoadedConstructors)
+    secondObjects.emplace_back(object->CreateRenderObject());
+  // Each run-time object owns a clone of its persistent object.
+  DeleteConstructors(loadedConstructors);
+  DeleteConstructors(secondLoadedConstructors);
+}
+
+void DS_SlideContainer::Tick(float localTime) {
+  if (renderer) renderer->Advance(localTime);
+  for (const auto& object : objects)
+    if (object) object->Tick(localTime);
+  for (const auto& object : secondObjects)
+    if (object) object->Tick(localTime);
+}
+
+void DS_SlideContainer::Restart() {
+  for (const auto& object : objects)
+    if (object) object->RestartIfEnabled();
+  if (renderer) renderer->SetRenderStates();
+}
+
+void DS_SlideContainer::SetRendererMode(int mode) {
+  if (renderer) renderer->Activate(mode);
+}
+
+void DS_SlideContainer::SetObjectsEnabled(bool enabled) {
+  for (const auto& object : secondObjects)
+    if (object) object->SetEnabled(enabled);
+  for (const auto& object : objects)
+    if (object) object->SetEnabled(enabled);
+}
+
+void DS_SlideContainer::Draw() {
+  if (!renderer) return;
+  // The renderer's own effect takes a capture pass too, even on a slide without objects:
+  // the pass it pops must have been begun.
+  int passes = renderer->IsEffectActive() ? 1 : 0;
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+    if (*it) passes += (*it)->NeedsPrepass();
+  if (passes > 0) {
+    if (IDirect3DDevice9* device = CurrentDevice())
+      device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+    renderer->BeginOffscreen();
+  }
+  renderer->ClearAndDrawQuad();
+  renderer->ComposeTargets(objects, passes);
+  renderer->Render();
+}
+
+void DS_SlideContainer::ReleaseDeviceObjects() {
+  for (const auto& object : objects)
+    if (object) object->ReleaseDataDeviceObjects();
+  if (renderer) renderer->ReleaseDeviceObjects();
+}

@@ -1,0 +1,73 @@
+#pragma once
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "core/params/media_param_t.h"
+#include "core/params/safe_ptr.h"
+#include "core/registry/registry.h"
+#include "player/slides/light.h"
+
+class DS_ABObj;
+class DS_ABObj_Constructor;
+class QXI_RenderObj;
+
+// One slide of a show: its fade-in, hold and fade-out times, the renderer that draws it and
+// its scene objects. The persistent objects read with the slide become run-time objects in
+// BuildRenderObjects; from then on only the run-time objects exist.
+//
+// The second object list is advanced, enabled and saved with the slide but neither drawn
+// nor offered mouse input.
+class DS_SlideContainer : public DS_IOF_Item {
+ public:
+  // The version Save writes; Load reads 1 to 6.
+  static constexpr int kVersion = 6;
+
+  DS_SlideContainer();
+  ~DS_SlideContainer() override;
+  DS_SlideContainer(const DS_SlideContainer&) = delete;
+  DS_SlideContainer& operator=(const DS_SlideContainer&) = delete;
+
+  static ClassRegistry<IOF_Virtual_ReaderII<DS_SlideContainer>>& ReaderRegistry() {
+    return FamilyRegistry<DS_SlideContainer>();
+  }
+  // A slide by class tag; null for an unknown tag.
+  static std::unique_ptr<DS_SlideContainer> ReadByClassName(DS_IOF_Archive& archive);
+
+  bool Save(DS_IOF_Archive& archive) override;
+  void Load(DS_IOF_Archive& archive, int version);
+
+  // Once after loading: the renderer's device objects and unit view, the run-time objects.
+  void BuildRenderObjects();
+  // The renderer's clock, then every object of both lists at the slide's local time.
+  void Tick(float localTime);
+  // Restarts the enabled objects of the drawn list, then resets the render states.
+  void Restart();
+  void SetRendererMode(int mode);
+  void SetObjectsEnabled(bool enabled);
+  // Off-screen when any object or the renderer's effect needs the captured scene, then the
+  // background, the objects last to first and the mask bars. Nothing without a renderer.
+  void Draw();
+  virtual void ReleaseDeviceObjects();
+
+  DS_2D_Light* Renderer() const { return renderer.Get(); }
+
+  MediaParamT<int> holdFlag{0};
+  MediaParamT<float> fadeIn{1.0f};
+  MediaParamT<float> fadeOut{1.0f};
+  MediaParamT<float> hold{10.0f};
+  // Kept only for the stored form.
+  MediaParamT<int> fifth{0};
+  MediaParamTB<qxi_string> name;
+  DS_SafePtr<DS_2D_Light> renderer;
+  // Every entry was made by a DS_ABObj_Constructor, so each is a DS_ABObj.
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+  std::vector<DS_SafePtr<QXI_RenderObj>> secondObjects;
+  std::list<DS_ABObj_Constructor*> loadedConstructors;
+  std::list<DS_ABObj_Constructor*> secondLoadedConstructors;
+
+ private:
+  static void ReadObjectList(DS_IOF_Archive& archive, std::list<DS_ABObj_Constructor*>& list);
+  static void SaveObjectList(DS_IOF_Archive& archive, const std::vector<DS_SafePtr<QXI_RenderObj>>& list);
+  static void DeleteConstructors(std::list<DS_ABObj_Constructor*>& list);
+};

@@ -1,0 +1,55 @@
+#include "project_fixture.h"
+
+#include <cmath>
+
+#include "slide_probe.h"
+#include "support/writing_stream.h"
+
+ArchiveWriter& SlideBlock(ArchiveWriter& w, const SlideSpec& slide) {
+  w.Block(L"DS_SlideContainer", 6).Long(slide.holdFlag).Float(slide.in).Float(slide.out).Float(slide.hold);
+  w.Long(0).WString(slide.name);
+  w.Block(L"DS_2D_Light", 1);
+  w.Int(static_cast<int32_t>(slide.probes.size()));
+  for (int id : slide.probes) {
+    SlideProbe probe(id);
+    w.Bytes(SavedBytes(probe));
+  }
+  return w.Int(0);
+}
+
+ArchiveWriter& TrackBlock(ArchiveWriter& w, const TrackSpec& track) {
+  return w.Block(L"DS_AudioFile", 2)
+      .WString(track.name)
+      .NamedBuffer(track.path, track.bytes)
+      .UInt(track.volume);
+}
+
+ArchiveWriter& EmptyManagerBlock(ArchiveWriter& w) {
+  return w.Block(L"DS_DocResManager", 4).Int(0).Int(0).Int(0).Int(0).Int(0);
+}
+
+std::vector<uint8_t> ProjectBytes(const std::vector<SlideSpec>& slides, const std::vector<TrackSpec>& tracks,
+                                  const std::wstring& signature,
+                                  const std::function<void(ArchiveWriter&)>& manager) {
+  ArchiveWriter w;
+  w.WString(signature).Int(5);
+  w.Block(L"DS_SlideShow_Light", 2).Int(static_cast<int32_t>(slides.size()));
+  for (const SlideSpec& slide : slides) SlideBlock(w, slide);
+  w.Int(static_cast<int32_t>(tracks.size()));
+  for (const TrackSpec& track : tracks) TrackBlock(w, track);
+  w.Long(1);
+  manager(w);
+  return w.bytes();
+}
+
+std::vector<uint8_t> WavTone(float seconds, float hertz) {
+  const uint32_t rate = 22050;
+  const uint32_t samples = static_cast<uint32_t>(seconds * rate);
+  ArchiveWriter w;
+  w.Raw("RIFF", 4).UInt(36 + samples * 2).Raw("WAVE", 4);
+  w.Raw("fmt ", 4).UInt(16).Short(1).Short(1).UInt(rate).UInt(rate * 2).Short(2).Short(16);
+  w.Raw("data", 4).UInt(samples * 2);
+  for (uint32_t i = 0; i < samples; ++i)
+    w.Short(static_cast<int16_t>(12000 * std::sin(6.2831853 * hertz * i / rate)));
+  return w.bytes();
+}
