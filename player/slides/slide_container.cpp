@@ -12,10 +12,6 @@ DS_SlideContainer::~DS_SlideContainer() {
   DeleteConstructors(secondLoadedConstructors);
 }
 
-std::unique_ptr<DS_SlideContainer> DS_SlideContainer::ReadByClassName(DS_IOF_Archive& archive) {
-  return ReadFamilyByClassName<DS_SlideContainer>(archive);
-}
-
 // ---- stored form --------------------------------------------------------------------------
 
 void DS_SlideContainer::Load(DS_IOF_Archive& archive, int version) {

@@ -18,7 +18,7 @@ class QXI_RenderObj;
 //
 // The second object list is advanced, enabled and saved with the slide but neither drawn
 // nor offered mouse input.
-class DS_SlideContainer : public DS_IOF_Item {
+class DS_SlideContainer : public DS_IOF_Item, public IOF_Family<DS_SlideContainer> {
  public:
   // The version Save writes; Load reads 1 to 6.
   static constexpr int kVersion = 6;
@@ -27,12 +27,6 @@ class DS_SlideContainer : public DS_IOF_Item {
   ~DS_SlideContainer() override;
   DS_SlideContainer(const DS_SlideContainer&) = delete;
   DS_SlideContainer& operator=(const DS_SlideContainer&) = delete;
-
-  static ClassRegistry<IOF_Virtual_ReaderII<DS_SlideContainer>>& ReaderRegistry() {
-    return FamilyRegistry<DS_SlideContainer>();
-  }
-  // A slide by class tag; null for an unknown tag.
-  static std::unique_ptr<DS_SlideContainer> ReadByClassName(DS_IOF_Archive& archive);
 
   bool Save(DS_IOF_Archive& archive) override;
   void Load(DS_IOF_Archive& archive, int version);
