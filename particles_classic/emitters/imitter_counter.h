@@ -13,6 +13,8 @@ class QXI_ImetterCaunter {
 
 // A steady rate: the time not yet turned into a whole particle stays in `carry`, so no
 // particle is lost to rounding. Nothing (and no carry) while the rate is not positive.
+// Beyond the per-call limit the excess is dropped, not carried, so one huge step cannot
+// leave a backlog that floods the frames after it.
 class QXI_EvenImitter : public QXI_ImetterCaunter {
  public:
   int GetCount(float step) override;

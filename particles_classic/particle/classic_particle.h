@@ -21,7 +21,7 @@ class ClassicParticle : public FreeListObject {
   // (0, 1, 1, 0), factors 1, full texture cell. Values 4-6 and the colour stay as they are.
   void Reset(const D3DXVECTOR3& start);
   // Appends `routine`; with `applyNow` it also runs once at once with step 0 (its answer
-  // is ignored).
+  // is ignored). An empty pointer is not taken.
   void AddRoutine(const DS_SafePtr<InnerParticleRoutine>& routine, bool applyNow);
   void SetControlRoutine(const DS_SafePtr<InnerParticleRoutine>& routine) { controlRoutine = routine; }
   // One step; false when the particle is dead. A control routine that fails stops the step

@@ -114,6 +114,11 @@ TEST(ClassicParticleTest, AddRoutineAppliesOnceWithStepZeroWhenAsked) {
   EXPECT_EQ(seenStep, 0);
   p->AddRoutine(Hold(new ScriptedRoutine([](float, ClassicParticle&) { return true; })), false);
   EXPECT_EQ(p->routines.size(), 2u);
+  // An empty pointer is not taken: the next step would have nothing to run.
+  p->AddRoutine(DS_SafePtr<InnerParticleRoutine>(), true);
+  EXPECT_EQ(p->routines.size(), 2u);
+  EXPECT_FALSE(p->Update(0.1f));  // the first routine ends the particle
+  EXPECT_EQ(routine->runs, 2);
 }
 
 TEST(ClassicParticleTest, AdvanceParticleListDropsTheDeadAndKeepsOrder) {

@@ -195,3 +195,20 @@ TEST(ImitterPairTest, EmitsTheCountersNumberOnTheGeometry) {
 }
 
 }  // namespace
+
+namespace {
+
+// Systems work on clones: a copied pair's parameters recompute for the copy alone.
+TEST(ImitterPairTest, ACopyKeepsItsOwnParameters) {
+  ImitterPair<QXI_SectorImitter, QXI_EvenImitter> original;
+  original.counter.rate.Set(50);
+  ImitterPair<QXI_SectorImitter, QXI_EvenImitter> copy(original);
+  copy.counter.rate.Set(100);
+  copy.geometry.direction.Set(90);
+  EXPECT_FLOAT_EQ(original.counter.rate.ScaledValue(), 10);
+  EXPECT_FLOAT_EQ(copy.counter.rate.ScaledValue(), 20);
+  EXPECT_FLOAT_EQ(original.geometry.direction.UnitX().x, 1);
+  EXPECT_NEAR(copy.geometry.direction.UnitX().x, 0, 1e-6f);
+}
+
+}  // namespace
