@@ -1,6 +1,16 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <utility>
+
+// Where the holders of a DS_SafePtr<T> come from: the heap, unless T's header specialises
+// this with kFromHeap false and its own Allocate (size) and Release (block, size); per-frame
+// particle work takes them from free lists that way.
+template <class T>
+struct SafePtrHolderSource {
+  static constexpr bool kFromHeap = true;
+};
 
 // Shared ownership of one heap object through a heap holder of the object pointer and a
 // reference count. The count is a plain integer: shared objects live on the main thread.
@@ -11,9 +21,9 @@
 template <class T>
 class DS_SafePtr {
  public:
-  DS_SafePtr() : holder_(new Holder{nullptr, 1}) {}
+  DS_SafePtr() : holder_(NewHolder(nullptr)) {}
   // Takes ownership of `object` (which may be null) in a new holder.
-  explicit DS_SafePtr(T* object) : holder_(new Holder{object, 1}) {}
+  explicit DS_SafePtr(T* object) : holder_(NewHolder(object)) {}
   DS_SafePtr(const DS_SafePtr& other) : holder_(other.holder_) { AddRef(); }
   ~DS_SafePtr() { Release(); }
 
@@ -61,13 +71,26 @@ class DS_SafePtr {
     int32_t count;
   };
 
+  using Source = SafePtrHolderSource<T>;
+
+  static Holder* NewHolder(T* object) {
+    if constexpr (Source::kFromHeap) {
+      return new Holder{object, 1};
+    } else {
+      return new (Source::Allocate(sizeof(Holder))) Holder{object, 1};
+    }
+  }
   void AddRef() {
     if (holder_) ++holder_->count;
   }
   static void ReleaseHolder(Holder* holder) {
     if (!holder || --holder->count >= 1) return;
     delete holder->object;
-    delete holder;
+    if constexpr (Source::kFromHeap) {
+      delete holder;
+    } else {
+      Source::Release(holder, sizeof(Holder));
+    }
   }
 
   Holder* holder_;

@@ -1,0 +1,52 @@
+#include "particles_classic/routines/interaction.h"
+
+#include "particles_classic/particle/classic_particle.h"
+
+bool IPR_InteractionRoutine::Apply(float step, ClassicParticle& p) {
+  if (!condition || !condition->Test(step, p) || !action) return true;
+  DS_SafePtr<ClassicParticle> other;
+  return action->Perform(p, other);
+}
+
+bool PRC_OR::Test(float step, ClassicParticle& p) {
+  for (const DS_SafePtr<RoutineCondition>& member : conditions) {
+    if (member && member->Test(step, p)) return true;
+  }
+  return false;
+}
+
+PRC_CrossLine::PRC_CrossLine(const D3DXVECTOR3& from, const D3DXVECTOR3& to)
+    : a(from.y - to.y), b(to.x - from.x), c(to.y * from.x - from.y * to.x) {}
+
+bool PRC_CrossLine::Test(float step, ClassicParticle& p) {
+  const D3DXVECTOR3 q = p.position + p.direction * p.factors[4] + p.normal * p.factors[5];
+  return a * q.x + b * q.y + c < 0;
+}
+
+PRC_CrossQuad::PRC_CrossQuad(const MediaQuad& quad) {
+  const D3DXVECTOR3& c0 = quad.corners[0].Value();
+  const D3DXVECTOR3& c1 = quad.corners[1].Value();
+  const D3DXVECTOR3& c2 = quad.corners[2].Value();
+  const D3DXVECTOR3& c3 = quad.corners[3].Value();
+  Add(DS_SafePtr<RoutineCondition>(new PRC_CrossLine(c0, c2)));
+  Add(DS_SafePtr<RoutineCondition>(new PRC_CrossLine(c2, c3)));
+  Add(DS_SafePtr<RoutineCondition>(new PRC_CrossLine(c3, c1)));
+  Add(DS_SafePtr<RoutineCondition>(new PRC_CrossLine(c1, c0)));
+}
+
+void SweepInteractions(ParticleList& list, float halfSize, RoutineAction& action) {
+  const auto top = [halfSize](const DS_SafePtr<ClassicParticle>& p) { return p->position.y - p->values[1] * halfSize; };
+  list.sort([&top](const DS_SafePtr<ClassicParticle>& x, const DS_SafePtr<ClassicParticle>& y) { return top(x) < top(y); });
+
+  for (auto a = list.begin(); a != list.end(); ++a) {
+    ClassicParticle& pa = **a;
+    const float ra = pa.values[1] * halfSize;
+    for (auto b = std::next(a); b != list.end(); ++b) {
+      const ClassicParticle& pb = **b;
+      const float rb = pb.values[1] * halfSize;
+      if (pb.position.y - rb > pa.position.y + ra) break;
+      const bool apart = pb.position.x - rb > pa.position.x + ra || pa.position.x - ra > pb.position.x + rb;
+      if (!apart && !action.Perform(pa, *b)) break;
+    }
+  }
+}

@@ -1,0 +1,19 @@
+#include <gtest/gtest.h>
+
+#include "steady_system.h"
+#include "support/allocation_counter.h"
+
+namespace {
+
+TEST(SteadyStateTest, FramesAllocateNothingOnceWarm) {
+  SteadySystem system(10000);
+  for (int i = 0; i < 150; ++i) system.Frame();
+  EXPECT_NEAR(static_cast<double>(system.live.size()), 10000, 300);
+
+  AllocationCounter counter;
+  for (int i = 0; i < 60; ++i) system.Frame();
+  EXPECT_EQ(counter.Count(), 0);
+  EXPECT_NEAR(static_cast<double>(system.live.size()), 10000, 300);
+}
+
+}  // namespace
