@@ -1,6 +1,7 @@
 #include "player/registration.h"
 
 #include "core/registry/registry.h"
+#include "particles_nodes/registration.h"
 #include "player/slides/light.h"
 #include "player/textures/texture_source.h"
 
@@ -11,4 +12,5 @@ void RegisterPlayerClasses() {
   RegisterFamilyClass<QXI_SoftCircleTex, QXI_TextureSRC>({L"QXI_SoftCircleTex"});
   RegisterFamilyClass<QXI_TextTexure, QXI_TextureSRC>({L"QXI_TextTexure"});
   RegisterFamilyClass<QXI_PolygonTex, QXI_TextureSRC>({L"QXI_PolygonTex"});
+  RegisterNodeParticleClasses();
 }

@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/params/free_list.h"
+
 // Shared ownership of one heap object through a heap holder of the object pointer and a
 // reference count. The count is a plain integer: shared objects live on the main thread.
 //
@@ -56,7 +58,11 @@ class DS_SafePtr {
   friend bool operator!=(const DS_SafePtr& a, const DS_SafePtr& b) { return !(a == b); }
 
  private:
+  // Holders come from the free lists: a particle's parent link and transform list make
+  // and drop them every frame.
   struct Holder {
+    static void* operator new(std::size_t bytes) { return free_list::Allocate(bytes); }
+    static void operator delete(void* block, std::size_t bytes) noexcept { free_list::Free(block, bytes); }
     T* object;
     int32_t count;
   };
