@@ -2,6 +2,7 @@
 #include <d3dx9math.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/params/free_list.h"
