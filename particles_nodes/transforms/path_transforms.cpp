@@ -121,11 +121,15 @@ void PtclTr_FollowCurve::Place(PtclSysParticle& p, const QXI_VGeom2D_Curve& curv
   p.rotation *= m;
 }
 
+void PtclTr_FollowCurve::HoldAtStart(PtclSysParticle& p) const {
+  if (curve_->Value()) curve_->Value()->PointAtDistance(0, 0, p.position, nullptr);
+}
+
 bool PtclTr_FollowCurve::Apply(float dt, PtclSysParticle& p) {
   float length = 0;
   const QXI_VGeom2D_Curve* curve = UsableCurve(length);
   if (!curve) {
-    if (curve_->Value()) curve_->Value()->PointAtDistance(0, 0, p.position, nullptr);
+    HoldAtStart(p);
     return true;
   }
   float phase = 0;
@@ -136,14 +140,18 @@ bool PtclTr_FollowCurve::Apply(float dt, PtclSysParticle& p) {
 // ---- perspective follower
 
 bool PtclTr_PerspectivePath::Apply(float dt, PtclSysParticle& p) {
+  float length = 0;
+  const QXI_VGeom2D_Curve* curve = UsableCurve(length);
+  if (!curve) {
+    HoldAtStart(p);
+    return true;
+  }
   float t = 0;
   if (!StepPhase(dt, p, kReferenceLap, t)) return true;
   float phase = motion_->fixedPosition.Value() != 0 ? motion_->fixedPhase.ScaledValue() : t;
   if (motion_->reverse.Value() != 0) phase = 1 - phase;
   // Only phases in 0..1 keep p + k away from 0.
   phase = phase < 0 ? 0 : phase > 1 ? 1 : phase;
-  float length = 0;
-  const QXI_VGeom2D_Curve* curve = UsableCurve(length);
   const float depth = motion_->depth.ScaledValue();
   float distance = phase * length;
   if (depth > 0) {
@@ -154,6 +162,6 @@ bool PtclTr_PerspectivePath::Apply(float dt, PtclSysParticle& p) {
     p.size = 1;
   }
   if (motion_->reverse.Value() != 0) distance = length - distance;
-  if (curve) Place(p, *curve, distance);
+  Place(p, *curve, distance);
   return true;
 }

@@ -42,6 +42,8 @@ class PtclTr_FollowCurve : public QXI_PtclTransform {
   void Place(PtclSysParticle& particle, const QXI_VGeom2D_Curve& curve, float distance) const;
   // The usable curve and its length; null when there is none or it has no length.
   const QXI_VGeom2D_Curve* UsableCurve(float& outLength) const;
+  // Where a follower without a usable curve stays: the curve's start, or where it is.
+  void HoldAtStart(PtclSysParticle& particle) const;
 
   const TrackPerspectiveParams* motion_;
 
@@ -59,6 +61,7 @@ class PtclTr_FollowCurve : public QXI_PtclTransform {
 // Follows the phase of a 100-unit reference lap and maps it in perspective onto the
 // track's curve: the particle shrinks to k / (p + k) (k = 1 / depth) as it moves away. A
 // depth of 0 or below is the limit without perspective: size 1, distance p x length.
+// Without a usable curve it stays as the plain follower does.
 class PtclTr_PerspectivePath : public PtclTr_FollowCurve {
  public:
   using PtclTr_FollowCurve::PtclTr_FollowCurve;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "geometry/registration.h"
 #include "geometry/shapes/area_shapes.h"
 #include "node_fixtures.h"
@@ -112,6 +114,32 @@ TEST(PointGroupTest, HostileCountStopsAtTheCap) {
   EXPECT_EQ(group.particles.size(), QXI_PtclSysPhys_Points::kMaxParticles);
   group.Emit({Make(3)}, out);
   EXPECT_TRUE(out.empty());
+}
+
+TEST(PointGroupTest, HostileTrackValuesStayFinite) {
+  RegisterGeometryClasses();
+  struct Case {
+    bool perspective;
+    unsigned depth, speed, pause;
+  };
+  const Case cases[] = {{true, 0, 0xFFFFFFFFu, 0}, {true, 0xFFFFFFFFu, 50, 0}, {false, 0, 0xFFFFFFFFu, 0xFFFFFFFFu}};
+  for (const Case& c : cases) {
+    std::unique_ptr<QXI_PtclSysPhys_Track> track(c.perspective ? new QXI_PtclSysPhys_TrackPerspective()
+                                                               : new QXI_PtclSysPhys_Track());
+    track->curve.Set(MakeLine(D3DXVECTOR3(2, 2, 0), D3DXVECTOR3(2, 2, 0)));  // zero length
+    track->count.Set(4);
+    track->motion.depth.Set(c.depth);
+    track->motion.speed.Set(c.speed);
+    track->timing.startPause.Set(c.pause);
+    ParticleList out;
+    track->Emit({Make(0)}, out);
+    for (const auto& p : out) p->ResetTransforms();
+    for (int i = 0; i < 10; ++i) track->Update(ParticleList(), 0.2f, out);
+    for (const auto& p : track->particles) {
+      EXPECT_TRUE(std::isfinite(p->position.x) && std::isfinite(p->position.y) && std::isfinite(p->size));
+      EXPECT_TRUE(std::isfinite(p->lifeFraction));
+    }
+  }
 }
 
 TEST(PointGroupTest, RootPointFollowsItsParameters) {

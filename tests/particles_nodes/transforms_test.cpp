@@ -413,6 +413,12 @@ TEST_F(FollowCurveTest, DegenerateCurvesKeepTheParticleStill) {
   for (int i = 0; i < 3; ++i) onPoint.Apply(0.5f, p);
   EXPECT_EQ(p.position, D3DXVECTOR3(5, 5, 0));
   EXPECT_EQ(p.lifeFraction, 0);
+
+  PtclSysParticle q(D3DXVECTOR3(7, 7, 0));
+  PtclTr_PerspectivePath inPerspective(&point, &motion, &timing);
+  for (int i = 0; i < 3; ++i) inPerspective.Apply(0.5f, q);
+  EXPECT_EQ(q.position, D3DXVECTOR3(5, 5, 0));
+  EXPECT_EQ(q.size, 1);
 }
 
 TEST_F(FollowCurveTest, PerspectiveSizeAndDistance) {
@@ -466,6 +472,20 @@ TEST(ShapeTransformsTest, WithoutShapeNothingSteersOrReenters) {
   EXPECT_TRUE(std::isfinite(a.position.x) && std::isfinite(a.position.y));
   EXPECT_NEAR(b.position.x, 500, 1e-2);  // 100 units per second along x, never re-entered
   EXPECT_NEAR(b.position.y, 0, 1e-4);
+}
+
+TEST(ShapeTransformsTest, RandomFlyDrawsLengthThenAngle) {
+  SwarmParams swarm;
+  QXI_SmartGeom<QXI_VGeom2D> none;
+  PtclSysParticle p;
+  std::srand(21);
+  const float length = 75 + 25 * (std::rand() / 32767.0f);
+  const float angle = -(std::rand() / 32767.0f * 360) * 3.1415927f / 180;
+  std::srand(21);
+  PtclTr_RandomFly fly(&none, &swarm);
+  fly.Apply(0, p);
+  EXPECT_NEAR(p.velocity.x, length * std::cos(angle), 1e-3);
+  EXPECT_NEAR(p.velocity.y, length * std::sin(angle), 1e-3);
 }
 
 TEST(ShapeTransformsTest, FlowReentersUpstreamAndFlyIsSteeredBack) {
