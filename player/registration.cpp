@@ -3,6 +3,7 @@
 #include "core/registration.h"
 #include "core/registry/registry.h"
 #include "geometry/registration.h"
+#include "particles_nodes/registration.h"
 #include "player/slides/light.h"
 #include "player/slides/slide_container.h"
 #include "player/textures/texture_source.h"
@@ -21,4 +22,5 @@ void RegisterAllClasses() {
   RegisterCoreClasses();
   RegisterGeometryClasses();
   RegisterPlayerClasses();
+  RegisterNodeParticleClasses();
 }

@@ -1,16 +1,8 @@
 #pragma once
-#include <cstddef>
 #include <cstdint>
-#include <new>
 #include <utility>
 
-// Where the holders of a DS_SafePtr<T> come from: the heap, unless T's header specialises
-// this with kFromHeap false and its own Allocate (size) and Release (block, size); per-frame
-// particle work takes them from free lists that way.
-template <class T>
-struct SafePtrHolderSource {
-  static constexpr bool kFromHeap = true;
-};
+#include "core/params/free_list.h"
 
 // Shared ownership of one heap object through a heap holder of the object pointer and a
 // reference count. The count is a plain integer: shared objects live on the main thread.
@@ -21,9 +13,9 @@ struct SafePtrHolderSource {
 template <class T>
 class DS_SafePtr {
  public:
-  DS_SafePtr() : holder_(NewHolder(nullptr)) {}
+  DS_SafePtr() : holder_(new Holder{nullptr, 1}) {}
   // Takes ownership of `object` (which may be null) in a new holder.
-  explicit DS_SafePtr(T* object) : holder_(NewHolder(object)) {}
+  explicit DS_SafePtr(T* object) : holder_(new Holder{object, 1}) {}
   DS_SafePtr(const DS_SafePtr& other) : holder_(other.holder_) { AddRef(); }
   ~DS_SafePtr() { Release(); }
 
@@ -66,31 +58,22 @@ class DS_SafePtr {
   friend bool operator!=(const DS_SafePtr& a, const DS_SafePtr& b) { return !(a == b); }
 
  private:
+  // Holders come from the free lists: a particle's parent link and transform list make
+  // and drop them every frame.
   struct Holder {
+    static void* operator new(std::size_t bytes) { return free_list::Allocate(bytes); }
+    static void operator delete(void* block, std::size_t bytes) noexcept { free_list::Free(block, bytes); }
     T* object;
     int32_t count;
   };
 
-  using Source = SafePtrHolderSource<T>;
-
-  static Holder* NewHolder(T* object) {
-    if constexpr (Source::kFromHeap) {
-      return new Holder{object, 1};
-    } else {
-      return new (Source::Allocate(sizeof(Holder))) Holder{object, 1};
-    }
-  }
   void AddRef() {
     if (holder_) ++holder_->count;
   }
   static void ReleaseHolder(Holder* holder) {
     if (!holder || --holder->count >= 1) return;
     delete holder->object;
-    if constexpr (Source::kFromHeap) {
-      delete holder;
-    } else {
-      Source::Release(holder, sizeof(Holder));
-    }
+    delete holder;
   }
 
   Holder* holder_;

@@ -10,7 +10,7 @@
 // Motion, ageing, colour and death all come from its routines, run in list order each step
 // after its control routine (usually the life routine). Always held through
 // DS_SafePtr<ClassicParticle>, so a particle handed to a second list lives while any holds it.
-class ClassicParticle : public FreeListObject {
+class ClassicParticle : public FreeListAllocated {
  public:
   explicit ClassicParticle(const D3DXVECTOR3& start);
   ~ClassicParticle();

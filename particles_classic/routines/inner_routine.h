@@ -3,7 +3,7 @@
 
 // A step of a particle's behaviour, run once per simulation step. Returning false ends the
 // particle. Routines belong to one particle each and keep their own running state.
-class InnerParticleRoutine : public FreeListObject {
+class InnerParticleRoutine : public FreeListAllocated {
  public:
   virtual ~InnerParticleRoutine() = default;
   virtual bool Apply(float step, ClassicParticle& p) = 0;
@@ -24,13 +24,13 @@ class OscilationRoutine : public FloatParamRoutine {
   using FloatParamRoutine::FloatParamRoutine;
 };
 
-class RoutineCondition : public FreeListObject {
+class RoutineCondition : public FreeListAllocated {
  public:
   virtual ~RoutineCondition() = default;
   virtual bool Test(float step, ClassicParticle& p) = 0;
 };
 
-class RoutineAction : public FreeListObject {
+class RoutineAction : public FreeListAllocated {
  public:
   virtual ~RoutineAction() = default;
   // False ends `p`. `other` is the second particle of a pairwise interaction, or empty.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/params/safe_ptr.h"
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -105,44 +106,20 @@ TEST(SafePtrTest, SwapExchangesHoldersWithoutTouchingCounts) {
 
 }  // namespace
 
-// A type that names its own holder source: every holder, the default pointer's included,
-// comes from it and goes back to it.
-namespace {
-struct SourcedObject {};
-struct HolderLedger {
-  int allocated = 0;
-  int released = 0;
-  void* lastReleased = nullptr;
-};
-HolderLedger g_ledger;
-}  // namespace
-
-template <>
-struct SafePtrHolderSource<SourcedObject> {
-  static constexpr bool kFromHeap = false;
-  static void* Allocate(size_t size) {
-    ++g_ledger.allocated;
-    return ::operator new(size);
-  }
-  static void Release(void* block, size_t size) {
-    ++g_ledger.released;
-    ::operator delete(block);
-  }
-};
-
 namespace {
 
-TEST(SafePtrTest, ATypeMayNameWhereItsHoldersComeFrom) {
-  g_ledger = HolderLedger();
-  {
-    DS_SafePtr<SourcedObject> empty;
-    DS_SafePtr<SourcedObject> held(new SourcedObject);
-    DS_SafePtr<SourcedObject> copy(held);
-    EXPECT_EQ(g_ledger.allocated, 2);
-    held.Release();
-    EXPECT_EQ(g_ledger.released, 0);
+// Holders come from the free lists: once a first pointer has warmed them up, making and
+// dropping pointers costs no heap call.
+TEST(SafePtrTest, HoldersAreRecycledWithoutHeapCalls) {
+  { DS_SafePtr<int> warm; }
+  AllocationCounter counter;
+  for (int round = 0; round < 100; ++round) {
+    DS_SafePtr<int> empty;
+    DS_SafePtr<int> other;
+    DS_SafePtr<int> copy(empty);
+    copy = other;
   }
-  EXPECT_EQ(g_ledger.released, 2);
+  EXPECT_EQ(counter.Count(), 0);
 }
 
 }  // namespace
