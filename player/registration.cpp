@@ -1,9 +1,6 @@
 #include "player/registration.h"
 
-#include "core/registration.h"
 #include "core/registry/registry.h"
-#include "geometry/registration.h"
-#include "particles_nodes/registration.h"
 #include "player/slides/light.h"
 #include "player/slides/slide_container.h"
 #include "player/textures/texture_source.h"
@@ -16,11 +13,4 @@ void RegisterPlayerClasses() {
   RegisterFamilyClass<QXI_SoftCircleTex, QXI_TextureSRC>({L"QXI_SoftCircleTex"});
   RegisterFamilyClass<QXI_TextTexure, QXI_TextureSRC>({L"QXI_TextTexure"});
   RegisterFamilyClass<QXI_PolygonTex, QXI_TextureSRC>({L"QXI_PolygonTex"});
-}
-
-void RegisterAllClasses() {
-  RegisterCoreClasses();
-  RegisterGeometryClasses();
-  RegisterPlayerClasses();
-  RegisterNodeParticleClasses();
 }

@@ -1,0 +1,13 @@
+#include "player/all_classes.h"
+
+#include "core/registration.h"
+#include "geometry/registration.h"
+#include "particles_nodes/registration.h"
+#include "player/registration.h"
+
+void RegisterAllClasses() {
+  RegisterCoreClasses();
+  RegisterGeometryClasses();
+  RegisterPlayerClasses();
+  RegisterNodeParticleClasses();
+}
