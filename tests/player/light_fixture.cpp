@@ -10,8 +10,8 @@ class TestQuadObj : public DS_ABObj {
  public:
   explicit TestQuadObj(TestQuadConstructor* owner) : DS_ABObj(owner), quad_(owner) {
     white_ = SolidTexture(CurrentDevice(), 0xFFFFFFFF);
-    Fill(mesh_, quad_->rect, quad_->colour);
-    Fill(targetMesh_, quad_->targetRect, 0xFFFFFFFF);
+    FillQuad(mesh_, quad_->rect, quad_->colour);
+    FillQuad(targetMesh_, quad_->targetRect, 0xFFFFFFFF);
   }
 
   void Update(float) override {}
@@ -42,16 +42,6 @@ class TestQuadObj : public DS_ABObj {
   }
 
  private:
-  static void Fill(DS_IndexedMesh<DX_V::PCT>& mesh, const FloatRect& r, D3DCOLOR colour) {
-    mesh.AllocateQuads(1);
-    mesh.WriteVertexData([&](DX_V::PCT* v) {
-      v[0] = {r.x, r.y, 0, colour, 0, 0};
-      v[1] = {r.x, r.y + r.height, 0, colour, 0, 1};
-      v[2] = {r.x + r.width, r.y, 0, colour, 1, 0};
-      v[3] = {r.x + r.width, r.y + r.height, 0, colour, 1, 1};
-    });
-  }
-
   const TestQuadConstructor* quad_;
   ComRef<IDirect3DTexture9> white_;
   DS_IndexedMesh<DX_V::PCT> mesh_;
@@ -59,6 +49,17 @@ class TestQuadObj : public DS_ABObj {
 };
 
 }  // namespace
+
+void FillQuad(DS_IndexedMesh<DX_V::PCT>& mesh, const FloatRect& r, D3DCOLOR colour) {
+  mesh.AllocateQuads(1);
+  mesh.SetIndexedPrimitiveCount(2);
+  mesh.WriteVertexData([&](DX_V::PCT* v) {
+    v[0] = {r.x, r.y, 0, colour, 0, 0};
+    v[1] = {r.x, r.y + r.height, 0, colour, 0, 1};
+    v[2] = {r.x + r.width, r.y, 0, colour, 1, 0};
+    v[3] = {r.x + r.width, r.y + r.height, 0, colour, 1, 1};
+  });
+}
 
 DS_ABObj* TestQuadConstructor::CreateRenderObject() {
   return new TestQuadObj(new TestQuadConstructor(*this));

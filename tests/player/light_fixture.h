@@ -11,6 +11,10 @@
 #include "player/slides/light.h"
 #include "support/gfx/device_fixture.h"
 
+// One quad over `rect` (scene units) in `colour`, texture coordinates 0..1, drawing two
+// triangles.
+void FillQuad(DS_IndexedMesh<DX_V::PCT>& mesh, const FloatRect& rect, D3DCOLOR colour);
+
 // What a test object saw when it drew.
 struct DrawRecord {
   int id;

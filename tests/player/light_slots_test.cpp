@@ -79,17 +79,6 @@ INSTANTIATE_BOTH_MODES(LightReadTest);
 
 // ---- effect-driven slots ------------------------------------------------------------------
 
-void FillQuad(DS_IndexedMesh<DX_V::PCT>& mesh, FloatRect r, D3DCOLOR colour) {
-  mesh.AllocateQuads(1);
-  mesh.SetIndexedPrimitiveCount(2);
-  mesh.WriteVertexData([&](DX_V::PCT* v) {
-    v[0] = {r.x, r.y, 0, colour, 0, 0};
-    v[1] = {r.x, r.y + r.height, 0, colour, 0, 1};
-    v[2] = {r.x + r.width, r.y, 0, colour, 1, 0};
-    v[3] = {r.x + r.width, r.y + r.height, 0, colour, 1, 1};
-  });
-}
-
 std::vector<std::string> Calls(const EffectRecord& record) { return record.calls; }
 
 TEST_F(LightTest, EffectSlotsRunEveryPassAndTheBlendOverride) {
