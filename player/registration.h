@@ -1,6 +1,6 @@
 #pragma once
 
-// Enters the player's persistent classes (lights, slides, texture sources) in their families' registries.
+// Enters the player's persistent classes (lights, slides, texture sources, sound objects) in their families' registries.
 void RegisterPlayerClasses();
 
 // Enters every persistent class of every subsystem, through each subsystem's own
