@@ -186,7 +186,7 @@ TEST(SoundPreviewTest, SoundObjectsShowTheSharedIcon) {
 // ---- WAV objects ----------------------------------------------------------------------------
 
 // A wave file written field by field, so that each can be broken.
-struct WaveSpec {
+struct WaveFields {
   const char* riff = "RIFF";
   const char* form = "WAVE";
   bool withFormat = true;
@@ -269,22 +269,22 @@ class WavObjectTest : public ::testing::Test {
 TEST_F(WavObjectTest, OpeningMakesTheBufferAndTakesTheLength) {
   struct Case {
     const char* name;
-    WaveSpec wave;
+    WaveFields wave;
     int32_t length;
   };
-  WaveSpec half;  // 22050 bytes at 44100 bytes per second
-  WaveSpec stereo;
+  WaveFields half;  // 22050 bytes at 44100 bytes per second
+  WaveFields stereo;
   stereo.channels = 2;
   stereo.averageBytes = 88200;
   stereo.blockAlign = 4;
   stereo.sampleBytes = 8820;
-  WaveSpec longFormat;  // 18 bytes of format whose trailing size is junk
+  WaveFields longFormat;  // 18 bytes of format whose trailing size is junk
   longFormat.formatSize = 18;
   longFormat.extraSize = 0xFFFF;
-  WaveSpec roomyFormat;  // a longer chunk: only 18 bytes are read
+  WaveFields roomyFormat;  // a longer chunk: only 18 bytes are read
   roomyFormat.formatSize = 40;
   roomyFormat.extraSize = 22;
-  WaveSpec rounding;  // 1.5 hundredths rounds up
+  WaveFields rounding;  // 1.5 hundredths rounds up
   rounding.sampleBytes = 662;
   const Case cases[] = {
       {"half a second", half, 50},
@@ -321,24 +321,24 @@ TEST_F(WavObjectTest, AMalformedFileGivesNoBuffer) {
     std::vector<uint8_t> bytes;
   };
   auto with = [](auto change) {
-    WaveSpec wave;
+    WaveFields wave;
     change(wave);
     return wave.Bytes();
   };
   const Case cases[] = {
       {"no bytes", {}},
-      {"not RIFF", with([](WaveSpec& w) { w.riff = "RIFX"; })},
-      {"not WAVE", with([](WaveSpec& w) { w.form = "AVI "; })},
-      {"no format chunk", with([](WaveSpec& w) { w.withFormat = false; })},
-      {"no data chunk", with([](WaveSpec& w) { w.withData = false; })},
-      {"no average bytes per second", with([](WaveSpec& w) { w.averageBytes = 0; })},
-      {"no block alignment", with([](WaveSpec& w) { w.blockAlign = 0; })},
-      {"data larger than the file", with([](WaveSpec& w) { w.claimedData = 22052; })},
-      {"data size near 4 GiB", with([](WaveSpec& w) { w.claimedData = 0xFFFFFFF0u; })},
-      {"empty data", with([](WaveSpec& w) { w.sampleBytes = 0; })},
-      {"cut in the format", with([](WaveSpec& w) { w.cutTo = 30; })},
-      {"cut in the data", with([](WaveSpec& w) { w.cutTo = 1000; })},
-      {"short format chunk", with([](WaveSpec& w) { w.formatSize = 4; })},
+      {"not RIFF", with([](WaveFields& w) { w.riff = "RIFX"; })},
+      {"not WAVE", with([](WaveFields& w) { w.form = "AVI "; })},
+      {"no format chunk", with([](WaveFields& w) { w.withFormat = false; })},
+      {"no data chunk", with([](WaveFields& w) { w.withData = false; })},
+      {"no average bytes per second", with([](WaveFields& w) { w.averageBytes = 0; })},
+      {"no block alignment", with([](WaveFields& w) { w.blockAlign = 0; })},
+      {"data larger than the file", with([](WaveFields& w) { w.claimedData = 22052; })},
+      {"data size near 4 GiB", with([](WaveFields& w) { w.claimedData = 0xFFFFFFF0u; })},
+      {"empty data", with([](WaveFields& w) { w.sampleBytes = 0; })},
+      {"cut in the format", with([](WaveFields& w) { w.cutTo = 30; })},
+      {"cut in the data", with([](WaveFields& w) { w.cutTo = 1000; })},
+      {"short format chunk", with([](WaveFields& w) { w.formatSize = 4; })},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -360,7 +360,7 @@ TEST_F(WavObjectTest, WithoutTheSharedDeviceOrTheStoredBytesTheObjectIsSilent) {
 
   ReleaseSharedDirectSound();
   EXPECT_EQ(SharedDirectSound(), nullptr);
-  auto object = Stored(WaveSpec().Bytes());
+  auto object = Stored(WaveFields().Bytes());
   std::unique_ptr<DS_Sound> sound = Run(*object);
   EXPECT_FALSE(Played(*sound).buffer);
   sound->Update(1);
@@ -374,7 +374,7 @@ TEST_F(WavObjectTest, OpeningSetsTheBufferLevels) {
   const Case cases[] = {{100, 50, 0, 0}, {0, 0, -5000, -5000}, {60, 100, -2000, 5000}, {-300, 900, -10000, 10000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.volume << " " << c.balance);
-    auto object = Stored(WaveSpec().Bytes());
+    auto object = Stored(WaveFields().Bytes());
     object->volume.Set(c.volume);
     object->balance.Set(c.balance);
     std::unique_ptr<DS_Sound> sound = Run(*object);
@@ -389,7 +389,7 @@ TEST_F(WavObjectTest, OpeningSetsTheBufferLevels) {
 
 TEST_F(WavObjectTest, PlaysLoopingUnderAContinuousTimelineAndOnceOtherwise) {
   // Continuous: loops while on, stops when the timeline turns off.
-  auto looping = Stored(WaveSpec().Bytes());
+  auto looping = Stored(WaveFields().Bytes());
   HeldTimeline* timeline = HoldTimeline(*looping, kTimingContinuous, kTimelineOff);
   std::unique_ptr<DS_Sound> sound = Run(*looping);
   sound->Update(0);
@@ -405,7 +405,7 @@ TEST_F(WavObjectTest, PlaysLoopingUnderAContinuousTimelineAndOnceOtherwise) {
   EXPECT_EQ(Status(*sound) & DSBSTATUS_PLAYING, 0u);
 
   // Random: once per turn on, and a single play is not cut when the timeline turns off.
-  auto once = Stored(WaveSpec().Bytes());
+  auto once = Stored(WaveFields().Bytes());
   HeldTimeline* random = HoldTimeline(*once, kTimingRandom, kTimelineOn);
   std::unique_ptr<DS_Sound> oneShot = Run(*once);
   oneShot->Update(0);
@@ -427,7 +427,7 @@ TEST_F(WavObjectTest, PlaysLoopingUnderAContinuousTimelineAndOnceOtherwise) {
 }
 
 TEST_F(WavObjectTest, ClonesShareTheBuffer) {
-  auto object = Stored(WaveSpec().Bytes());
+  auto object = Stored(WaveFields().Bytes());
   std::unique_ptr<DS_Sound> sound = Run(*object);
   std::unique_ptr<DS_Sound_Ctrl> copy(Played(*sound).Clone());
   EXPECT_EQ(static_cast<DS_WAV_Constructor&>(*copy).buffer, Played(*sound).buffer);
@@ -437,7 +437,7 @@ TEST_F(WavObjectTest, AWavObjectIsHeard) {
   const std::wstring capture = CaptureFile();
   ASSERT_FALSE(capture.empty()) << "no capture file: run through scripts/wine-run";
   { std::ofstream(capture.c_str(), std::ios::binary | std::ios::trunc); }
-  auto object = Stored(WaveSpec().Bytes());
+  auto object = Stored(WaveFields().Bytes());
   HoldTimeline(*object, kTimingRandom, kTimelineOn);
   std::unique_ptr<DS_Sound> sound = Run(*object);
   sound->Update(0);
