@@ -25,6 +25,8 @@ class MusicGraph {
   bool RenderSource(IBaseFilter* source);
   // The next event's code without waiting; -1 when none is waiting.
   int GetEvent();
+  // The source filter of the file last played; null before the first.
+  IBaseFilter* Source() const { return source_.Get(); }
   // IBasicAudio::put_Volume, in hundredths of a decibel; false without the interface.
   virtual bool PutVolume(long value);
 

@@ -46,3 +46,8 @@ bool DS_ABObj_Constructor::CollectScreenRects(std::vector<FloatRect>& rects) {
     rects.push_back({0, 0, context->SceneWidth(), context->SceneHeight()});
   return true;
 }
+
+PreviewImage& DS_ABObj_Constructor::GetPreviewImage(PreviewImage& record, bool) {
+  record = PreviewImage();
+  return record;
+}

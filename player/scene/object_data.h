@@ -9,6 +9,18 @@
 #include "player/render/float_rect.h"
 
 class DS_ABObj;
+class DS_ImageFileLink;
+class QXI_RandomTimeLine;
+
+// What an object shows as its picture in a list of objects: an image link (null for none),
+// two words whose meaning each family fixes, and the width of one frame as a fraction of
+// the image.
+struct PreviewImage {
+  const DS_ImageFileLink* image = nullptr;
+  uint32_t mode = 0;
+  uint32_t extra = 0;
+  float frameWidth = 1.0f;
+};
 
 // The persistent base of every scene object: whether it is enabled, its timing and clock,
 // and the GUID its run-time object is known by.
@@ -23,8 +35,8 @@ class QXI_RenderObjData : public DS_IOF_Item {
   // enabled value.
   void Load(DS_IOF_Archive& archive, int version);
 
-  // Applies the object to a target; only sound objects do.
-  virtual bool ApplyTo(void* target, bool flag) { return false; }
+  // Fits a random timeline to the object; only sound objects do.
+  virtual bool ApplyTo(QXI_RandomTimeLine* target, bool flag) { return false; }
   virtual void Restart() {}
   virtual void RestoreDeviceObjects() {}
   virtual void ReleaseDeviceObjects() {}
@@ -54,10 +66,15 @@ class DS_ABObj_Constructor : public QXI_RenderObjData {
   // scene: the current context's scene rectangle by default; effects give their own.
   virtual bool CollectScreenRects(std::vector<FloatRect>& rects);
   virtual int GetKind() const { return 3; }
+  // Fills `record` with the object's picture and returns it: none by default. `play` lets
+  // an object that has a sound sound it as well.
+  virtual PreviewImage& GetPreviewImage(PreviewImage& record, bool play);
   // The run-time object, made on a clone of this object.
   virtual DS_ABObj* CreateRenderObject() = 0;
   // Gives the object's own resource keys fresh GUIDs; effects do.
   virtual void RenewIds() {}
+  // The folder, below the tool's own, where presets of the object's kind are kept.
+  virtual qxi_string GetPresetFolder() const { return L"\\Aniamtions Presets\\"; }
 
   // 100 is no offset under a camera move.
   MediaParamT<int> depth{100};

@@ -62,7 +62,7 @@ class DS_ABObj : public QXI_RenderObj {
   // Removes the owner's id from the registry, whichever object it maps to now.
   ~DS_ABObj() override;
 
-  int GetKind() const { return owner_->GetKind(); }
+  virtual int GetKind() const { return owner_->GetKind(); }
   bool CollectScreenRects(std::vector<FloatRect>& rects) { return owner_->CollectScreenRects(rects); }
   int OnMouseOver(int x, int y) { return owner_->OnMouseOver(x, y); }
   void OnClick(int x, int y) { owner_->OnClick(x, y); }

@@ -145,8 +145,8 @@ const TagEntry kTags[] = {
     {Family::Generic, L"DS_StaticText", kPending},
     {Family::Generic, L"DS_ScrollingTex", kPending},
     {Family::Generic, L"DS_TextLink", kPending},
-    {Family::Generic, L"DS_MP3_Constructor", kPending},
-    {Family::Generic, L"DS_WAV_Constructor", kPending},
+    {Family::Generic, L"DS_MP3_Constructor", kBuilt},
+    {Family::Generic, L"DS_WAV_Constructor", kBuilt},
     // Items read through the item registry: nodes, physics, motion laws, emit geometry.
     {Family::Item, L"QXI_PSTree_Stem", kPending},
     {Family::Item, L"QXI_PSTree_Leaf", kPending},

@@ -43,8 +43,9 @@ class FrameworkTest : public ::testing::Test {
                      std::to_string(backBuffer.Height));
       return S_OK;
     };
-    callbacks_.deviceReset = [this](IDirect3DDevice9* device, const D3DSURFACE_DESC&) {
+    callbacks_.deviceReset = [this](IDirect3DDevice9* device, const D3DSURFACE_DESC& backBuffer) {
       log_.push_back("reset");
+      resetBackBuffers_.push_back(backBuffer);
       return device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
                                    D3DPOOL_DEFAULT, target_.Receive(), nullptr);
     };
@@ -78,6 +79,7 @@ class FrameworkTest : public ::testing::Test {
   ManualClock clock_;
   FrameworkCallbacks callbacks_;
   std::vector<std::string> log_;
+  std::vector<D3DSURFACE_DESC> resetBackBuffers_;
   ComRef<IDirect3DTexture9> target_;
   DeviceFramework framework_;
 };
@@ -121,6 +123,23 @@ TEST_F(FrameworkTest, ForcedResetRunsLostResetAndResetSucceeds) {
   EXPECT_TRUE(target_);  // made again
   EXPECT_EQ(framework_.Device()->TestCooperativeLevel(), D3D_OK);
   EXPECT_FALSE(framework_.IsDeviceLost());
+}
+
+TEST_F(FrameworkTest, TheResetCallbackReceivesTheBackBufferDescription) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(framework_.ResetDevice());
+  ComRef<IDirect3DSurface9> backBuffer;
+  ASSERT_EQ(framework_.Device()->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, backBuffer.Receive()), D3D_OK);
+  D3DSURFACE_DESC actual{};
+  backBuffer->GetDesc(&actual);
+  ASSERT_EQ(resetBackBuffers_.size(), 2u);  // after creation and after the reset
+  for (const D3DSURFACE_DESC& given : resetBackBuffers_) {
+    EXPECT_EQ(given.Width, 64u);
+    EXPECT_EQ(given.Height, 32u);
+    EXPECT_EQ(given.Format, actual.Format);
+    EXPECT_EQ(given.Type, D3DRTYPE_SURFACE);
+    EXPECT_TRUE(given.Usage & D3DUSAGE_RENDERTARGET);
+  }
 }
 
 TEST_F(FrameworkTest, FailedResetLeavesTheDeviceLostUntilAFrameResetsIt) {

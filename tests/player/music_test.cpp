@@ -208,16 +208,6 @@ TEST(MusicPlaylistTest, VolumeValuesStayInTheRangeTheGraphTakes) {
 
 // ---- real music under Wine --------------------------------------------------------------------
 
-// The capture file of the ALSA device that scripts/wine-run gives Wine.
-std::wstring CaptureFile() {
-  wchar_t unixPath[MAX_PATH] = {};
-  if (!GetEnvironmentVariableW(L"SP_AUDIO_CAPTURE", unixPath, MAX_PATH)) return L"";
-  std::wstring path = L"Z:" + std::wstring(unixPath);
-  for (wchar_t& c : path)
-    if (c == L'/') c = L'\\';
-  return path;
-}
-
 TEST(MusicGraphTest, ProjectMusicIsHeardAndCompletionAdvancesTheTrack) {
   RegisterSlideTestClasses();
   ScratchFolder folder(L"music");
@@ -284,13 +274,7 @@ TEST(MusicGraphTest, ProjectMusicIsHeardAndCompletionAdvancesTheTrack) {
   graph.control->Stop();
 
   // What the device received is not silence.
-  const std::vector<uint8_t> heard = FileBytes(capture);
-  int loud = 0;
-  for (size_t i = 0; i + 1 < heard.size(); i += 2) {
-    const int16_t sample = static_cast<int16_t>(heard[i] | (heard[i + 1] << 8));
-    if (sample > 1000 || sample < -1000) ++loud;
-  }
-  EXPECT_GT(loud, 1000);
+  EXPECT_GT(LoudSamples(FileBytes(capture)), 1000);
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ class TestRun final : public DS_ABObj {
 class TestObject final : public DS_ABObj_Constructor {
  public:
   DS_ABObj* CreateRenderObject() override { return new TestRun(new TestObject(*this)); }
+  void Restart() override { ++restarts; }
+  int restarts = 0;
 };
 
 TestRun::TestRun(TestObject* clone) : DS_ABObj(clone) {}
@@ -190,18 +192,29 @@ TEST(RenderObjectTest, TickMovesTheLocalTime) {
   }
 }
 
-TEST(RenderObjectTest, RestartResetsTheTimelineOnlyWhenEnabled) {
+TEST(RenderObjectTest, RestartResetsTheTimelineAndRestartsTheData) {
   TestObject object;
   auto* manual = new QXI_ManualTimeLine;
   object.timing.SetTimeline(DS_SafePtr<QXI_Timing>(manual));
   std::unique_ptr<DS_ABObj> run(object.CreateRenderObject());
   manual->speed.lastTime = 9;
-  run->Owner()->enabled.Set(0);
+  auto& clone = static_cast<TestObject&>(*run->Owner());
+  clone.enabled.Set(0);
   run->RestartIfEnabled();
   EXPECT_EQ(manual->speed.lastTime, 9);
-  run->Owner()->enabled.Set(1);
+  EXPECT_EQ(clone.restarts, 0);
+  clone.enabled.Set(1);
   run->RestartIfEnabled();
   EXPECT_EQ(manual->speed.lastTime, 0);
+  EXPECT_EQ(clone.restarts, 1);
+
+  // Restart itself does not ask: it resets the timeline and reaches the data's Restart.
+  clone.enabled.Set(0);
+  manual->speed.lastTime = 9;
+  run->Restart();
+  EXPECT_EQ(manual->speed.lastTime, 0);
+  EXPECT_EQ(clone.restarts, 2);
+  EXPECT_EQ(object.restarts, 0);  // the persistent object is left alone
 }
 
 TEST(EffectColorTest, SetsColourBytesAndAlphaAsFractions) {

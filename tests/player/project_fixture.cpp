@@ -1,5 +1,7 @@
 #include "project_fixture.h"
 
+#include <windows.h>
+
 #include <cmath>
 
 #include "slide_probe.h"
@@ -52,4 +54,22 @@ std::vector<uint8_t> WavTone(float seconds, float hertz) {
   for (uint32_t i = 0; i < samples; ++i)
     w.Short(static_cast<int16_t>(12000 * std::sin(6.2831853 * hertz * i / rate)));
   return w.bytes();
+}
+
+std::wstring CaptureFile() {
+  wchar_t unixPath[MAX_PATH] = {};
+  if (!GetEnvironmentVariableW(L"SP_AUDIO_CAPTURE", unixPath, MAX_PATH)) return L"";
+  std::wstring path = L"Z:" + std::wstring(unixPath);
+  for (wchar_t& c : path)
+    if (c == L'/') c = L'\\';
+  return path;
+}
+
+int LoudSamples(const std::vector<uint8_t>& captured) {
+  int loud = 0;
+  for (size_t i = 0; i + 1 < captured.size(); i += 2) {
+    const int16_t sample = static_cast<int16_t>(captured[i] | (captured[i + 1] << 8));
+    if (sample > 1000 || sample < -1000) ++loud;
+  }
+  return loud;
 }

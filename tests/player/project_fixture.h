@@ -37,3 +37,9 @@ std::vector<uint8_t> ProjectBytes(const std::vector<SlideSpec>& slides, const st
 
 // A mono 16-bit WAV file of a sine tone at 22050 Hz.
 std::vector<uint8_t> WavTone(float seconds, float hertz);
+
+// The capture file of the ALSA device that scripts/wine-run gives Wine, as a Windows path;
+// empty when the program was not started through it.
+std::wstring CaptureFile();
+// How many 16-bit samples of raw captured bytes are clearly not silence.
+int LoudSamples(const std::vector<uint8_t>& captured);

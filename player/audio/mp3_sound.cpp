@@ -1,0 +1,64 @@
+#include "player/audio/mp3_sound.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/archive/archive.h"
+#include "core/timing/timing.h"
+#include "player/audio/audio_file.h"
+#include "player/audio/music_graph.h"
+
+DS_MP3_Constructor::DS_MP3_Constructor() = default;
+
+DS_MP3_Constructor::DS_MP3_Constructor(const DS_MP3_Constructor& other)
+    : DS_Sound_Ctrl(other), source(other.source) {}
+
+DS_MP3_Constructor::~DS_MP3_Constructor() {
+  graph_.reset();
+  track_.reset();
+}
+
+bool DS_MP3_Constructor::Save(DS_IOF_Archive& archive) {
+  archive.WriteBlockHead(L"DS_MP3_Constructor", kVersion);
+  archive->WriteNamedBuffer(source);
+  return DS_Sound_Ctrl::Save(archive);
+}
+
+void DS_MP3_Constructor::Load(DS_IOF_Archive& archive, int) {
+  archive->ReadNamedBuffer(source);
+  DS_Sound_Ctrl::Load(archive, archive.ReadParentVersion());
+}
+
+qxi_string DS_MP3_Constructor::PlayedPath() const { return track_ ? track_->Path() : qxi_string(); }
+
+void DS_MP3_Constructor::Open() {
+  graph_ = std::make_unique<MusicGraph>();
+  graph_->Init(nullptr);
+  track_ = std::make_unique<DS_AudioFile>();
+  track_->data = source;
+  ExtractAudioToTempFile(*track_);
+  if (!track_->Path().empty()) graph_->Play(track_->Path());
+  LONGLONG duration = 0;
+  if (graph_->seeking && SUCCEEDED(graph_->seeking->GetDuration(&duration)) && duration > 0)
+    TakeLength(static_cast<int32_t>(std::min<LONGLONG>(duration / 10000000 * 100, INT32_MAX)));
+  Stop();
+}
+
+void DS_MP3_Constructor::Stop() {
+  if (graph_ && graph_->control) graph_->control->Stop();
+}
+
+void DS_MP3_Constructor::Update(float) {
+  if (!graph_ || !graph_->control) return;
+  const int state = timing.Current()->GetState();
+  OAFilterState graphState = State_Stopped;
+  graph_->control->GetState(100, &graphState);
+  if (graphState == State_Stopped && state == kTimelineOn && graph_->RenderSource(graph_->Source())) {
+    graph_->PutVolume(GraphVolume(volume.Value()));
+    if (graph_->audio) graph_->audio->put_Balance(GraphBalance(balance.Value()));
+  }
+  LONGLONG position = 0, stop = 0;
+  if (graph_->seeking) graph_->seeking->GetPositions(&position, &stop);
+  if (position < stop && state != kTimelineOff) return;
+  Stop();
+}

@@ -1,0 +1,48 @@
+#pragma once
+#include <memory>
+
+#include "core/archive/records.h"
+#include "player/audio/sound_ctrl.h"
+
+class DS_AudioFile;
+class MusicGraph;
+
+// A sound object that plays a compressed file through a DirectShow graph of its own, built
+// as the music graph is. An embedded file is written to a file of the object's own in the
+// temporary folder (as a music track's is), deleted when the object goes.
+class DS_MP3_Constructor final : public DS_Sound_Ctrl {
+ public:
+  static constexpr int kVersion = 1;
+
+  DS_MP3_Constructor();
+  // Copies what is stored; the copy has no graph and no file until it is opened.
+  DS_MP3_Constructor(const DS_MP3_Constructor& other);
+  // Releases the graph first, so that the file it played can be deleted.
+  ~DS_MP3_Constructor() override;
+
+  bool Save(DS_IOF_Archive& archive) override;
+  void Load(DS_IOF_Archive& archive, int version);
+
+  // Builds the graph, makes the file playable, renders it, takes its length in whole
+  // seconds and stops.
+  void Open() override;
+  void Stop() override;
+  // While the timeline is on, a stopped graph starts again from the beginning at the
+  // object's levels; at the end of the file, or with the timeline off, the graph stops.
+  // Waits at most 100 ms for the graph's state.
+  void Update(float time) override;
+  DS_Sound_Ctrl* Clone() const override { return new DS_MP3_Constructor(*this); }
+
+  // Null until opened.
+  MusicGraph* Graph() const { return graph_.get(); }
+  // The file the graph plays; empty until opened.
+  qxi_string PlayedPath() const;
+
+  // The file's path and, when the project embeds it, its bytes.
+  NamedByteBuffer source;
+
+ private:
+  // Declared before the graph, so that it goes after it.
+  std::unique_ptr<DS_AudioFile> track_;
+  std::unique_ptr<MusicGraph> graph_;
+};

@@ -1,0 +1,69 @@
+#pragma once
+#include <cstdint>
+
+#include "player/scene/render_object.h"
+
+// A scene object that plays one sound while its timeline allows; it never draws. The
+// persistent object is never opened: its run-time object opens a clone.
+class DS_Sound_Ctrl : public DS_ABObj_Constructor {
+ public:
+  static constexpr int kVersion = 3;
+
+  DS_Sound_Ctrl() = default;
+  DS_Sound_Ctrl(const DS_Sound_Ctrl&) = default;
+
+  bool Save(DS_IOF_Archive& archive) override;
+  // The fields after the block head. Before version 3 the block also held a timing mode
+  // and two times in seconds, turned into a timeline once the base block is read.
+  void Load(DS_IOF_Archive& archive, int version);
+
+  // Makes `target` play the sound once each time it turns on, without fades. Answers false.
+  bool ApplyTo(QXI_RandomTimeLine* target, bool flag) override;
+  // The shared sound icon.
+  PreviewImage& GetPreviewImage(PreviewImage& record, bool play) override;
+  // Opens a clone and plays it through a DS_Sound.
+  DS_ABObj* CreateRenderObject() override;
+
+  virtual void Open() = 0;
+  virtual void Stop() = 0;
+  // One frame: starts, restarts or stops the sound by the current timeline's state.
+  virtual void Update(float time) = 0;
+  virtual DS_Sound_Ctrl* Clone() const = 0;
+
+  // Levels in hundredths of a decibel, clamped to what the interfaces take: the graph's
+  // put_Volume and put_Balance, the buffer's SetVolume and SetPan.
+  static long GraphVolume(int volume);
+  static long GraphBalance(int balance);
+  static long BufferVolume(int volume);
+  static long BufferPan(int balance);
+
+  // Percent.
+  MediaParamT<int> volume{100};
+  // 0 left, 50 centre, 100 right.
+  MediaParamT<int> balance{50};
+  // One play of the sound; 0 until the sound is opened.
+  int32_t lengthHundredths = 0;
+
+ protected:
+  // Takes the length of one play; timelines made from now on hold the sound that long,
+  // without fades.
+  void TakeLength(int32_t hundredths);
+};
+
+// The run-time sound object: it forwards each frame to the clone it plays.
+class DS_Sound final : public DS_ABObj {
+ public:
+  explicit DS_Sound(DS_Sound_Ctrl* controller) : DS_ABObj(controller), controller_(controller) {}
+
+  // Disabling stops the sound; while disabled, frames are not forwarded.
+  bool SetEnabled(bool enabled) override;
+  void Update(float localTime) override;
+  int GetKind() const override { return 1; }
+
+  DS_Sound_Ctrl* Controller() const { return controller_; }
+  bool IsPlaying() const { return playing_; }
+
+ private:
+  DS_Sound_Ctrl* controller_;
+  bool playing_ = true;
+};

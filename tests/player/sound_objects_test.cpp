@@ -1,0 +1,564 @@
+#include <gtest/gtest.h>
+#include <shlwapi.h>
+#include <windows.h>
+
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/links/image_file_link.h"
+#include "core/registration.h"
+#include "core/timing/timelines.h"
+#include "player/audio/mp3_sound.h"
+#include "player/audio/music_graph.h"
+#include "player/audio/sound_device.h"
+#include "player/audio/wav_sound.h"
+#include "player/document/doc_res_manager.h"
+#include "project_fixture.h"
+#include "support/gfx/test_window.h"
+#include "support/test_archive.h"
+#include "support/writing_stream.h"
+
+namespace {
+
+// A timeline held in the state a test gives it.
+class HeldTimeline final : public QXI_Timing {
+ public:
+  bool Save(DS_IOF_Archive&) override { return true; }
+  void Hold(int state) { state_ = state; }
+};
+
+// Puts `held` in place as the object's timeline, the kind telling looping (0) from not.
+HeldTimeline* HoldTimeline(DS_Sound_Ctrl& object, int kind, int state) {
+  auto* held = new HeldTimeline;
+  held->Hold(state);
+  object.timing.Value() = kind;
+  object.timing.SetTimeline(DS_SafePtr<QXI_Timing>(held));
+  return held;
+}
+
+// ---- stored forms ---------------------------------------------------------------------------
+
+using SoundArchiveTest = BothModesTest;
+INSTANTIATE_BOTH_MODES(SoundArchiveTest);
+
+// The scene-object block of version 4 with a manual timeline, so that a kept timeline shows.
+ArchiveWriter& BaseBlock(ArchiveWriter& w) {
+  w.Block(L"DS_ABObj_Constructor", 4).WString(L"bell").Int(100).Block(L"QXI_RenderObjData", 2);
+  w.Guid(GUID{}).Block(L"QXI_SmartTiming", 1).Int(kTimingManual).Int(1).Int(0);
+  w.Block(L"QXI_ManualTimeLine", 1).UInt(1000).Int(0).Block(L"QXI_Timing", 1);
+  return w.Int(1);
+}
+
+TEST_P(SoundArchiveTest, OlderControlVersionsTurnTheirTimingModeIntoATimeline) {
+  RegisterCoreClasses();
+  struct Case {
+    int version;
+    int mode;
+    int kind;          // the timing kind afterwards
+    const char* type;  // the current timeline's class
+    unsigned int offLow, offHigh;
+  };
+  const Case cases[] = {
+      {1, 0, kTimingContinuous, "QXI_ContinuesTimeLine", 0, 0},
+      {2, 0, kTimingContinuous, "QXI_ContinuesTimeLine", 0, 0},
+      {1, 1, kTimingRandom, "QXI_RandomTimeLine", 300, 700},
+      {2, 1, kTimingRandom, "QXI_RandomTimeLine", 300, 700},
+      {2, 2, kTimingManual, "QXI_ManualTimeLine", 0, 0},  // the base block's timeline stays
+      {3, 0, kTimingManual, "QXI_ManualTimeLine", 0, 0},  // version 3 holds no mode
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "version " << c.version << " mode " << c.mode);
+    ArchiveWriter w;
+    w.NamedBuffer(L"C:\\sounds\\bell.mp3", {1, 2, 3}).Block(L"DS_Sound_Ctrl", c.version).UInt(30).UInt(80);
+    if (c.version < 3) w.Int(c.mode).Int(3).Int(7);
+    BaseBlock(w).Int(0x5EC);
+    TestArchive& a = Open(w);
+    DS_MP3_Constructor object;
+    object.Load(a.archive(), 1);
+    int sentinel = 0;
+    a.stream().ReadInt(sentinel);
+    EXPECT_EQ(sentinel, 0x5EC);
+    EXPECT_EQ(object.source.Name(), L"C:\\sounds\\bell.mp3");
+    EXPECT_EQ(object.source.Size(), 3u);
+    EXPECT_EQ(object.volume.Value(), 30);
+    EXPECT_EQ(object.balance.Value(), 80);
+    EXPECT_EQ(object.name, L"bell");
+    EXPECT_EQ(object.timing.Value(), c.kind);
+    QXI_Timing* timeline = object.timing.Current();
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_EQ(object.timing.StoredTimeline(c.kind), timeline);
+    const bool random = dynamic_cast<QXI_RandomTimeLine*>(timeline) != nullptr;
+    const bool continuous = dynamic_cast<QXI_ContinuesTimeLine*>(timeline) != nullptr;
+    EXPECT_EQ(random, std::string(c.type) == "QXI_RandomTimeLine");
+    EXPECT_EQ(continuous, std::string(c.type) == "QXI_ContinuesTimeLine");
+    if (auto* r = dynamic_cast<QXI_RandomTimeLine*>(timeline)) {
+      EXPECT_EQ(r->ranges.first.low.Value(), c.offLow);
+      EXPECT_EQ(r->ranges.first.high.Value(), c.offHigh);
+    }
+  }
+}
+
+TEST(SoundSaveTest, BothClassesWriteWhatTheyRead) {
+  RegisterCoreClasses();
+  ArchiveWriter mp3;
+  mp3.Block(L"DS_MP3_Constructor", 1).NamedBuffer(L"C:\\s\\a.mp3", {4, 5});
+  BaseBlock(mp3.Block(L"DS_Sound_Ctrl", 3).UInt(60).UInt(20));
+  ArchiveWriter wav;
+  wav.Block(L"DS_WAV_Constructor", 1).WString(L"assetpak.dll").Int64(77);
+  BaseBlock(wav.Block(L"DS_Sound_Ctrl", 3).UInt(100).UInt(50));
+
+  TestArchive mp3Read(mp3.bytes(), SourceMode::Memory);
+  ASSERT_EQ(mp3Read.archive().ReadParentVersion(), 1);
+  DS_MP3_Constructor a;
+  a.Load(mp3Read.archive(), 1);
+  EXPECT_EQ(SavedBytes(a), mp3.bytes());
+
+  TestArchive wavRead(wav.bytes(), SourceMode::Memory);
+  ASSERT_EQ(wavRead.archive().ReadParentVersion(), 1);
+  DS_WAV_Constructor b;
+  b.Load(wavRead.archive(), 1);
+  EXPECT_EQ(b.link.Value().name, L"assetpak.dll");
+  EXPECT_EQ(b.link.Value().id, 77);
+  EXPECT_EQ(SavedBytes(b), wav.bytes());
+}
+
+// ---- levels, timelines, preview -------------------------------------------------------------
+
+TEST(SoundLevelsTest, FormulasThenClamps) {
+  struct Case {
+    int value;
+    long graphVolume, graphBalance, bufferVolume, bufferPan;
+  };
+  const Case cases[] = {
+      {100, 0, 4000, 0, 5000},
+      {50, -2000, 0, -2500, 0},
+      {0, -4000, -4000, -5000, -5000},
+      {99, -40, 3920, -50, 4900},
+      {200, 0, 10000, 0, 10000},
+      {-100, -8000, -10000, -10000, -10000},
+      {-500, -10000, -10000, -10000, -10000},
+      {INT_MAX, 0, 10000, 0, 10000},
+      {INT_MIN, -10000, -10000, -10000, -10000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(DS_Sound_Ctrl::GraphVolume(c.value), c.graphVolume);
+    EXPECT_EQ(DS_Sound_Ctrl::GraphBalance(c.value), c.graphBalance);
+    EXPECT_EQ(DS_Sound_Ctrl::BufferVolume(c.value), c.bufferVolume);
+    EXPECT_EQ(DS_Sound_Ctrl::BufferPan(c.value), c.bufferPan);
+  }
+}
+
+TEST(SoundTimingTest, ApplyToFitsARandomTimelineToOnePlay) {
+  DS_WAV_Constructor object;
+  object.lengthHundredths = 250;
+  QXI_RandomTimeLine timeline;
+  EXPECT_FALSE(object.ApplyTo(&timeline, true));
+  EXPECT_EQ(timeline.ranges.second.low.Value(), 250u);
+  EXPECT_EQ(timeline.ranges.second.high.Value(), 250u);
+  EXPECT_EQ(timeline.ranges.fadeIn.Value(), 0u);
+  EXPECT_EQ(timeline.ranges.fadeOut.Value(), 0u);
+  EXPECT_EQ(timeline.ranges.first.low.Value(), 100u);  // the off time is left alone
+  EXPECT_FALSE(object.ApplyTo(nullptr, true));
+}
+
+TEST(SoundPreviewTest, SoundObjectsShowTheSharedIcon) {
+  DS_MP3_Constructor mp3;
+  DS_WAV_Constructor wav;
+  PreviewImage first, second;
+  first.mode = 7;
+  mp3.GetPreviewImage(first, false);
+  wav.GetPreviewImage(second, true);  // no buffer: nothing to play
+  ASSERT_NE(first.image, nullptr);
+  EXPECT_EQ(first.image, second.image);
+  EXPECT_EQ(first.image->GetPath(), L"assetpak.dll");
+  EXPECT_EQ(first.image->Value().id, 2016);
+  EXPECT_EQ(first.mode, 0u);
+  EXPECT_EQ(first.extra, 0u);
+  EXPECT_EQ(first.frameWidth, 1.0f);
+  EXPECT_EQ(mp3.GetPresetFolder(), L"\\Aniamtions Presets\\");
+}
+
+// ---- WAV objects ----------------------------------------------------------------------------
+
+// A wave file written field by field, so that each can be broken.
+struct WaveFields {
+  const char* riff = "RIFF";
+  const char* form = "WAVE";
+  bool withFormat = true;
+  uint32_t formatSize = 16;
+  uint16_t tag = 1;
+  uint16_t channels = 1;
+  uint32_t rate = 22050;
+  uint32_t averageBytes = 44100;
+  uint16_t blockAlign = 2;
+  uint16_t bits = 16;
+  uint16_t extraSize = 0;  // written when the format chunk has room
+  bool withData = true;
+  uint32_t sampleBytes = 22050;
+  int64_t claimedData = -1;  // the data chunk's size when it lies
+  size_t cutTo = 0;          // truncates the file when set
+
+  std::vector<uint8_t> Bytes() const {
+    ArchiveWriter body;
+    body.Raw(form, 4);
+    if (withFormat) {
+      ArchiveWriter format;
+      format.Short(tag).Short(channels).UInt(rate).UInt(averageBytes).Short(blockAlign).Short(bits);
+      if (formatSize >= 18) format.Short(extraSize);
+      std::vector<uint8_t> fields = format.bytes();
+      fields.resize(formatSize, 0);
+      body.Raw("fmt ", 4).UInt(formatSize).Bytes(fields);
+    }
+    if (withData) {
+      body.Raw("data", 4).UInt(claimedData >= 0 ? static_cast<uint32_t>(claimedData) : sampleBytes);
+      for (uint32_t i = 0; i < sampleBytes / 2; ++i)
+        body.Short(static_cast<int16_t>(12000 * std::sin(6.2831853 * 440 * i / 22050)));
+    }
+    ArchiveWriter file;
+    file.Raw(riff, 4).UInt(static_cast<uint32_t>(body.size())).Bytes(body.bytes());
+    std::vector<uint8_t> bytes = file.bytes();
+    if (cutTo) bytes.resize(cutTo);
+    return bytes;
+  }
+};
+
+// The shared sound device on a window, and a current document that stores the wave files.
+class WavObjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(CreateSharedDirectSound(window_.handle())) << "run through scripts/wine-run";
+    DS_DocResManager::MakeCurrent(&document_);
+  }
+  void TearDown() override { ReleaseSharedDirectSound(); }
+
+  // An object whose link names `bytes` stored in the document.
+  std::unique_ptr<DS_WAV_Constructor> Stored(const std::vector<uint8_t>& bytes) {
+    const std::wstring name = L"sound" + std::to_wstring(++count_) + L".wav";
+    StoredResource record(name);
+    record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    document_.GetStoredResources(ResourceKey(FileLinkKey{name, 0})).push_back(record);
+    auto object = std::make_unique<DS_WAV_Constructor>();
+    object->link.Set(FileLinkKey{name, 0});
+    return object;
+  }
+
+  std::unique_ptr<DS_Sound> Run(DS_WAV_Constructor& object) {
+    return std::unique_ptr<DS_Sound>(static_cast<DS_Sound*>(object.CreateRenderObject()));
+  }
+
+  static DS_WAV_Constructor& Played(const DS_Sound& sound) {
+    return static_cast<DS_WAV_Constructor&>(*sound.Controller());
+  }
+
+  static DWORD Status(const DS_Sound& sound) {
+    DWORD status = 0;
+    Played(sound).buffer->GetStatus(&status);
+    return status;
+  }
+
+  TestWindow window_{32, 32};
+  DS_DocResManager document_;
+  int count_ = 0;
+};
+
+TEST_F(WavObjectTest, OpeningMakesTheBufferAndTakesTheLength) {
+  struct Case {
+    const char* name;
+    WaveFields wave;
+    int32_t length;
+  };
+  WaveFields half;  // 22050 bytes at 44100 bytes per second
+  WaveFields stereo;
+  stereo.channels = 2;
+  stereo.averageBytes = 88200;
+  stereo.blockAlign = 4;
+  stereo.sampleBytes = 8820;
+  WaveFields longFormat;  // 18 bytes of format whose trailing size is junk
+  longFormat.formatSize = 18;
+  longFormat.extraSize = 0xFFFF;
+  WaveFields roomyFormat;  // a longer chunk: only 18 bytes are read
+  roomyFormat.formatSize = 40;
+  roomyFormat.extraSize = 22;
+  WaveFields rounding;  // 1.5 hundredths rounds up
+  rounding.sampleBytes = 662;
+  const Case cases[] = {
+      {"half a second", half, 50},
+      {"stereo", stereo, 10},
+      {"18-byte format", longFormat, 50},
+      {"40-byte format", roomyFormat, 50},
+      {"rounding", rounding, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto object = Stored(c.wave.Bytes());
+    std::unique_ptr<DS_Sound> sound = Run(*object);
+    DS_WAV_Constructor& played = Played(*sound);
+    EXPECT_TRUE(played.buffer);
+    EXPECT_EQ(played.lengthHundredths, c.length);
+    EXPECT_EQ(object->lengthHundredths, 0);  // the persistent object is never opened
+    EXPECT_FLOAT_EQ(played.timing.defaultHold, c.length * 0.01f);
+    EXPECT_EQ(played.timing.defaultFadeIn, 0.0f);
+    EXPECT_EQ(played.timing.defaultFadeOut, 0.0f);
+    EXPECT_EQ(played.timing.flags & 14u, 14u);
+    DSBCAPS caps{};
+    caps.dwSize = sizeof(caps);
+    if (played.buffer) {
+      played.buffer->GetCaps(&caps);
+      EXPECT_EQ(caps.dwBufferBytes, c.wave.sampleBytes);
+    }
+    EXPECT_EQ(sound->GetKind(), 1);
+  }
+}
+
+TEST_F(WavObjectTest, AMalformedFileGivesNoBuffer) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  auto with = [](auto change) {
+    WaveFields wave;
+    change(wave);
+    return wave.Bytes();
+  };
+  const Case cases[] = {
+      {"no bytes", {}},
+      {"not RIFF", with([](WaveFields& w) { w.riff = "RIFX"; })},
+      {"not WAVE", with([](WaveFields& w) { w.form = "AVI "; })},
+      {"no format chunk", with([](WaveFields& w) { w.withFormat = false; })},
+      {"no data chunk", with([](WaveFields& w) { w.withData = false; })},
+      {"no average bytes per second", with([](WaveFields& w) { w.averageBytes = 0; })},
+      {"no block alignment", with([](WaveFields& w) { w.blockAlign = 0; })},
+      {"data larger than the file", with([](WaveFields& w) { w.claimedData = 22052; })},
+      {"data size near 4 GiB", with([](WaveFields& w) { w.claimedData = 0xFFFFFFF0u; })},
+      {"empty data", with([](WaveFields& w) { w.sampleBytes = 0; })},
+      {"cut in the format", with([](WaveFields& w) { w.cutTo = 30; })},
+      {"cut in the data", with([](WaveFields& w) { w.cutTo = 1000; })},
+      {"short format chunk", with([](WaveFields& w) { w.formatSize = 4; })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto object = Stored(c.bytes);
+    std::unique_ptr<DS_Sound> sound = Run(*object);
+    DS_WAV_Constructor& played = Played(*sound);
+    EXPECT_FALSE(played.buffer);
+    // Silent, and safe to drive.
+    HoldTimeline(played, kTimingContinuous, kTimelineOn);
+    sound->Update(1);
+    sound->SetEnabled(false);
+  }
+}
+
+TEST_F(WavObjectTest, WithoutTheSharedDeviceOrTheStoredBytesTheObjectIsSilent) {
+  auto missing = std::make_unique<DS_WAV_Constructor>();
+  missing->link.Set(FileLinkKey{L"not stored.wav", 0});
+  EXPECT_FALSE(Played(*Run(*missing)).buffer);
+
+  ReleaseSharedDirectSound();
+  EXPECT_EQ(SharedDirectSound(), nullptr);
+  auto object = Stored(WaveFields().Bytes());
+  std::unique_ptr<DS_Sound> sound = Run(*object);
+  EXPECT_FALSE(Played(*sound).buffer);
+  sound->Update(1);
+}
+
+TEST_F(WavObjectTest, OpeningSetsTheBufferLevels) {
+  struct Case {
+    int volume, balance;
+    long setVolume, setPan;
+  };
+  const Case cases[] = {{100, 50, 0, 0}, {0, 0, -5000, -5000}, {60, 100, -2000, 5000}, {-300, 900, -10000, 10000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.volume << " " << c.balance);
+    auto object = Stored(WaveFields().Bytes());
+    object->volume.Set(c.volume);
+    object->balance.Set(c.balance);
+    std::unique_ptr<DS_Sound> sound = Run(*object);
+    ASSERT_TRUE(Played(*sound).buffer);
+    LONG volume = 1, pan = 1;
+    Played(*sound).buffer->GetVolume(&volume);
+    Played(*sound).buffer->GetPan(&pan);
+    EXPECT_EQ(volume, c.setVolume);
+    EXPECT_EQ(pan, c.setPan);
+  }
+}
+
+TEST_F(WavObjectTest, PlaysLoopingUnderAContinuousTimelineAndOnceOtherwise) {
+  // Continuous: loops while on, stops when the timeline turns off.
+  auto looping = Stored(WaveFields().Bytes());
+  HeldTimeline* timeline = HoldTimeline(*looping, kTimingContinuous, kTimelineOff);
+  std::unique_ptr<DS_Sound> sound = Run(*looping);
+  sound->Update(0);
+  EXPECT_EQ(Status(*sound) & DSBSTATUS_PLAYING, 0u);
+  timeline->Hold(kTimelineOn);
+  sound->Update(0);
+  EXPECT_EQ(Status(*sound) & (DSBSTATUS_PLAYING | DSBSTATUS_LOOPING), DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+  timeline->Hold(kTimelineFadingOut);
+  sound->Update(0);
+  EXPECT_TRUE(Status(*sound) & DSBSTATUS_PLAYING);
+  timeline->Hold(kTimelineOff);
+  sound->Update(0);
+  EXPECT_EQ(Status(*sound) & DSBSTATUS_PLAYING, 0u);
+
+  // Random: once per turn on, and a single play is not cut when the timeline turns off.
+  auto once = Stored(WaveFields().Bytes());
+  HeldTimeline* random = HoldTimeline(*once, kTimingRandom, kTimelineOn);
+  std::unique_ptr<DS_Sound> oneShot = Run(*once);
+  oneShot->Update(0);
+  EXPECT_EQ(Status(*oneShot) & (DSBSTATUS_PLAYING | DSBSTATUS_LOOPING), DSBSTATUS_PLAYING);
+  random->Hold(kTimelineOff);
+  oneShot->Update(0);
+  EXPECT_TRUE(Status(*oneShot) & DSBSTATUS_PLAYING);
+
+  // Disabling stops it and frames are no longer forwarded.
+  random->Hold(kTimelineOn);
+  oneShot->SetEnabled(false);
+  EXPECT_FALSE(oneShot->IsPlaying());
+  EXPECT_EQ(Status(*oneShot) & DSBSTATUS_PLAYING, 0u);
+  oneShot->Update(0);
+  EXPECT_EQ(Status(*oneShot) & DSBSTATUS_PLAYING, 0u);
+  oneShot->SetEnabled(true);
+  oneShot->Update(0);
+  EXPECT_TRUE(Status(*oneShot) & DSBSTATUS_PLAYING);
+}
+
+TEST_F(WavObjectTest, ClonesShareTheBuffer) {
+  auto object = Stored(WaveFields().Bytes());
+  std::unique_ptr<DS_Sound> sound = Run(*object);
+  std::unique_ptr<DS_Sound_Ctrl> copy(Played(*sound).Clone());
+  EXPECT_EQ(static_cast<DS_WAV_Constructor&>(*copy).buffer, Played(*sound).buffer);
+}
+
+TEST_F(WavObjectTest, AWavObjectIsHeard) {
+  const std::wstring capture = CaptureFile();
+  ASSERT_FALSE(capture.empty()) << "no capture file: run through scripts/wine-run";
+  { std::ofstream(capture.c_str(), std::ios::binary | std::ios::trunc); }
+  auto object = Stored(WaveFields().Bytes());
+  HoldTimeline(*object, kTimingRandom, kTimelineOn);
+  std::unique_ptr<DS_Sound> sound = Run(*object);
+  sound->Update(0);
+  for (int i = 0; i < 50 && (Status(*sound) & DSBSTATUS_PLAYING); ++i) Sleep(20);
+  Sleep(200);  // the mixer's last periods reach the device
+  std::ifstream in(capture.c_str(), std::ios::binary);
+  const std::vector<uint8_t> heard((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_GT(LoudSamples(heard), 1000);
+}
+
+// ---- MP3 objects ----------------------------------------------------------------------------
+
+std::wstring TempFolder() {
+  wchar_t folder[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, folder);
+  return folder;
+}
+
+// The object plays what the graph can play: a short wave file serves as well as a
+// compressed one.
+std::unique_ptr<DS_MP3_Constructor> Mp3Object(const std::wstring& name, float seconds) {
+  auto object = std::make_unique<DS_MP3_Constructor>();
+  const std::vector<uint8_t> bytes = WavTone(seconds, 660);
+  object->source.SetName(L"C:\\no such folder\\" + name);
+  object->source.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return object;
+}
+
+OAFilterState GraphState(const DS_MP3_Constructor& object) {
+  OAFilterState state = State_Paused;
+  object.Graph()->control->GetState(500, &state);
+  return state;
+}
+
+DS_MP3_Constructor& PlayedMp3(const DS_Sound& sound) { return static_cast<DS_MP3_Constructor&>(*sound.Controller()); }
+
+TEST(Mp3ObjectTest, EachObjectPlaysAFileOfItsOwnThatGoesWithIt) {
+  const std::wstring name = L"mp3-" + std::to_wstring(GetCurrentProcessId()) + L".wav";
+  auto persistent = Mp3Object(name, 1.3f);
+  std::unique_ptr<DS_ABObj> first(persistent->CreateRenderObject());
+  std::unique_ptr<DS_ABObj> second(persistent->CreateRenderObject());
+  const DS_MP3_Constructor& a = PlayedMp3(static_cast<DS_Sound&>(*first));
+  const DS_MP3_Constructor& b = PlayedMp3(static_cast<DS_Sound&>(*second));
+  const std::wstring aPath = a.PlayedPath(), bPath = b.PlayedPath();
+  EXPECT_EQ(aPath.rfind(TempFolder(), 0), 0u);
+  EXPECT_NE(aPath, bPath);
+  EXPECT_TRUE(PathFileExistsW(aPath.c_str()));
+  EXPECT_TRUE(PathFileExistsW(bPath.c_str()));
+  EXPECT_EQ(persistent->PlayedPath(), L"");
+  EXPECT_EQ(persistent->source.Size(), WavTone(1.3f, 660).size());  // the stored bytes stay
+
+  // Whole seconds, and opening leaves the graph stopped.
+  EXPECT_EQ(a.lengthHundredths, 100);
+  EXPECT_FLOAT_EQ(a.timing.defaultHold, 1.0f);
+  EXPECT_EQ(GraphState(a), State_Stopped);
+
+  first.reset();
+  EXPECT_FALSE(PathFileExistsW(aPath.c_str()));
+  EXPECT_TRUE(PathFileExistsW(bPath.c_str()));
+  second.reset();
+  EXPECT_FALSE(PathFileExistsW(bPath.c_str()));
+}
+
+TEST(Mp3ObjectTest, RestartsAfterEachEndWhileOnAndStopsWhenOff) {
+  auto persistent = Mp3Object(L"loop-" + std::to_wstring(GetCurrentProcessId()) + L".wav", 0.3f);
+  persistent->volume.Set(50);
+  persistent->balance.Set(100);
+  HeldTimeline* timeline = HoldTimeline(*persistent, kTimingContinuous, kTimelineOn);
+  std::unique_ptr<DS_ABObj> run(persistent->CreateRenderObject());
+  DS_MP3_Constructor& played = PlayedMp3(static_cast<DS_Sound&>(*run));
+  ASSERT_NE(played.Graph(), nullptr);
+
+  run->Update(0);
+  EXPECT_EQ(GraphState(played), State_Running);
+  long volume = 1, balance = 1;
+  played.Graph()->audio->get_Volume(&volume);
+  played.Graph()->audio->get_Balance(&balance);
+  EXPECT_EQ(volume, -2000);
+  EXPECT_EQ(balance, 4000);
+
+  // Frames while the 0.3 s sound ends and begins again: its position falls back to the start.
+  int restarts = 0;
+  LONGLONG last = 0;
+  const DWORD deadline = GetTickCount() + 3000;
+  while (restarts < 2 && GetTickCount() < deadline) {
+    run->Update(0);
+    LONGLONG position = 0;
+    played.Graph()->seeking->GetCurrentPosition(&position);
+    if (position + 1000000 < last) ++restarts;
+    last = position;
+    Sleep(10);
+  }
+  EXPECT_EQ(restarts, 2);
+
+  timeline->Hold(kTimelineOff);
+  run->Update(0);
+  EXPECT_EQ(GraphState(played), State_Stopped);
+  run->Update(0);
+  EXPECT_EQ(GraphState(played), State_Stopped);
+
+  // Fading in does not start it; on does.
+  timeline->Hold(kTimelineFadingIn);
+  run->Update(0);
+  EXPECT_EQ(GraphState(played), State_Stopped);
+  timeline->Hold(kTimelineOn);
+  run->Update(0);
+  EXPECT_EQ(GraphState(played), State_Running);
+  run->SetEnabled(false);
+  EXPECT_EQ(GraphState(played), State_Stopped);
+}
+
+TEST(Mp3ObjectTest, AnUnplayableSourceIsSilent) {
+  for (const wchar_t* path : {L"", L"C:\\no such folder\\none.mp3", L"\\\\server\\share\\x.mp3"}) {
+    DS_MP3_Constructor object;
+    object.source.SetName(path);
+    HoldTimeline(object, kTimingContinuous, kTimelineOn);
+    std::unique_ptr<DS_ABObj> run(object.CreateRenderObject());
+    run->Update(0);
+    run->Update(0);
+    EXPECT_EQ(PlayedMp3(static_cast<DS_Sound&>(*run)).lengthHundredths, 0);
+  }
+}
+
+}  // namespace
