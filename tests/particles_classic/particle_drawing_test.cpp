@@ -190,8 +190,14 @@ TEST_F(ParticleDrawTest, RecordedEffectCalls) {
     int glowMode;
     const char* composeTechnique;  // null: no glow
     bool background;
+    int blurPasses;
+    int blurRounds;  // extra blur rounds drawn
   };
-  const Case cases[] = {{0, nullptr, false}, {1, "DrawGlowNormal", false}, {2, "DrawGlowScreen", true}};
+  // A huge stored count of blur passes is bounded rather than stalling the frame.
+  const Case cases[] = {{0, nullptr, false, 2, 0},
+                        {1, "DrawGlowNormal", false, 2, 2},
+                        {2, "DrawGlowScreen", true, 2, 2},
+                        {1, "DrawGlowNormal", false, 2000000000, 32}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "glow mode " << c.glowMode);
     std::vector<std::shared_ptr<EffectRecord>> records;
@@ -202,8 +208,11 @@ TEST_F(ParticleDrawTest, RecordedEffectCalls) {
       ShowBackground(0xFF000000);
       StoreEffects(true);
       QXI_ParticleSystemMech* mech = MakeSystem(0, c.glowMode);
+      static_cast<TestSystem*>(mech->Controller())->params.glowBlurPasses.Set(c.blurPasses);
       EXPECT_EQ(mech->NeedsPrepass(), c.glowMode == 2 ? 1 : 0);
       EXPECT_EQ(DrawFrame(), 0);  // the capture announced was taken
+      mech->SetEnabled(false);
+      EXPECT_EQ(mech->NeedsPrepass(), 0);
       records = recording.made();
       objects.clear();
       light.reset();
@@ -226,7 +235,7 @@ TEST_F(ParticleDrawTest, RecordedEffectCalls) {
       // The capture draws the particles once more, normally.
       EXPECT_EQ(has(particle, "SetTechnique BlendNormal"), 2);
       EXPECT_EQ(has(blur, "SetTechnique GaussianBlurVFirst"), 1);
-      EXPECT_EQ(has(blur, "SetTechnique GaussianBlurV"), 2);  // the default extra passes
+      EXPECT_EQ(has(blur, "SetTechnique GaussianBlurV"), c.blurRounds);
     } else {
       EXPECT_EQ(particle.floats.count("GlowColor"), 0u);
       EXPECT_EQ(has(blur, "Begin"), 0);

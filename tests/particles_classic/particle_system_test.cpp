@@ -9,6 +9,7 @@
 #include "particles_classic/routines/life_routines.h"
 #include "particles_classic/routines/motion_routines.h"
 #include "particles_classic/system/particle_quads.h"
+#include "particles_classic/system/particle_tracer.h"
 #include "particles_classic/system/through_space_ctrl.h"
 #include "system_fixtures.h"
 
@@ -103,6 +104,29 @@ TEST(ParticleSystemTest, EmissionPastTheRoomIsDropped) {
   system.Emit(0.1f);
   system.Emit(0.1f);
   EXPECT_EQ(system.particles.size(), kMaxLiveParticles);
+}
+
+TEST(ParticleSystemTest, CopiesKeepValuesButNotWhatWasLoaded) {
+  TestSystem attached;
+  attached.params.size.Set(12);
+  attached.params.textureSets.emplace_back();
+  attached.Attach(nullptr);  // no document: no sets, no effect
+  attached.params.textureSets.emplace_back();
+  DS_SafePtr<ClassicParticle> p = NewParticle();
+  attached.particles.push_back(p);
+
+  TestSystem copy(attached);
+  EXPECT_EQ(copy.params.size.Value(), 12u);
+  EXPECT_TRUE(copy.params.textureSets.empty());
+  EXPECT_EQ(copy.particles.front(), p);
+
+  // The image link's handler belongs to the attached system alone.
+  DS_NamedFileLinkData grid;
+  grid.gridColumns = 4;
+  copy.params.images.Set(grid);
+  EXPECT_EQ(p->texTransform[0], 1.0f);
+  attached.params.images.Set(grid);
+  EXPECT_EQ(p->texTransform[0], 0.25f);
 }
 
 // ---- a new particle ------------------------------------------------------------------------
@@ -409,6 +433,42 @@ TEST_F(ThroughSpaceTest, HostileValuesGiveNoNaNVertex) {
   for (uint32_t i = 0; i < 4 * written; ++i) {
     ASSERT_FALSE(std::isnan(vertices[i].x) || std::isnan(vertices[i].y) || std::isnan(vertices[i].u)) << i;
   }
+}
+
+// ---- tracer ------------------------------------------------------------------------------
+
+TEST(ParticleTracerTest, StepsEmitsAroundTheSourcesAndAges) {
+  QXI_ParticleTracer tracer;
+  tracer.emitter.counter.rate.Set(100);  // 20 a second
+  tracer.spreadFactor.Set(100);
+  DS_SafePtr<ClassicParticle> source = NewParticle(D3DXVECTOR3(50, 60, 0));
+  source->direction = D3DXVECTOR3(1, 0, 0);
+  source->factors[4] = 2;
+  source->values[1] = 0.5f;
+  ParticleList sources{source};
+
+  // No lifetime (the default): nothing is emitted.
+  tracer.Step(sources, 4, 0.5f);
+  EXPECT_TRUE(tracer.particles.empty());
+
+  tracer.lifetime.Set(100);  // 1 s
+  tracer.Step(sources, 4, 0.5f);
+  ASSERT_EQ(tracer.particles.size(), 10u);
+  // Born on a circle of 1 x 4 x 0.5 around the drawn centre (52, 60), drifting outwards.
+  EXPECT_EQ(tracer.emitter.geometry.point.Value(), D3DXVECTOR3(52, 60, 0));
+  EXPECT_FLOAT_EQ(tracer.emitter.geometry.diameter, 2.0f);
+  for (const DS_SafePtr<ClassicParticle>& p : tracer.particles) {
+    EXPECT_EQ(p->values[2], 0.0f);
+    const D3DXVECTOR3 offset = p->position - D3DXVECTOR3(52, 60, 0);
+    EXPECT_LE(D3DXVec3Length(&offset), 2.0f);
+  }
+
+  // An empty source list still ages the trail, which dies after its lifetime.
+  const ParticleList none;
+  tracer.Step(none, 4, 0.5f);
+  EXPECT_EQ(tracer.particles.size(), 10u);
+  tracer.Step(none, 4, 0.6f);
+  EXPECT_TRUE(tracer.particles.empty());
 }
 
 }  // namespace

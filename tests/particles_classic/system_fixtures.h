@@ -17,7 +17,7 @@ class TestSystem : public QXI_ParticleSystemCtrl {
   QXI_ParticleSystemCtrl* Clone() const override { return new TestSystem(*this); }
   void Attach(QXI_ParticleSystemMech* owner) override {
     QXI_ParticleSystemCtrl::Attach(owner);
-    owner->ResizeBuffers(1);
+    if (owner) owner->ResizeBuffers(1);
   }
   ParticleList EmitParticles(float step) override {
     steps.push_back(step);
