@@ -141,6 +141,7 @@ void ParticleSystemParams::LoadOldImageLinks(DS_IOF_Archive& archive) {
     ReadImageFileLink(archive, link);
     if (!archive->Ended()) links.push_back(link);
   });
+  if (archive->Ended()) return;
   DS_NamedFileLinkData record = images.Value();
   record.imageLinks = links;
   if (!links.empty()) record.path = links.front().Value();
@@ -297,7 +298,10 @@ float ParticleSystemParams::LifeFactor(const ClassicParticle& p, bool bare, floa
   const float startScale = envelope.startScale.ScaledValue();
   const float endScale = envelope.endScale.ScaledValue();
   // A ramp of no width gives its end value rather than a division by 0.
-  if (a < growEnd) return base * (startScale + (1.0f - startScale) * a / growEnd);
+  if (a < growEnd) {
+    if (!(growEnd > 0)) return base;
+    return base * (startScale + (1.0f - startScale) * a / growEnd);
+  }
   if (a > shrinkStart) {
     const float width = 1.0f - shrinkStart;
     if (!(width > 0)) return base * endScale;

@@ -85,6 +85,18 @@ TEST_P(ParticleArchiveTest, BlockWithoutImageLinksLeavesThePathEmpty) {
   EXPECT_TRUE(params.images.Value().path.name.empty());
 }
 
+TEST_P(ParticleArchiveTest, OldImageListLongerThanTheStreamKeepsTheImages) {
+  ArchiveWriter w;
+  w.Int(5).WString(L"one.dds").Int64(1);
+  TestArchive& a = Open(w);
+  ParticleSystemParams params;
+  params.images.Set(DS_NamedFileLinkData({DS_ImageFileLink(FileLinkKey{L"kept.dds", 2})}));
+  params.LoadOldImageLinks(a.archive());
+  EXPECT_TRUE(a.archive()->Ended());
+  ASSERT_EQ(params.images.Value().imageLinks.size(), 1u);
+  EXPECT_EQ(params.images.Value().imageLinks[0].Value().name, L"kept.dds");
+}
+
 TEST_P(ParticleArchiveTest, ControllerVersionsAndOldShapeIndex) {
   struct Case {
     int version;
