@@ -2,6 +2,7 @@
 
 #include "core/registration.h"
 #include "geometry/registration.h"
+#include "particles_classic/registration.h"
 #include "particles_nodes/registration.h"
 #include "player/registration.h"
 
@@ -9,5 +10,6 @@ void RegisterAllClasses() {
   RegisterCoreClasses();
   RegisterGeometryClasses();
   RegisterPlayerClasses();
+  RegisterClassicParticleClasses();
   RegisterNodeParticleClasses();
 }

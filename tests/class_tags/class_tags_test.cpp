@@ -45,7 +45,7 @@ struct TagEntry {
 
 const TagEntry kTags[] = {
     // Scene objects read by tag alone.
-    {Family::Generic, L"QXI_ThroughSpaceCtrl", kPending},
+    {Family::Generic, L"QXI_ThroughSpaceCtrl", kBuilt},
     {Family::Generic, L"QXI_PSTree_Root", kPending},
     {Family::Generic, L"QXI_PtclSysPreset", kPending},
     {Family::Generic, L"QXI_FieldPtclSys", kPending},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "steady_field.h"
 #include "steady_system.h"
 #include "support/allocation_counter.h"
 
@@ -14,6 +15,21 @@ TEST(SteadyStateTest, FramesAllocateNothingOnceWarm) {
   for (int i = 0; i < 60; ++i) system.Frame();
   EXPECT_EQ(counter.Count(), 0);
   EXPECT_NEAR(static_cast<double>(system.live.size()), 10000, 300);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SteadyStateTest, ThroughSpaceFramesAllocateNothingOnceWarm) {
+  SteadyField field(10000);
+  for (int i = 0; i < 400; ++i) field.Frame();
+  EXPECT_NEAR(static_cast<double>(field.field.particles.size()), 10000, 500);
+
+  AllocationCounter counter;
+  for (int i = 0; i < 60; ++i) field.Frame();
+  EXPECT_EQ(counter.Count(), 0);
+  EXPECT_EQ(field.written, field.field.particles.size());
 }
 
 }  // namespace

@@ -1,0 +1,97 @@
+// The drawing half of the parameter block: quads into the run-time object's buffers, the
+// particle pass and the glow.
+#include <algorithm>
+
+#include "core/math/matrix_routines.h"
+#include "particles_classic/system/particle_system_mech.h"
+#include "particles_classic/system/particle_system_params.h"
+#include "player/render/ab_render.h"
+#include "player/render/image_quad.h"
+
+namespace {
+
+// Extra blur rounds are bounded: a stored count in the millions would stall every frame.
+constexpr int kMaxBlurRounds = 32;
+
+}  // namespace
+
+uint32_t ParticleSystemParams::WriteQuads(DX_V::PCT* out, uint32_t room, const ParticleList& list) const {
+  const QuadTexCoords base = TexCoords();
+  const float width = QuadWidth();
+  const float height = QuadHeight();
+  const float alpha = AlphaFraction();
+  const bool spinning = orientation.Value() == 2 && spinSpeed.Value() != 0;
+  const bool alongMotion = orientation.Value() == 1;
+  const D3DXVECTOR3 xAxis(1, 0, 0);
+  uint32_t written = 0;
+  for (const DS_SafePtr<ClassicParticle>& held : list) {
+    if (written == room) break;
+    const ClassicParticle& p = *held;
+    const float s = SizeFactor(p);
+    D3DXVECTOR3 a(width * s, 0, 0);
+    D3DXVECTOR3 b(0, height * s, 0);
+    D3DXMATRIX m = p.transform;
+    if (spinning) {
+      const float angle = p.values[3] * spinSpeed.clockTime;
+      if (angle != 0) {
+        D3DXMATRIX turn;
+        D3DXMatrixRotationZ(&turn, angle);
+        m = turn * m;
+      }
+    } else if (alongMotion) {
+      D3DXMATRIX turn;
+      MatrixRotationZBetweenDirections(&turn, xAxis, p.velocity);
+      m = turn * m;
+    }
+    D3DXVec3TransformCoord(&a, &a, &m);
+    D3DXVec3TransformCoord(&b, &b, &m);
+    const D3DXVECTOR3 centre = p.position + p.factors[4] * p.direction + p.factors[5] * p.normal;
+    const D3DCOLOR colour = ParticleColour(p.color, OpacityFactor(p) * alpha);
+    WriteParticleQuad(out + 4 * written, centre, a * 0.5f, b * 0.5f, MapToCell(base, p.texTransform), colour);
+    ++written;
+  }
+  return written;
+}
+
+void ParticleSystemParams::BuildParticleQuads(const ParticleList& list, QXI_ParticleSystemMech& mech, size_t k) const {
+  if (!CanDraw()) return;
+  const uint32_t n = static_cast<uint32_t>(std::min<size_t>(list.size(), kMaxQuads));
+  mech.FillBuffer(k, n, textureSets.front(), *this);
+  const uint32_t room = mech.QuadCount(k);
+  mech.LockBuffer(k, [&](DX_V::PCT* out) { WriteQuads(out, room, list); });
+}
+
+void ParticleSystemParams::DrawParticles(QXI_ParticleSystemMech& mech, size_t k, DS_ABRender& renderer) {
+  if (!CanDraw() || k >= mech.BufferCount()) return;
+  DrawGlow(mech, k, renderer);
+  ID3DXEffect* e = effectRef.Get();
+  e->SetTexture("Texture0", textureSets.front().CurrentTexture());
+  // Modes beyond the two techniques take the nearer one.
+  const char* technique = blendMode.Value() >= 1 ? "BlendSum" : "BlendNormal";
+  renderer.DrawIndexedPCTBlended(mech.Buffer(k), e, technique, 2 * mech.QuadCount(k));
+}
+
+void ParticleSystemParams::DrawGlow(QXI_ParticleSystemMech& mech, size_t k, DS_ABRender& renderer) {
+  // Without the blur effect there is no glow to show; the particles still draw.
+  if (glowMode.Value() <= 0 || !auxEffect || !CanDraw() || k >= mech.BufferCount()) return;
+  ID3DXEffect* e = effectRef.Get();
+  e->SetTexture("Texture0", textureSets.front().CurrentTexture());
+  if (!glowSurface.BeginCapture(renderer)) return;
+  mech.DrawBuffer(k, e, "BlendNormal");
+  glowSurface.Blur(renderer, std::clamp(glowBlurPasses.Value(), 0, kMaxBlurRounds));
+
+  const ComRef<IDirect3DTexture9> blurred = ComRef<IDirect3DTexture9>::Share(glowSurface.TextureA());
+  e->SetTexture("Texture0", blurred.Get());
+  const uint32_t c = static_cast<uint32_t>(glowColor.Value());
+  const float colour[3] = {static_cast<float>(c & 255) / 255.0f, static_cast<float>((c >> 8) & 255) / 255.0f,
+                           static_cast<float>((c >> 16) & 255) / 255.0f};
+  e->SetFloatArray("GlowColor", colour, 3);
+  e->SetFloat("GlowBrightness", glowBrightness.ScaledValue());
+  if (glowMode.Value() > 1) {
+    e->SetTexture("Background", renderer.GetTargetTexture());
+    e->SetTechnique("DrawGlowScreen");
+  } else {
+    e->SetTechnique("DrawGlowNormal");
+  }
+  renderer.DrawPrimitivesPT(renderer.GetImageQuad(), e);
+}

@@ -1,0 +1,65 @@
+#pragma once
+#include "core/params/param_bindings.h"
+#include "particles_classic/system/particle_system_params.h"
+#include "player/scene/object_data.h"
+
+class DS_ABRender;
+class QXI_ParticleSystemMech;
+
+// Live lists and buffers hold at most this many particles (16-bit indices); emission past
+// the room is dropped.
+constexpr size_t kMaxLiveParticles = kMaxQuads;
+
+// The persistent object of a classic particle system and the base of every classic system.
+// It owns the parameter block, the speed clock and the live particles. Its run-time object
+// works on a clone (CreateRenderObject): the clone is attached, restarted, then updated and
+// drawn once per frame; the persistent object itself never holds particles.
+//
+// A derived class decides which particles are born, where, and how they move, through
+// EmitParticles and the routines it gives them.
+class QXI_ParticleSystemCtrl : public DS_ABObj_Constructor {
+ public:
+  static constexpr int kVersion = 5;
+  // A pre-run never takes more steps than this, whatever PreRunTime answers.
+  static constexpr int kMaxPreRunSteps = 1000;
+
+  QXI_ParticleSystemCtrl();
+  // Stored values and the clock; the copy's bindings are its own, empty until it is
+  // attached.
+  QXI_ParticleSystemCtrl(const QXI_ParticleSystemCtrl& other);
+  ~QXI_ParticleSystemCtrl() override;
+
+  bool Save(DS_IOF_Archive& archive) override;
+  void Load(DS_IOF_Archive& archive, int version);
+  // The base part after a derived class's fields: its tag and version, then Load.
+  void LoadBasePart(DS_IOF_Archive& archive);
+
+  void Restart() override;
+  int GetKind() const override { return 8; }
+  DS_ABObj* CreateRenderObject() override;
+
+  virtual bool NeedsBackground() const { return params.glowMode.Value() == 2; }
+  // Keeps the run-time object, loads textures and effect, follows the image link.
+  virtual void Attach(QXI_ParticleSystemMech* mech);
+  virtual void Update(float time);
+  virtual void Draw(DS_ABRender& renderer, int& pass);
+  virtual QXI_ParticleSystemCtrl* Clone() const = 0;
+  // This step's new particles, already in `particles`; the returned list holds the same.
+  virtual ParticleList EmitParticles(float step) = 0;
+  virtual float PreRunTime() const { return 5.0f; }
+
+  // Advances the live particles by `step`, then emits and spreads the new batch over it.
+  void Emit(float step);
+  // New particles go into `particles` as a block, at the front or the end, after those past
+  // the room are dropped from `batch`; `batch` keeps references to those that went in.
+  void InsertBatch(ParticleList& batch, bool atFront);
+  void OnImageLinkChanged();
+
+  ParticleSystemParams params;
+  MediaSpeedParam speed;
+  ParticleList particles;
+  QXI_ParticleSystemMech* mech = nullptr;
+
+ protected:
+  ParamBindings<QXI_ParticleSystemCtrl> bindings_{this};
+};

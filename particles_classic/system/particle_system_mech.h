@@ -1,0 +1,59 @@
+#pragma once
+#include <d3dx9.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "player/render/meshes.h"
+#include "player/scene/render_object.h"
+
+class ParticleSystemParams;
+class QXI_ParticleSystemCtrl;
+struct TextureSet;
+
+// The run-time object of a classic particle system. It owns no simulation: it forwards the
+// frame's time and drawing to its controller (the clone it owns through DS_ABObj) and keeps
+// the quad buffers the controller writes into, with the count of quads last written to each.
+class QXI_ParticleSystemMech : public DS_ABObj {
+ public:
+  // Takes the clone, binds it to this object and restarts it (which may pre-run it).
+  explicit QXI_ParticleSystemMech(QXI_ParticleSystemCtrl* controller);
+
+  void Update(float time) override;
+  void Render(DS_ABRender& renderer, int& pass) override;
+  // One capture pass when the controller reads the scene behind it, none while disabled.
+  int NeedsPrepass() const override;
+
+  // Exactly `count` buffers (new ones empty) and as many quad counts (new ones 0).
+  void ResizeBuffers(size_t count);
+  size_t BufferCount() const { return buffers_.size(); }
+  DS_IndexedMesh<DX_V::PCT>& Buffer(size_t k) { return buffers_[k]; }
+  const DS_IndexedMesh<DX_V::PCT>& Buffer(size_t k) const { return buffers_[k]; }
+  uint32_t QuadCount(size_t k) const { return k < quadCounts_.size() ? quadCounts_[k] : 0; }
+
+  // Buffer k holds n quads (made again only when it is too small; at most kMaxQuads), with
+  // the base texture coordinates of `texture` and the block's flips; the quad count becomes
+  // what the buffer has room for. Nothing for a buffer that does not exist.
+  void FillBuffer(size_t k, uint32_t n, const TextureSet& texture, const ParticleSystemParams& params);
+  // The base texture coordinates into every quad the buffer has room for.
+  void SetQuadTexCoords(size_t k, const TextureSet& texture, const ParticleSystemParams& params);
+  // Locks buffer k whole and hands its vertices to `write`; false without the buffer or
+  // when the lock fails.
+  template <class Write>
+  bool LockBuffer(size_t k, Write&& write) {
+    return k < buffers_.size() && buffers_[k].WriteVertexData(write);
+  }
+  // The recorded quads of buffer k in every pass of `technique`.
+  void DrawBuffer(size_t k, ID3DXEffect* effect, const char* technique);
+
+  QXI_ParticleSystemCtrl* Controller() const { return controller_; }
+
+ private:
+  QXI_ParticleSystemCtrl* controller_;
+  std::vector<DS_IndexedMesh<DX_V::PCT>> buffers_;
+  std::vector<uint32_t> quadCounts_;
+};
+
+// Colours one quad from the block's first colour with alpha = the colours' alpha byte x
+// `alpha`; an empty colour list gives white.
+void SetParticleQuadColor(const ParticleSystemParams& params, DX_V::PCT* quad, float alpha);
