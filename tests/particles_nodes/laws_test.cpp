@@ -5,7 +5,6 @@
 #include <functional>
 #include <typeinfo>
 
-#include "geometry/graphs/const_graph.h"
 #include "geometry/registration.h"
 #include "geometry/shapes/area_shapes.h"
 #include "node_fixtures.h"
@@ -17,22 +16,17 @@ namespace {
 
 constexpr int kSentinel = 0x7E57;
 
-std::vector<uint8_t> ConstGraph() {
-  QXI_VGraph_Const graph;
-  return SavedBytes(graph);
-}
-
 ArchiveWriter LawBase() { return ArchiveWriter().Block(L"QXI_PtclSys_MotionLaw", 1); }
 
 ArchiveWriter KinematicBlock(uint32_t speed, uint32_t spread) {
-  return ArchiveWriter().Block(L"QXI_PtclSysMLaw_Kinematic", 1).Bytes(ConstGraph()).UInt(speed).UInt(spread).Bytes(
+  return ArchiveWriter().Block(L"QXI_PtclSysMLaw_Kinematic", 1).Bytes(ConstGraphBlock()).UInt(speed).UInt(spread).Bytes(
       LawBase().bytes());
 }
 
 ArchiveWriter CentredBlock(uint32_t speed, float x, float y) {
   return ArchiveWriter()
       .Block(L"QXI_PtclSysMLaw_Centred", 1)
-      .Bytes(ConstGraph())
+      .Bytes(ConstGraphBlock())
       .UInt(speed)
       .UInt(0)
       .Float(x)
