@@ -13,6 +13,7 @@
 #include "particles_nodes/effects/look_effects.h"
 #include "particles_nodes/effects/multiplicator_effects.h"
 #include "particles_nodes/effects/wave_effects.h"
+#include "particles_nodes/laws/centred_laws.h"
 
 namespace {
 
@@ -273,6 +274,24 @@ TEST_F(EffectsTest, ParticlesOfOneListDrawTheirOwnValuesAndShareTheParameters) {
   EXPECT_FLOAT_EQ(second.particle.size, 2 * sizes[1]);
   EXPECT_EQ(first.particle.colour, colours[0]);
   EXPECT_EQ(second.particle.colour, colours[1]);
+}
+
+// A law that attaches a transform does so while the particle resets its transforms.
+TEST_F(EffectsTest, AMotionLawEffectAttachesItsLawsTransformAtBirth) {
+  auto tunnel = Make<QXI_PtclSysEffect_MotionLaw>([](QXI_PtclSysEffect_MotionLaw& e) {
+    auto* law = new QXI_PtclSysMLCentred_Tunel();
+    law->depth.Set(100);
+    e.law = DS_SafePtr<QXI_PtclSys_MotionLaw>(law);
+  });
+  for (int i = 0; i < 20; ++i) {
+    Born born({tunnel, Make<QXI_PtclSysEffect_BgTex>()}, [](PtclSysParticle& p) { p.position = D3DXVECTOR3(3, 4, 0); });
+    ASSERT_EQ(born.particle.transforms.size(), 2u);
+    EXPECT_TRUE(born.particle.flags & PtclSysParticle::kPlacedByDisplacement);
+    ExpectNear(born.particle.velocity, D3DXVECTOR3(-3, -4, 0));  // the tunnel ran at birth
+    born.particle.lifeFraction = 0.5f;
+    born.particle.Update(0.1f);
+    EXPECT_LT(born.particle.size, 1);
+  }
 }
 
 TEST_F(EffectsTest, TheMotionLawActsOnlyAtBirth) {
