@@ -30,7 +30,10 @@ void PtclSysParticle::ResetFrameState() {
 }
 
 void PtclSysParticle::ResetTransforms() {
-  for (const auto& transform : transforms) {
+  // Indexed: a reset may append (a motion-law effect attaches its law's transform), and
+  // what it appends is reset in turn.
+  for (size_t i = 0; i < transforms.size(); ++i) {
+    QXI_PtclTransform* transform = transforms[i].Get();
     transform->Reset(*this);
     transform->Apply(0, *this);
   }

@@ -61,7 +61,8 @@ class PtclSysParticle : public FreeListAllocated, public ParticleFloats {
   float Value(int k) const { return reinterpret_cast<const float*>(static_cast<const ParticleFloats*>(this))[k]; }
 
   void AddTransform(const DS_SafePtr<QXI_PtclTransform>& transform) { transforms.push_back(transform); }
-  // Reset, then Apply with dt 0, on every transform in order; the answers are ignored.
+  // Reset, then Apply with dt 0, on every transform in order, those appended on the way
+  // included; the answers are ignored.
   void ResetTransforms();
   // Resets the frame state, ages, runs every transform (all of them, even after one
   // answered false), derives direction and world matrix. False when dead.

@@ -1,6 +1,48 @@
 #include "particles_nodes/registration.h"
 
+#include "particles_nodes/effects/angle_effects.h"
+#include "particles_nodes/effects/force_effects.h"
+#include "particles_nodes/effects/look_effects.h"
+#include "particles_nodes/effects/multiplicator_effects.h"
+#include "particles_nodes/effects/wave_effects.h"
+#include "particles_nodes/laws/centred_laws.h"
 #include "particles_nodes/physics/point_groups.h"
+
+namespace {
+
+void RegisterLaws() {
+  RegisterFamilyClass<QXI_PtclSysMLaw_Kinematic, QXI_IOF_Item>({L"QXI_PtclSysMLaw_Kinematic"});
+  RegisterFamilyClass<QXI_PtclSysMLaw_Vector, QXI_IOF_Item>({L"QXI_PtclSysMLaw_Vector"});
+  RegisterFamilyClass<QXI_PtclSysMLaw_Normal, QXI_IOF_Item>({L"QXI_PtclSysMLaw_Normal"});
+  RegisterFamilyClass<QXI_PtclSysMLaw_Radial, QXI_IOF_Item>({L"QXI_PtclSysMLaw_Radial"});
+  RegisterFamilyClass<QXI_PtclSysMLaw_Spiral, QXI_IOF_Item>({L"QXI_PtclSysMLaw_Spiral"});
+  RegisterFamilyClass<QXI_PtclSysMLCentred_Tunel, QXI_IOF_Item>({L"QXI_PtclSysMLCentred_Tunel"});
+}
+
+// The rotation effect and the spiner have no tag: their owners store them inside their
+// own blocks.
+void RegisterEffects() {
+  RegisterEffectClass<QXI_PtclSysEffect_AngleBase>(L"QXI_PtclSysEffect_AngleBase");
+  RegisterEffectClass<QXI_PtclSysEffect_Spin>(L"QXI_PtclSysEffect_Spin");
+  RegisterEffectClass<QXI_PtclSysEffect_AngleDyn>(L"QXI_PtclSysEffect_AngleDyn");
+  RegisterEffectClass<QXI_OrientationInMotion>(L"QXI_OrientationInMotion");
+  RegisterEffectClass<QXI_PtclSysEffect_AlignToSource>(L"QXI_PtclSysEffect_AlignToSource");
+  RegisterEffectClass<QXI_PtclSysEffect_Vibration>(L"QXI_PtclSysEffect_Vibration");
+  RegisterEffectClass<QXI_PtclSysEffect_Deformation>(L"QXI_PtclSysEffect_Deformation");
+  RegisterEffectClass<QXI_PtclSysEffect_Pulsation>(L"QXI_PtclSysEffect_Pulsation");
+  RegisterEffectClass<QXI_PtclSysEffect_Swinging>(L"QXI_PtclSysEffect_Swinging");
+  RegisterEffectClass<QXI_PtclSysEffect_ColorD>(L"QXI_PtclSysEffect_ColorD");
+  RegisterEffectClass<QXI_PtclSysEffect_ColorV>(L"QXI_PtclSysEffect_ColorV");
+  RegisterEffectClass<QXI_PtclSysEffect_BgTex>(L"QXI_PtclSysEffect_BgTex");
+  RegisterEffectClass<QXI_PtclSysEffect_ScrollTex>(L"QXI_PtclSysEffect_ScrollTex");
+  RegisterEffectClass<QXI_PtclSysEffect_ForceGravitation>(L"QXI_PtclSysEffect_ForceGravitation");
+  RegisterEffectClass<QXI_PtclSysEffect_ForceDrag>(L"QXI_PtclSysEffect_ForceDrag");
+  RegisterEffectClass<QXI_PtclSysEffect_MotionLaw>(L"QXI_PtclSysEffect_MotionLaw");
+  RegisterEffectClass<QXI_PtclSysEff_VariatorMF>(L"QXI_PtclSysEff_VariatorMF");
+  RegisterEffectClass<QXI_PtclSysEff_Graph>(L"QXI_PtclSysEff_Graph");
+}
+
+}  // namespace
 
 void RegisterNodeParticleClasses() {
   RegisterFamilyClass<QXI_PtclSysPhys_RootPnt, QXI_IOF_Item>({L"QXI_PtclSysPhys_RootPnt"});
@@ -8,4 +50,6 @@ void RegisterNodeParticleClasses() {
       {L"QXI_PtclSysPhys_ConstPntGroup", L"QXI_PtclSysPhys_PntCloud"});
   RegisterFamilyClass<QXI_PtclSysPhys_Track, QXI_IOF_Item>({L"QXI_PtclSysPhys_Track"});
   RegisterFamilyClass<QXI_PtclSysPhys_TrackPerspective, QXI_IOF_Item>({L"QXI_PtclSysPhys_TrackPerspective"});
+  RegisterLaws();
+  RegisterEffects();
 }

@@ -39,7 +39,7 @@ bool PtclTr_Radial::Apply(float dt, PtclSysParticle& p) {
 bool PtclTr_Spiral::Apply(float dt, PtclSysParticle& p) {
   const float s = DirectionSign(spiral_->directionSetting.Value(), sign_);
   D3DXVECTOR3 c = spiral_->position + *centreOffset_;
-  if (const QXI_VGeom2D* shape = shape_->Value().Get()) c += shape->GetCentre();
+  if (const QXI_VGeom2D* shape = shape_ ? shape_->Value().Get() : nullptr) c += shape->GetCentre();
   const float w = spiral_->angularSpeed.SpreadValue(r_) * s;
   TurnAbout(p.position, c, w * dt);
   const D3DXVECTOR3 d = p.position - c;

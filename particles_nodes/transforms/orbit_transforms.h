@@ -40,8 +40,8 @@ class PtclTr_Radial : public QXI_PtclTransform {
 };
 
 // Turns the position about the spiral's centre (its position, plus the shape's centre
-// when there is a shape, plus the law's offset) and sets the velocity of the spiral
-// motion; the radial part moves the position only through a kinematic transform.
+// when `shape` is given and holds one, plus the law's offset) and sets the velocity of the
+// spiral motion; the radial part moves the position only through a kinematic transform.
 class PtclTr_Spiral : public QXI_PtclTransform {
  public:
   PtclTr_Spiral(float r, float sign, const SpiralMotionParams* spiral, const QXI_SmartGeom<QXI_VGeom2D>* shape,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/params/container_params.h"
+#include "geometry/graphs/const_graph.h"
 #include "geometry/shapes/curve_shapes.h"
 #include "support/writing_stream.h"
 
@@ -27,6 +28,12 @@ std::vector<uint8_t> SavedBlock(const Block& block) {
     const Block& b;
   } holder(block);
   return SavedBytes(holder);
+}
+
+// The stored block of the constant graph.
+inline std::vector<uint8_t> ConstGraphBlock() {
+  QXI_VGraph_Const graph;
+  return SavedBytes(graph);
 }
 
 inline std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {

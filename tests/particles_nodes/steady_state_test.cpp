@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "geometry/registration.h"
+#include "particles_nodes/effects/angle_effects.h"
+#include "particles_nodes/effects/effects_vector.h"
+#include "particles_nodes/effects/force_effects.h"
+#include "particles_nodes/effects/look_effects.h"
+#include "particles_nodes/effects/multiplicator_effects.h"
+#include "particles_nodes/effects/wave_effects.h"
 #include "particles_nodes/physics/point_groups.h"
 #include "particles_nodes/transforms/life_transforms.h"
 #include "particles_nodes/transforms/value_transforms.h"
@@ -7,12 +14,21 @@
 
 namespace {
 
-// A thousand particles with transforms below a root, each replaced as it dies.
+// A thousand particles with transforms and five effects below a root, each replaced as
+// it dies.
 class SteadySwarm {
  public:
   static constexpr size_t kParticles = 1000;
 
-  SteadySwarm() { wave_.frequency.Set(40); }
+  SteadySwarm() {
+    RegisterGeometryClasses();
+    wave_.frequency.Set(40);
+    effects_.Append(Effect(new QXI_PtclSysEffect<QXI_PtclSysEffect_Spin>()));
+    effects_.Append(Effect(new QXI_PtclSysEffect<QXI_PtclSysEffect_Pulsation>()));
+    effects_.Append(Effect(new QXI_PtclSysEffect<QXI_PtclSysEffect_ColorV>()));
+    effects_.Append(Effect(new QXI_PtclSysEffect<QXI_PtclSysEffect_ForceDrag>()));
+    effects_.Append(Effect(new QXI_PtclSysEffect<QXI_PtclSysEff_VariatorMF>()));
+  }
 
   void Frame() {
     points_.Update(ParticleList(), 1 / 60.0f, born_);
@@ -28,6 +44,7 @@ class SteadySwarm {
       AttachTransform<PtclTr_Kinematic>(*p);
       AttachTransform<PtclTr_JitterCtrl>(*p, 1, &jitter_);
       AttachTransform<PtclTr_Harmonic>(*p, 2, &wave_, 0.5f, 0.0f);
+      AttachTransform<PtclTr_EffectsVector>(*p, &effects_, nullptr);
       p->ResetTransforms();
       points_.particles.push_back(p);
     }
@@ -36,10 +53,13 @@ class SteadySwarm {
   const ParticleList& Particles() const { return points_.particles; }
 
  private:
+  using Effect = DS_SafePtr<QXI_ParticlSystem_Effect>;
+
   QXI_PtclSysPhys_RootPnt root_;
   QXI_PtclSysPhys_Points points_;
   SpreadFloatParam jitter_;
   ModeScaledParams wave_;
+  EffectList effects_;
   ParticleList born_;
   int made_ = 0;
 };

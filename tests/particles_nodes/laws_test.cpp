@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <typeinfo>
+
+#include "geometry/registration.h"
+#include "geometry/shapes/area_shapes.h"
+#include "node_fixtures.h"
+#include "particles_nodes/laws/centred_laws.h"
+#include "particles_nodes/registration.h"
+#include "support/test_archive.h"
+
+namespace {
+
+constexpr int kSentinel = 0x7E57;
+
+ArchiveWriter LawBase() { return ArchiveWriter().Block(L"QXI_PtclSys_MotionLaw", 1); }
+
+ArchiveWriter KinematicBlock(uint32_t speed, uint32_t spread) {
+  return ArchiveWriter().Block(L"QXI_PtclSysMLaw_Kinematic", 1).Bytes(ConstGraphBlock()).UInt(speed).UInt(spread).Bytes(
+      LawBase().bytes());
+}
+
+ArchiveWriter CentredBlock(uint32_t speed, float x, float y) {
+  return ArchiveWriter()
+      .Block(L"QXI_PtclSysMLaw_Centred", 1)
+      .Bytes(ConstGraphBlock())
+      .UInt(speed)
+      .UInt(0)
+      .Float(x)
+      .Float(y)
+      .Float(0)
+      .Bytes(LawBase().bytes());
+}
+
+ArchiveWriter SpiralBlock() {
+  return ArchiveWriter().Int(2).UInt(90).UInt(0).UInt(5).UInt(0).Float(1).Float(2).Float(3).Int(1).Int(1);
+}
+
+bool Finite(const D3DXVECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+void ExpectNear(const D3DXVECTOR3& a, const D3DXVECTOR3& b, const char* what) {
+  EXPECT_NEAR(a.x, b.x, 1e-3f) << what;
+  EXPECT_NEAR(a.y, b.y, 1e-3f) << what;
+  EXPECT_NEAR(a.z, b.z, 1e-3f) << what;
+}
+
+// A shape parameter holding a rectangle.
+LawShape RectShape(const D3DXVECTOR3& centre, unsigned width, unsigned height) {
+  auto* rect = new QXI_VGeom2D_Rect();
+  rect->centre.Set(centre);
+  rect->width.Set(width);
+  rect->height.Set(height);
+  LawShape shape;
+  shape.Set(DS_SafePtr<QXI_VGeom2D>(rect));
+  return shape;
+}
+
+class LawReadTest : public BothModesTest {
+ protected:
+  void SetUp() override {
+    RegisterGeometryClasses();
+    RegisterNodeParticleClasses();
+  }
+  // Reads one law and checks that the stream stands right after it.
+  std::unique_ptr<QXI_PtclSys_MotionLaw> Read(ArchiveWriter w) {
+    w.Int(kSentinel);
+    auto& a = Open(w);
+    auto law = QXI_IOF_Item::ReadByClassName<QXI_PtclSys_MotionLaw>(a.archive());
+    int sentinel = 0;
+    a.stream().ReadInt(sentinel);
+    EXPECT_EQ(sentinel, kSentinel);
+    return law;
+  }
+};
+INSTANTIATE_BOTH_MODES(LawReadTest);
+
+// Every law tag from the bytes the authoring tool writes; the current layouts are written
+// back byte for byte.
+TEST_P(LawReadTest, EveryLawReadsAndSavesItsBlock) {
+  struct Case {
+    const char* name;
+    ArchiveWriter bytes;
+    bool current;  // Save writes these bytes again
+    std::function<void(QXI_PtclSys_MotionLaw&)> check;
+  };
+  const Case cases[] = {
+      {"kinematic", ArchiveWriter().Bytes(KinematicBlock(250, 20).bytes()), true,
+       [](QXI_PtclSys_MotionLaw& law) {
+         auto& k = dynamic_cast<QXI_PtclSysMLaw_Kinematic&>(law);
+         EXPECT_EQ(k.speed.base.ScaledValue(), 250);
+         EXPECT_FLOAT_EQ(k.speed.spread.ScaledValue(), 0.8f);
+       }},
+      {"vector", ArchiveWriter().Block(L"QXI_PtclSysMLaw_Vector", 2).UInt(30).UInt(10).Bytes(KinematicBlock(7, 0).bytes()),
+       true,
+       [](QXI_PtclSys_MotionLaw& law) {
+         auto& v = dynamic_cast<QXI_PtclSysMLaw_Vector&>(law);
+         EXPECT_EQ(v.angle.Value(), 30u);
+         EXPECT_EQ(v.spread.Value(), 10u);
+         EXPECT_EQ(v.speed.base.ScaledValue(), 7);
+       }},
+      {"vector v1", ArchiveWriter().Block(L"QXI_PtclSysMLaw_Vector", 1).UInt(30).Bytes(KinematicBlock(7, 0).bytes()), false,
+       [](QXI_PtclSys_MotionLaw& law) {
+         auto& v = dynamic_cast<QXI_PtclSysMLaw_Vector&>(law);
+         EXPECT_EQ(v.angle.Value(), 30u);
+         EXPECT_EQ(v.spread.Value(), 0u);
+         EXPECT_EQ(v.speed.base.ScaledValue(), 7);
+       }},
+      {"normal",
+       ArchiveWriter().Block(L"QXI_PtclSysMLaw_Normal", 1).Block(L"QXI_PtclSysMLaw_Vector", 2).UInt(45).UInt(0).Bytes(
+           KinematicBlock(3, 0).bytes()),
+       true,
+       [](QXI_PtclSys_MotionLaw& law) {
+         EXPECT_EQ(dynamic_cast<QXI_PtclSysMLaw_Normal&>(law).angle.Value(), 45u);
+       }},
+      {"radial v3", ArchiveWriter().Block(L"QXI_PtclSysMLaw_Radial", 3).Int(2).Bytes(CentredBlock(40, 5, 6).bytes()), true,
+       [](QXI_PtclSys_MotionLaw& law) {
+         auto& r = dynamic_cast<QXI_PtclSysMLaw_Radial&>(law);
+         EXPECT_EQ(r.directionSetting.Value(), 2);
+         EXPECT_EQ(r.speed.base.ScaledValue(), 40);
+         EXPECT_EQ(r.centreOffset, D3DXVECTOR3(5, 6, 0));
+       }},
+      {"radial v2", ArchiveWriter().Block(L"QXI_PtclSysMLaw_Radial", 2).Int(1).Bytes(KinematicBlock(40, 0).bytes()), false,
+       [](QXI_PtclSys_MotionLaw& law) {
+         auto& r = dynamic_cast<QXI_PtclSysMLaw_Radial&>(law);
+         EXPECT_EQ(r.directionSetting.Value(), 1);
+         EXPECT_EQ(r.speed.base.ScaledValue(), 40);
+         EXPECT_EQ(r.centreOffset, D3DXVECTOR3(0, 0, 0));
+       }},
+      {"radial v1", ArchiveWriter().Block(L"QXI_PtclSysMLaw_Radial", 1).Bytes(KinematicBlock(40, 0).bytes()), false,
+       [](QXI_PtclSys_MotionLaw& law) {
+         auto& r = dynamic_cast<QXI_PtclSysMLaw_Radial&>(law);
+         EXPECT_EQ(r.directionSetting.Value(), 0);
+         EXPECT_EQ(r.speed.base.ScaledValue(), 40);
+       }},
+      {"spiral v2",
+       ArchiveWriter().Block(L"QXI_PtclSysMLaw_Spiral", 2).Bytes(SpiralBlock().bytes()).Bytes(CentredBlock(9, 1, 1).bytes()),
+       true,
+       [](QXI_PtclSys_MotionLaw& law) {
+         auto& s = dynamic_cast<QXI_PtclSysMLaw_Spiral&>(law);
+         EXPECT_EQ(s.spiral.angularSpeed.base.ScaledValue(), 90);
+         EXPECT_EQ(s.spiral.position, D3DXVECTOR3(1, 2, 3));
+         EXPECT_EQ(s.spiral.inward.Value(), 1);
+         EXPECT_EQ(s.centreOffset, D3DXVECTOR3(1, 1, 0));
+         EXPECT_EQ(s.speed.base.ScaledValue(), 9);
+       }},
+      {"spiral v1",
+       ArchiveWriter().Block(L"QXI_PtclSysMLaw_Spiral", 1).Bytes(SpiralBlock().bytes()).Block(L"QXI_PtclSysMLaw_Kinematic", 1),
+       false,
+       [](QXI_PtclSys_MotionLaw& law) {
+         auto& s = dynamic_cast<QXI_PtclSysMLaw_Spiral&>(law);
+         EXPECT_EQ(s.spiral.directionSetting.Value(), 1);
+         EXPECT_EQ(s.speed.base.ScaledValue(), 100);
+       }},
+      {"tunnel",
+       ArchiveWriter().Block(L"QXI_PtclSysMLCentred_Tunel", 1).UInt(300).Int(2).Int(1).UInt(50).Bytes(
+           CentredBlock(30, 0, 0).bytes()),
+       true,
+       [](QXI_PtclSys_MotionLaw& law) {
+         auto& t = dynamic_cast<QXI_PtclSysMLCentred_Tunel&>(law);
+         EXPECT_EQ(t.depth.ScaledValue(), 300);
+         EXPECT_EQ(t.turning.Value(), 2);
+         EXPECT_EQ(t.depthDirection.Value(), 1);
+         EXPECT_FLOAT_EQ(t.focal.ScaledValue(), 6.0f);
+         EXPECT_EQ(t.speed.base.ScaledValue(), 60);  // the tunnel's speed counts double
+         EXPECT_TRUE(t.NeedsTransform());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto law = Read(c.bytes);
+    ASSERT_TRUE(law);
+    c.check(*law);
+    if (c.current) {
+      EXPECT_EQ(SavedBytes(*law), c.bytes.bytes());
+    }
+  }
+}
+
+TEST_P(LawReadTest, AnUnknownGraphEndsTheStream) {
+  ArchiveWriter w;
+  w.Block(L"QXI_PtclSysMLaw_Kinematic", 1).Block(L"QXI_VGraph_Nothing", 1).UInt(5).UInt(0);
+  auto& a = Open(w);
+  auto law = QXI_IOF_Item::ReadByClassName<QXI_PtclSysMLaw_Kinematic>(a.archive());
+  ASSERT_TRUE(law);
+  EXPECT_TRUE(a.archive()->Ended());
+  EXPECT_EQ(law->speed.base.ScaledValue(), 100);  // kept
+}
+
+// ---- laws at work
+
+class LawTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterGeometryClasses(); }
+};
+
+TEST_F(LawTest, VectorWithoutSpreadGoesAlongMinusTheAngle) {
+  QXI_PtclSysMLaw_Vector law;
+  law.angle.Set(90);
+  for (int i = 0; i < 3; ++i) {
+    PtclSysParticle p(D3DXVECTOR3(4, 5, 6));
+    law.InitParticle(p, nullptr);
+    EXPECT_EQ(p.position, D3DXVECTOR3(4, 5, 6));
+    ExpectNear(p.velocity, D3DXVECTOR3(0, -100, 0), "up the screen");
+  }
+}
+
+TEST_F(LawTest, NormalFallsBackToTheShapesNormal) {
+  // A rectangle's points come with no normal of their own.
+  const LawShape shape = RectShape(D3DXVECTOR3(0, 0, 0), 100, 10);
+  QXI_PtclSysMLaw_Normal law;
+  for (int i = 0; i < 20; ++i) {
+    PtclSysParticle p;
+    law.InitParticle(p, &shape);
+    const D3DXVECTOR3 n = shape.Value()->NormalAt(p.position);
+    ExpectNear(p.velocity, n * 100, "along the normal");
+    EXPECT_NE(n, D3DXVECTOR3(0, 0, 0));
+  }
+}
+
+TEST_F(LawTest, RadialOnTheCentreTakesTheShapesRandomDirection) {
+  const LawShape shape = RectShape(D3DXVECTOR3(10, 20, 0), 0, 0);
+  QXI_PtclSysMLaw_Radial law;
+  PtclSysParticle p;
+  std::srand(5);
+  std::rand();  // the point: u
+  std::rand();  // and v
+  const D3DXVECTOR3 expected = shape.Value()->RandomDirection() * 100;
+  std::srand(5);
+  law.InitParticle(p, &shape);
+  EXPECT_EQ(p.position, D3DXVECTOR3(10, 20, 0));
+  ExpectNear(p.velocity, expected, "random direction");
+}
+
+TEST_F(LawTest, RadialSettingTwoSendsAboutHalfInwards) {
+  QXI_PtclSysMLaw_Radial law;
+  law.directionSetting.Set(2);
+  law.centreOffset = D3DXVECTOR3(0, 0, 0);
+  std::srand(123);
+  int inwards = 0;
+  constexpr int kCount = 400;
+  for (int i = 0; i < kCount; ++i) {
+    PtclSysParticle p(D3DXVECTOR3(3, 4, 0));
+    law.InitParticle(p, nullptr);
+    EXPECT_NEAR(VectorLength(p.velocity), 100, 1e-3f);
+    inwards += p.velocity.x < 0;
+  }
+  EXPECT_GT(inwards, kCount * 2 / 5);
+  EXPECT_LT(inwards, kCount * 3 / 5);
+}
+
+TEST_F(LawTest, TunnelAtLifeZeroLeavesSizeAndDisplacement) {
+  QXI_PtclSysMLCentred_Tunel law;
+  law.depth.Set(500);
+  PtclSysParticle p(D3DXVECTOR3(30, 40, 0));
+  law.InitParticle(p, nullptr);
+  EXPECT_TRUE(p.flags & PtclSysParticle::kPlacedByDisplacement);
+  ASSERT_EQ(p.transforms.size(), 1u);
+  p.transforms[0]->Apply(0, p);
+  EXPECT_EQ(p.size, 1);
+  EXPECT_EQ(p.displacement, D3DXVECTOR3(0, 0, 0));
+  EXPECT_EQ(p.position.z, 0);
+  ExpectNear(p.velocity, D3DXVECTOR3(-30, -40, 0), "towards the centre");
+  // Half-way in: f = z / (focal + z) with z = 250 and focal 11.
+  p.lifeFraction = 0.5f;
+  p.transforms[0]->Apply(0, p);
+  const float f = 250.0f / 261.0f;
+  EXPECT_FLOAT_EQ(p.size, 1 - f);
+  ExpectNear(p.displacement, D3DXVECTOR3(-30, -40, 0) * f, "drawn towards the centre");
+}
+
+// No law may dereference a missing shape or divide by a zero distance: the motion-law
+// effect hands them none, and a particle may start on the centre.
+TEST_F(LawTest, EveryLawWithoutAShapeGivesFiniteValues) {
+  QXI_PtclSysMLaw_Kinematic kinematic;
+  QXI_PtclSysMLaw_Vector vector;
+  QXI_PtclSysMLaw_Normal normal;
+  QXI_PtclSysMLaw_Radial radial;
+  QXI_PtclSysMLaw_Spiral spiral;
+  QXI_PtclSysMLCentred_Tunel tunnel;
+  tunnel.depth.Set(100);
+  tunnel.turning.Set(2);
+  QXI_PtclSys_MotionLaw* laws[] = {&kinematic, &vector, &normal, &radial, &spiral, &tunnel};
+  for (QXI_PtclSys_MotionLaw* law : laws) {
+    for (const D3DXVECTOR3& start : {D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(7, -3, 0)}) {
+      PtclSysParticle p(start);
+      law->InitParticle(p, nullptr);
+      p.ResetTransforms();
+      for (int i = 0; i < 5; ++i) {
+        p.lifeFraction = i / 4.0f;
+        p.Update(0.1f);
+      }
+      EXPECT_TRUE(Finite(p.position) && Finite(p.velocity) && Finite(p.displacement) && std::isfinite(p.size))
+          << typeid(*law).name();
+    }
+  }
+  // The normal law keeps the position and launches along x.
+  PtclSysParticle p(D3DXVECTOR3(1, 2, 0));
+  normal.InitParticle(p, nullptr);
+  EXPECT_EQ(p.position, D3DXVECTOR3(1, 2, 0));
+  ExpectNear(p.velocity, D3DXVECTOR3(100, 0, 0), "x");
+}
+
+}  // namespace
