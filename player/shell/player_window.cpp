@@ -144,7 +144,7 @@ LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
       break;
     }
     case MusicGraph::kEventMessage:
-      if (player) player->OnMediaEvent(player->Music().GetEvent());
+      if (player && player->Music()) player->OnMediaEvent(player->Music()->GetEvent());
       break;
     default:
       break;

@@ -58,6 +58,9 @@ bool ScenePlayer::InitDevice(HWND focusWindow, HWND deviceWindow, bool windowed)
 
 void ScenePlayer::Shutdown() {
   if (g_readyPlayer == this) g_readyPlayer = nullptr;
+  // The graph's threads must end before the process does, or they fault during its exit.
+  playlist_ = MusicPlaylist(nullptr);
+  graph_.reset();
   framework_.Shutdown();
   SetCurrentDevice(nullptr);
 }

@@ -29,7 +29,7 @@ class ScenePlayer {
   // and kept inside the window), the music graph and the sound device for `focusWindow`.
   // False when the framework, the window hand-over or the device fails.
   bool InitDevice(HWND focusWindow, HWND deviceWindow, bool windowed);
-  // Releases the device and forgets it; the cursor is free again.
+  // Ends the music and releases the device, forgetting it; the cursor is free again.
   void Shutdown();
 
   // Reads the program's own "DDS" resource `id` with a scene context of its own. The
@@ -52,7 +52,8 @@ class ScenePlayer {
   void RenderStep();
 
   DS_SlideShow_Light* Document() const { return document_.get(); }
-  MusicGraph& Music() { return *graph_; }
+  // Null after Shutdown.
+  MusicGraph* Music() const { return graph_.get(); }
   DeviceFramework& Framework() { return framework_; }
   int RenderMode() const { return renderMode_; }
   unsigned int EmbeddedId() const { return embeddedId_; }
