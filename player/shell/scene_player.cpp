@@ -49,7 +49,7 @@ bool ScenePlayer::InitDevice(HWND focusWindow, HWND deviceWindow, bool windowed)
   if (!framework_.SetWindow(focusWindow, deviceWindow, deviceWindow)) return false;
   if (!framework_.CreateDevice(windowed) || !CurrentDevice()) return false;
   ApplyColorWriteMask();
-  graph_->Init(focusWindow);
+  if (graph_) graph_->Init(focusWindow);  // none after Shutdown: the player stays silent
   // Without the device the WAV objects stay silent; the rest plays on.
   CreateSharedDirectSound(focusWindow);
   g_readyPlayer = this;

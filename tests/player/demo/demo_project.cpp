@@ -18,12 +18,11 @@ std::vector<uint8_t> Picture(int slide) {
   return MakeDdsImage(kDemoPictureWidth, kDemoPictureHeight, pixels);
 }
 
-// A mono 16-bit WAV at 22050 Hz: a rising four-note phrase, each note faded in and out so
-// that the loop does not click.
-std::vector<uint8_t> Melody() {
+// A mono 16-bit WAV at 22050 Hz: a four-note phrase, each note faded in and out so that
+// the loop does not click.
+std::vector<uint8_t> Melody(const float (&notes)[4]) {
   constexpr uint32_t kRate = 22050;
   constexpr float kNoteSeconds = 0.4f;
-  const float notes[] = {523.25f, 659.25f, 783.99f, 1046.5f};
   const uint32_t perNote = static_cast<uint32_t>(kNoteSeconds * kRate);
   const uint32_t samples = perNote * 4;
   ArchiveWriter w;
@@ -47,12 +46,26 @@ DS_SafePtr<DS_SlideContainer> Slide(DS_DocResManager& document, int index, const
   slide->fadeOut.Set(1.0f);
   slide->hold.Set(4.0f);
   slide->renderer = DS_SafePtr<DS_2D_Light>(new DS_2D_Light());
-  StoredResource picture(std::wstring(L"demo-slide-") + std::to_wstring(index + 1) + L".dds");
+  // Filed under a fixed key, not the process's running number, so that the bytes do not
+  // depend on what ran before.
+  const FileLinkKey key{std::wstring(L"demo-slide-") + std::to_wstring(index + 1) + L".dds", index};
+  StoredResource picture(key.name);
   const std::vector<uint8_t> bytes = Picture(index);
   picture.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  slide->renderer->imageLink = document.LoadImageLink(picture);
+  document.GetStoredResources(ResourceKey(key)).push_back(picture);
+  slide->renderer->imageLink = DS_ImageFileLink(key);
   slide->renderer->camera.cameraMode.Set(cameraMode);
   return slide;
+}
+
+DS_SafePtr<DS_AudioFile> Track(const wchar_t* name, const float (&notes)[4], uint32_t volume) {
+  DS_SafePtr<DS_AudioFile> track(new DS_AudioFile());
+  track->name = name;
+  track->data.SetName(std::wstring(L"demo-") + name + L".wav");
+  const std::vector<uint8_t> bytes = Melody(notes);
+  track->data.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  track->volumeScale.Set(volume);
+  return track;
 }
 
 }  // namespace
@@ -72,12 +85,8 @@ std::vector<uint8_t> DemoProjectBytes() {
   show.slides.push_back(Slide(document, 0, L"Wandering camera", 1));
   show.slides.push_back(Slide(document, 1, L"Still picture", 0));
 
-  DS_SafePtr<DS_AudioFile> track(new DS_AudioFile());
-  track->name = L"Demo melody";
-  track->data.SetName(L"demo-melody.wav");
-  const std::vector<uint8_t> melody = Melody();
-  track->data.SetBytes(melody.data(), static_cast<uint32_t>(melody.size()));
-  show.soundTracks.push_back(track);
+  show.soundTracks.push_back(Track(L"Rising", {523.25f, 659.25f, 783.99f, 1046.5f}, 100));
+  show.soundTracks.push_back(Track(L"Falling", {1046.5f, 783.99f, 659.25f, 523.25f}, 80));
 
   ArchiveWriter out;
   out.WString(L"KTR v 5.0.0").Int(5);

@@ -8,8 +8,8 @@
 // the committed file both builds embed.
 //
 // Two slides with pictures, faded from and to black; the first wanders its camera over
-// its zoomed picture; a short melody as the music. Each later kind of scene object gets a
-// slide of its own here.
+// its zoomed picture; two short phrases as the music, the second at 80 %. Each later kind of scene object
+// gets a slide of its own here.
 std::vector<uint8_t> DemoProjectBytes();
 
 // The picture colours a test can expect on screen: every pixel of the first slide's
