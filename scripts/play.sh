@@ -27,6 +27,14 @@ build="${SP_BUILD_ROOT:-build}/x86_64"
 cmake -S . -B "$build" -G Ninja --log-level=WARNING -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64.cmake >/dev/null
 cmake --build "$build" --target scene_player >/dev/null
 state="$(cd "$build" && pwd)/wine-play"
+# Sound goes to the machine's card when it has one; without, to ALSA's null device, which
+# takes it and keeps nothing (Wine's audio needs a device to play the music at all).
+mkdir -p "$state/home"
+if compgen -G "/dev/snd/pcmC*" >/dev/null; then
+  echo "# the system's sound card" > "$state/home/.asoundrc"
+else
+  printf '%s\n' 'pcm.!default { type null }' 'ctl.!default { type hw card 0 }' > "$state/home/.asoundrc"
+fi
 
 args=()
 [[ -z "$project" ]] || args+=("$project")
