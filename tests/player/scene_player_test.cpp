@@ -11,6 +11,7 @@
 #include "player/document/project_loader.h"
 #include "player/registration.h"
 #include "player/render/device.h"
+#include "player/shell/app_record.h"
 #include "player/shell/player_window.h"
 #include "support/gfx/manual_clock.h"
 #include "support/gfx/pixels.h"
@@ -46,11 +47,12 @@ class ScenePlayerTest : public ::testing::Test {
     auto graph = std::make_unique<RecordingGraph>();
     graph_ = graph.get();
     player_ = std::make_unique<ScenePlayer>(std::move(graph));
-    ASSERT_TRUE(player_->InitDevice(window_.handle(), window_.handle(), true));
-    // The context a file project is drawn through.
+    // The context a file project is drawn through, current before the device is made, as
+    // at start-up.
     context_ = std::make_unique<SceneContext>();
     SceneContext::MakeCurrent(context_.get());
     context_->SetCamera(&camera_);
+    ASSERT_TRUE(player_->InitDevice(window_.handle(), window_.handle(), true));
     player_->Framework().SetClock(&clock_);
   }
   void TearDown() override {
@@ -203,6 +205,30 @@ TEST(PlayerWindowTest, FitsTheTableSizeToTheScreenKeepingItsShape) {
     EXPECT_EQ(fitted.width, c.fitted.width) << c.size.width << "x" << c.size.height << " on " << c.cxFull;
     EXPECT_EQ(fitted.height, c.fitted.height) << c.size.width << "x" << c.size.height << " on " << c.cxFull;
   }
+}
+
+TEST(PlayerWindowTest, AnyKeyAndTheCloseCommandCloseTheMainWindow) {
+  struct Case {
+    UINT message;
+    WPARAM wParam;
+    bool closes;
+  } cases[] = {
+      {WM_KEYDOWN, 'A', true},
+      {WM_KEYDOWN, VK_SHIFT, true},  // a key that types no character
+      {WM_COMMAND, kCloseCommand, true},
+      {WM_COMMAND, kCloseCommand + 1, false},
+  };
+  for (const Case& c : cases) {
+    TestWindow main(32, 16);
+    App().window = main.handle();
+    // Handled without the default procedure, whose answer for these is not 0 everywhere.
+    EXPECT_EQ(PlayerWindowProc(main.handle(), c.message, c.wParam, 0), 0) << c.message << " " << c.wParam;
+    EXPECT_EQ(IsWindow(main.handle()) == FALSE, c.closes) << c.message << " " << c.wParam;
+  }
+  App().window = nullptr;
+  TestWindow other(32, 16);
+  // A paint is answered 1 without the default procedure, even before the device exists.
+  EXPECT_EQ(PlayerWindowProc(other.handle(), WM_PAINT, 0, 0), 1);
 }
 
 TEST(PlayerWindowTest, ATableWithoutASizeMakesNoWindow) {
