@@ -36,6 +36,10 @@ else
   printf '%s\n' 'pcm.!default { type null }' 'ctl.!default { type hw card 0 }' > "$state/home/.asoundrc"
 fi
 
+# The first start makes the Wine prefix and the virtual display; done before the player
+# starts, so that a screenshot's time counts from the player's own start.
+scripts/wine-run --state "$state" cmd /c exit >/dev/null 2>&1 || true
+
 args=()
 [[ -z "$project" ]] || args+=("$project")
 if [[ -z "$shot_after" ]]; then

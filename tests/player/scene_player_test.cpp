@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "player/audio/sound_device.h"
 #include "player/document/project_loader.h"
 #include "player/registration.h"
 #include "player/render/device.h"
@@ -90,6 +91,8 @@ class ScenePlayerTest : public ::testing::Test {
   RecordingGraph* graph_ = nullptr;
   std::unique_ptr<ScenePlayer> player_;
 };
+
+TEST_F(ScenePlayerTest, MakesTheSoundDeviceForTheWavObjects) { EXPECT_NE(SharedDirectSound(), nullptr); }
 
 TEST_F(ScenePlayerTest, EmbeddedProjectStartsOverAfterAResetAtSlideZeroAndTheFirstTrack) {
   player_->LoadEmbeddedProject(kEmbeddedProjectId);
