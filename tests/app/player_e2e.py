@@ -74,12 +74,21 @@ def screenshot():
 
 
 class PlayerProgramTest(unittest.TestCase):
+    def assertFirstSlideAt(self, pixel, x, y):
+        r, g, b = pixel(x, y)
+        self.assertLessEqual(abs(r - FIRST_SLIDE_RED_BLUE[0]), 6, (x, y, r, g, b))
+        self.assertLessEqual(abs(b - FIRST_SLIDE_RED_BLUE[1]), 6, (x, y, r, g, b))
+
     def test_demo_plays_in_a_window_of_the_table_size_and_any_key_closes_it(self):
         # No argument, or a path that does not exist: the embedded project, windowed.
         for arguments in ([], [windows_path(os.path.join(ARGS.scratch, "missing.prj"))]):
             with self.subTest(arguments=arguments):
                 player = start_player(*arguments)
-                self.assertEqual(probe("client").split(), ["455", "90"])
+                width, height, x, y = (int(v) for v in probe("client").split())
+                self.assertEqual((width, height), (455, 90))
+                time.sleep(1.5)
+                pixel, _ = screenshot()
+                self.assertFirstSlideAt(pixel, x + width // 2, y + height // 2)
                 probe("key")
                 self.assertEqual(finish(player), 0)
 
@@ -88,16 +97,14 @@ class PlayerProgramTest(unittest.TestCase):
         shutil.copyfile(ARGS.demo, project)
         player = start_player(windows_path(project))
         try:
-            self.assertEqual([int(v) for v in probe("client").split()], list(SCREEN))
+            self.assertEqual([int(v) for v in probe("client").split()], [*SCREEN, 0, 0])
             time.sleep(1.5)  # the first slide is shown from its first frame for five seconds
             pixel, size = screenshot()
             self.assertEqual(size, SCREEN)
             # The picture is fitted across the screen's width, centred; the camera wanders
             # inside it, so red and blue are what every one of its pixels has.
             for x, y in ((512, 384), (300, 384), (700, 400)):
-                r, g, b = pixel(x, y)
-                self.assertLessEqual(abs(r - FIRST_SLIDE_RED_BLUE[0]), 6, (x, y, r, g, b))
-                self.assertLessEqual(abs(b - FIRST_SLIDE_RED_BLUE[1]), 6, (x, y, r, g, b))
+                self.assertFirstSlideAt(pixel, x, y)
             # Above and below the picture: the black bars.
             self.assertEqual(pixel(512, 20), (0, 0, 0))
         finally:

@@ -1,5 +1,6 @@
 // Looks at the running player from inside the same Wine session, for player_e2e.py:
-//   window_probe client       prints the player window's client width and height
+//   window_probe client       prints the player window's client width and height and its
+//                             top left corner on the screen
 //   window_probe key          presses a key that types no character in the player window
 //   window_probe messagebox   prints the number of message boxes captioned "Travisto" and
 //                             the first one's text, then dismisses it
@@ -59,7 +60,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     RECT client{};
     GetClientRect(window, &client);
-    std::printf("%ld %ld\n", client.right - client.left, client.bottom - client.top);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    std::printf("%ld %ld %ld %ld\n", client.right - client.left, client.bottom - client.top, origin.x, origin.y);
     return 0;
   }
   if (command == L"messagebox") {
