@@ -130,9 +130,17 @@ void DeviceFramework::RenderFrame() {
 }
 
 bool DeviceFramework::TryLeaveLostState() {
-  // Still lost: nothing can be done before the next frame.
-  if (device_->TestCooperativeLevel() == D3DERR_DEVICELOST) return false;
-  return ResetDevice();
+  switch (device_->TestCooperativeLevel()) {
+    case D3DERR_DEVICENOTRESET:
+      return ResetDevice();
+    case D3D_OK:
+      // The device works: a Reset would only make the program rebuild what it has. Only
+      // objects that failed to come back are made again.
+      lost_ = !objectsReset_ && !RestoreDeviceObjects();
+      return !lost_;
+    default:  // still lost: nothing can be done before the next frame
+      return false;
+  }
 }
 
 bool DeviceFramework::ResetDevice() {

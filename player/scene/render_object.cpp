@@ -44,5 +44,6 @@ void QXI_RenderObj::RestartIfEnabled() {
 }
 
 DS_ABObj::~DS_ABObj() {
-  if (RenderObjectRegistry* registry = RenderObjectRegistry::Get()) registry->Remove(owner_->id);
+  RenderObjectRegistry* registry = RenderObjectRegistry::Get();
+  if (registry && registry->Find(owner_->id) == this) registry->Remove(owner_->id);
 }

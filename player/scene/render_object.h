@@ -59,7 +59,8 @@ class QXI_RenderObj {
 class DS_ABObj : public QXI_RenderObj {
  public:
   explicit DS_ABObj(DS_ABObj_Constructor* owner) : QXI_RenderObj(owner), owner_(owner) {}
-  // Removes the owner's id from the registry, whichever object it maps to now.
+  // Removes the owner's id from the registry while the entry is this object: a newer object
+  // of the same id (a document read again) keeps its entry.
   ~DS_ABObj() override;
 
   virtual int GetKind() const { return owner_->GetKind(); }

@@ -125,11 +125,19 @@ void DS_SlideShow_Light::Draw() {
 void DS_SlideShow_Light::ReleaseDeviceObjects() {
   for (const auto& slide : slides)
     if (slide) slide->ReleaseDeviceObjects();
+  // A reset fails while a default-pool object of the document is alive.
+  if (resources) resources->OnLostDevice();
 }
 
 void DS_SlideShow_Light::RestoreRenderStates() {
-  if (DS_SlideContainer* slide = currentSlide.Get())
-    if (slide->renderer) slide->renderer->SetRenderStates();
+  DS_SlideContainer* slide = currentSlide.Get();
+  // The renderer's states restore the current document's resources and make the capture
+  // pair again; with no slide laid out yet, only the resources need restoring.
+  if (slide && slide->renderer) {
+    slide->renderer->SetRenderStates();
+  } else if (resources) {
+    resources->OnResetDevice();
+  }
 }
 
 // ---- links and mouse ----------------------------------------------------------------------

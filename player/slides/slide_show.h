@@ -35,6 +35,8 @@ class DS_SlideShow_Light : public DS_IOF_Item {
 
   // Draws the current slide, then the fade quad; with no slide to draw, opaque black.
   virtual void Draw();
+  // Around a device reset: every slide's and the document's device objects go, then the
+  // render states, the capture pair and the document's resources come back.
   virtual void ReleaseDeviceObjects();
   virtual void RestoreRenderStates();
   // One frame at absolute time `time` (seconds).

@@ -46,6 +46,10 @@ class FrameworkTest : public ::testing::Test {
     callbacks_.deviceReset = [this](IDirect3DDevice9* device, const D3DSURFACE_DESC& backBuffer) {
       log_.push_back("reset");
       resetBackBuffers_.push_back(backBuffer);
+      if (failNextReset_) {
+        failNextReset_ = false;
+        return E_FAIL;
+      }
       return device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
                                    D3DPOOL_DEFAULT, target_.Receive(), nullptr);
     };
@@ -81,6 +85,7 @@ class FrameworkTest : public ::testing::Test {
   std::vector<std::string> log_;
   std::vector<D3DSURFACE_DESC> resetBackBuffers_;
   ComRef<IDirect3DTexture9> target_;
+  bool failNextReset_ = false;
   DeviceFramework framework_;
 };
 
@@ -155,6 +160,25 @@ TEST_F(FrameworkTest, FailedResetLeavesTheDeviceLostUntilAFrameResetsIt) {
   log_.clear();
   Step(1.0);
   EXPECT_THAT(log_, ElementsAre("reset", "move 1 1", "render 1"));
+  EXPECT_FALSE(framework_.IsDeviceLost());
+}
+
+TEST_F(FrameworkTest, AWorkingDeviceIsNotResetAgainOnlyItsObjectsAreMade) {
+  ASSERT_TRUE(Start());
+  failNextReset_ = true;
+  log_.clear();
+  EXPECT_FALSE(framework_.ResetDevice());  // Reset worked, the objects did not come back
+  EXPECT_TRUE(framework_.IsDeviceLost());
+  ASSERT_EQ(framework_.Device()->TestCooperativeLevel(), D3D_OK);
+
+  // A default-pool object alive now would make a second Reset fail: the next frame must
+  // make the objects without one.
+  ComRef<IDirect3DTexture9> alive;
+  ASSERT_EQ(framework_.Device()->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                               D3DPOOL_DEFAULT, alive.Receive(), nullptr),
+            D3D_OK);
+  Step(1.0);
+  EXPECT_THAT(log_, ElementsAre("lost", "reset", "reset", "move 1 1", "render 1"));
   EXPECT_FALSE(framework_.IsDeviceLost());
 }
 

@@ -117,8 +117,11 @@ TEST(RenderObjectTest, KeepsAStoredIdAndRegistersTheLastObjectMade) {
   RenderObjectRegistry* registry = RenderObjectRegistry::Get();
   EXPECT_EQ(registry->Find(kStoredId), second.get());
   EXPECT_EQ(registry->FindTiming(kStoredId), &second->Data()->timing);
-  first.reset();  // destroying either removes the entry
-  EXPECT_EQ(registry->Find(kStoredId), nullptr);
+  // A document read again makes its objects before the old ones go: destroying the old
+  // object leaves the newer one's entry, with its timing, to the timeline links.
+  first.reset();
+  EXPECT_EQ(registry->Find(kStoredId), second.get());
+  EXPECT_EQ(registry->FindTiming(kStoredId), &second->Data()->timing);
   second.reset();
   EXPECT_EQ(registry->Find(kStoredId), nullptr);
 }

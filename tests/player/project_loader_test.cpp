@@ -93,8 +93,10 @@ TEST_F(ProjectLoaderTest, LoadsAFileAndTheSameBytesFromAModuleResource) {
   ExpectTwoSlideShow(*LoadProjectResource(107, data));
   EXPECT_EQ(Outcome([&] { return LoadProjectResource(108, data); }), "code 0x8200000B");
   FreeLibrary(data);
-  // The test program's own module holds no project.
-  EXPECT_EQ(Outcome([&] { return LoadProjectResource(107); }), "code 0x8200000B");
+  // Without a module the program's own is read: this test program holds the demo project
+  // under 107, as the player does, and nothing under 108.
+  EXPECT_EQ(Outcome([&] { return LoadProjectResource(107); }), "show");
+  EXPECT_EQ(Outcome([&] { return LoadProjectResource(108); }), "code 0x8200000B");
 }
 
 TEST_F(ProjectLoaderTest, RefusesExtensionsSignaturesAndMissingFiles) {

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The play command: installs what is missing, builds the player (the 64-bit build, the one
+# this machine can run) and plays under Wine.
+#   scripts/play.sh [PROJECT] [--screenshot SECONDS FILE]
+# Without a project, or with a path that does not exist, the embedded demo plays in a
+# window; an existing project file plays full screen. Without a display the player runs on
+# a virtual one. --screenshot saves the screen as FILE (PNG) after SECONDS and then ends
+# the player; otherwise any key in the player's window ends it.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
+project=""
+shot_after=""
+shot_file=""
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --screenshot)
+      [[ $# -ge 3 ]] || { echo "play: --screenshot SECONDS FILE" >&2; exit 2; }
+      shot_after="$2"; shot_file="$(realpath -m "$3")"; shift 3 ;;
+    *) project="$(realpath -m "$1")"; shift ;;
+  esac
+done
+
+cd "$root"
+scripts/setup.sh
+build="${SP_BUILD_ROOT:-build}/x86_64"
+cmake -S . -B "$build" -G Ninja --log-level=WARNING -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64.cmake >/dev/null
+cmake --build "$build" --target scene_player >/dev/null
+state="$(cd "$build" && pwd)/wine-play"
+# Sound goes to the machine's card when it has one; without, to ALSA's null device, which
+# takes it and keeps nothing (Wine's audio needs a device to play the music at all).
+mkdir -p "$state/home"
+if compgen -G "/dev/snd/pcmC*" >/dev/null; then
+  echo "# the system's sound card" > "$state/home/.asoundrc"
+else
+  printf '%s\n' 'pcm.!default { type null }' 'ctl.!default { type hw card 0 }' > "$state/home/.asoundrc"
+fi
+
+# The first start makes the Wine prefix and the virtual display; done before the player
+# starts, so that a screenshot's time counts from the player's own start.
+scripts/wine-run --state "$state" cmd /c exit >/dev/null 2>&1 || true
+
+args=()
+[[ -z "$project" ]] || args+=("$project")
+if [[ -z "$shot_after" ]]; then
+  exec scripts/wine-run --state "$state" "$build/player/scene_player.exe" "${args[@]}"
+fi
+
+scripts/wine-run --state "$state" "$build/player/scene_player.exe" "${args[@]}" &
+player=$!
+sleep "$shot_after"
+display="${DISPLAY:-:$(cat "$state/display")}"
+import -display "$display" -window root "$shot_file"
+kill "$player" 2>/dev/null || true
+wait "$player" 2>/dev/null || true
+echo "play: screenshot saved to $shot_file"

@@ -1,0 +1,82 @@
+// Looks at the running player from inside the same Wine session, for player_e2e.py:
+//   window_probe client       prints the player window's client width and height and its
+//                             top left corner on the screen
+//   window_probe key          presses a key that types no character in the player window
+//   window_probe messagebox   prints the number of message boxes captioned "Travisto" and
+//                             the first one's text, then dismisses it
+// Each waits up to 30 s for its window; exit code 1 when none came.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+constexpr wchar_t kPlayerClass[] = L"QXWManager";
+constexpr wchar_t kMessageBoxClass[] = L"#32770";
+constexpr wchar_t kCaption[] = L"Travisto";
+
+HWND WaitForWindow(const wchar_t* windowClass, const wchar_t* title) {
+  for (int i = 0; i < 300; ++i) {
+    HWND window = FindWindowW(windowClass, title);
+    if (window && IsWindowVisible(window)) return window;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+BOOL CALLBACK CountBox(HWND window, LPARAM count) {
+  wchar_t name[64] = {};
+  wchar_t caption[64] = {};
+  GetClassNameW(window, name, 64);
+  GetWindowTextW(window, caption, 64);
+  if (wcscmp(name, kMessageBoxClass) == 0 && wcscmp(caption, kCaption) == 0) ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
+BOOL CALLBACK FindText(HWND child, LPARAM text) {
+  wchar_t name[64] = {};
+  wchar_t buffer[256] = {};
+  GetClassNameW(child, name, 64);
+  GetWindowTextW(child, buffer, 256);
+  if (_wcsicmp(name, L"Static") == 0 && buffer[0]) {
+    *reinterpret_cast<std::wstring*>(text) = buffer;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const std::wstring command = argc > 1 ? argv[1] : L"";
+  if (command == L"client" || command == L"key") {
+    HWND window = WaitForWindow(kPlayerClass, nullptr);
+    if (!window) return 1;
+    if (command == L"key") {
+      PostMessageW(window, WM_KEYDOWN, VK_SHIFT, 0);
+      return 0;
+    }
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    std::printf("%ld %ld %ld %ld\n", client.right - client.left, client.bottom - client.top, origin.x, origin.y);
+    return 0;
+  }
+  if (command == L"messagebox") {
+    HWND box = WaitForWindow(kMessageBoxClass, kCaption);
+    if (!box) return 1;
+    Sleep(500);  // a second box would have come by now
+    int count = 0;
+    EnumWindows(CountBox, reinterpret_cast<LPARAM>(&count));
+    std::wstring text;
+    EnumChildWindows(box, FindText, reinterpret_cast<LPARAM>(&text));
+    std::printf("%d\n%ls\n", count, text.c_str());
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    return 0;
+  }
+  std::fprintf(stderr, "usage: window_probe client|key|messagebox\n");
+  return 2;
+}

@@ -1,0 +1,97 @@
+#include "demo/demo_project.h"
+
+#include <cmath>
+
+#include "player/audio/audio_file.h"
+#include "player/document/doc_res_manager.h"
+#include "player/slides/slide_show.h"
+#include "support/gfx/dds_image.h"
+#include "support/writing_stream.h"
+
+namespace {
+
+std::vector<uint8_t> Picture(int slide) {
+  std::vector<uint32_t> pixels;
+  pixels.reserve(kDemoPictureWidth * kDemoPictureHeight);
+  for (uint32_t y = 0; y < kDemoPictureHeight; ++y)
+    for (uint32_t x = 0; x < kDemoPictureWidth; ++x) pixels.push_back(DemoPicturePixel(slide, x, y));
+  return MakeDdsImage(kDemoPictureWidth, kDemoPictureHeight, pixels);
+}
+
+// A mono 16-bit WAV at 22050 Hz: a four-note phrase, each note faded in and out so that
+// the loop does not click.
+std::vector<uint8_t> Melody(const float (&notes)[4]) {
+  constexpr uint32_t kRate = 22050;
+  constexpr float kNoteSeconds = 0.4f;
+  const uint32_t perNote = static_cast<uint32_t>(kNoteSeconds * kRate);
+  const uint32_t samples = perNote * 4;
+  ArchiveWriter w;
+  w.Raw("RIFF", 4).UInt(36 + samples * 2).Raw("WAVE", 4);
+  w.Raw("fmt ", 4).UInt(16).Short(1).Short(1).UInt(kRate).UInt(kRate * 2).Short(2).Short(16);
+  w.Raw("data", 4).UInt(samples * 2);
+  for (float hertz : notes) {
+    for (uint32_t i = 0; i < perNote; ++i) {
+      const float envelope = std::fmin(1.0f, std::fmin(i, perNote - i) / 600.0f);
+      w.Short(static_cast<int16_t>(9000.0f * envelope * std::sin(6.2831853f * hertz * i / kRate)));
+    }
+  }
+  return w.bytes();
+}
+
+DS_SafePtr<DS_SlideContainer> Slide(DS_DocResManager& document, int index, const wchar_t* name,
+                                    int cameraMode) {
+  DS_SafePtr<DS_SlideContainer> slide(new DS_SlideContainer());
+  slide->name.Set(name);
+  slide->fadeIn.Set(1.0f);
+  slide->fadeOut.Set(1.0f);
+  slide->hold.Set(4.0f);
+  slide->renderer = DS_SafePtr<DS_2D_Light>(new DS_2D_Light());
+  // Filed under a fixed key, not the process's running number, so that the bytes do not
+  // depend on what ran before.
+  const FileLinkKey key{std::wstring(L"demo-slide-") + std::to_wstring(index + 1) + L".dds", index};
+  StoredResource picture(key.name);
+  const std::vector<uint8_t> bytes = Picture(index);
+  picture.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  document.GetStoredResources(ResourceKey(key)).push_back(picture);
+  slide->renderer->imageLink = DS_ImageFileLink(key);
+  slide->renderer->camera.cameraMode.Set(cameraMode);
+  return slide;
+}
+
+DS_SafePtr<DS_AudioFile> Track(const wchar_t* name, const float (&notes)[4], uint32_t volume) {
+  DS_SafePtr<DS_AudioFile> track(new DS_AudioFile());
+  track->name = name;
+  track->data.SetName(std::wstring(L"demo-") + name + L".wav");
+  const std::vector<uint8_t> bytes = Melody(notes);
+  track->data.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  track->volumeScale.Set(volume);
+  return track;
+}
+
+}  // namespace
+
+uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
+  // Diagonal bands over a gradient, so that the camera's motion shows.
+  const uint32_t ramp = 0x30 + 0x80 * x / kDemoPictureWidth;
+  const uint32_t band = ((x + 2 * y) / 12) % 2 ? 0x30 : 0x00;
+  if (slide == 0) return 0xFF000000u | 0xE0u << 16 | (ramp + band) << 8 | 0x20u;
+  return 0xFF000000u | 0x20u << 16 | (ramp + band) << 8 | 0xE0u;
+}
+
+std::vector<uint8_t> DemoProjectBytes() {
+  DS_DocResManager document;
+  DS_DocResManager::MakeCurrent(&document);
+  DS_SlideShow_Light show;
+  show.slides.push_back(Slide(document, 0, L"Wandering camera", 1));
+  show.slides.push_back(Slide(document, 1, L"Still picture", 0));
+
+  show.soundTracks.push_back(Track(L"Rising", {523.25f, 659.25f, 783.99f, 1046.5f}, 100));
+  show.soundTracks.push_back(Track(L"Falling", {1046.5f, 783.99f, 659.25f, 523.25f}, 80));
+
+  ArchiveWriter out;
+  out.WString(L"KTR v 5.0.0").Int(5);
+  DS_IOF_Archive archive(std::make_unique<WritingStream>(out));
+  show.Save(archive);
+  document.Save(archive);
+  return out.bytes();
+}

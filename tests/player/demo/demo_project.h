@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// The demo project that the player program embeds as its own "DDS" resource 107, made
+// from the player's own classes and saved through the test-side writing stream (the player
+// itself never writes a project). The same bytes on every run: a test compares them with
+// the committed file both builds embed.
+//
+// Two slides with pictures, faded from and to black; the first wanders its camera over
+// its zoomed picture; two short phrases as the music, the second at 80 %. Each later kind of scene object
+// gets a slide of its own here.
+std::vector<uint8_t> DemoProjectBytes();
+
+// The picture colours a test can expect on screen: every pixel of the first slide's
+// picture is red above all, of the second blue above all.
+uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y);
+constexpr uint32_t kDemoPictureWidth = 182;
+constexpr uint32_t kDemoPictureHeight = 36;
