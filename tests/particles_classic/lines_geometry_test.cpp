@@ -337,3 +337,38 @@ TEST(WavingLineTest, StraightSwingAndPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hostile sizes: a path of 100,000 samples stays within the quad bound, and zero width,
+// speed and tail give finite geometry.
+TEST(HostileLineTest, HugePathsAndZeroSizes) {
+  QXI_GrovingLine line;
+  for (int i = 0; i <= 1000; ++i) {
+    line.path.PointVector().push_back(DS_SafePtr<DX_BSplinePnt>::Create(D3DXVECTOR3(static_cast<float>(i), 0, 0)));
+  }
+  line.Resample();
+  ASSERT_EQ(line.samples.size(), 100001u);
+  const uint32_t n = line.StripQuads(0, line.PathLength());
+  EXPECT_EQ(n, kMaxQuads);
+  std::vector<DX_V::PCT> out(4 * n);
+  D3DXVECTOR3 end, direction;
+  EXPECT_EQ(line.WriteStrip(out.data(), n, 0, line.PathLength(), end, direction), n);
+  for (const DX_V::PCT& v : out) ASSERT_FALSE(std::isnan(v.x) || std::isnan(v.v));
+
+  QXI_ShootingLine shots;
+  shots.path.PointVector().push_back(DS_SafePtr<DX_BSplinePnt>::Create(D3DXVECTOR3(0, 0, 0)));
+  shots.path.PointVector().push_back(DS_SafePtr<DX_BSplinePnt>::Create(D3DXVECTOR3(50, 0, 0)));
+  shots.path.Rebuild();
+  shots.ResetTracker();
+  shots.counter.minInterval.Set(0);
+  shots.counter.maxInterval.Set(0);
+  shots.EmitParticles(0.1f);
+  const uint32_t quads = shots.AdvanceShots(0.1f);
+  ASSERT_GE(quads, 1u);
+  std::vector<DX_V::PCT> ribbon(4 * quads);
+  EXPECT_EQ(shots.WriteRibbons(ribbon.data(), quads), quads);
+  for (const DX_V::PCT& v : ribbon) EXPECT_FALSE(std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.v));
+}
+
+}  // namespace
