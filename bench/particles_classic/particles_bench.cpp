@@ -29,3 +29,26 @@ void BM_ThroughSpaceTenThousandParticles(benchmark::State& state) {
 BENCHMARK(BM_ThroughSpaceTenThousandParticles);
 
 }  // namespace
+
+#include "tests/particles_classic/steady_lines.h"
+
+namespace {
+
+// One frame of a 5,000-quad ribbon with its tapers.
+void BM_RibbonFiveThousandQuads(benchmark::State& state) {
+  SteadyRibbon ribbon(50);
+  for (auto _ : state) ribbon.Frame();
+  state.counters["quads"] = static_cast<double>(ribbon.written);
+}
+BENCHMARK(BM_RibbonFiveThousandQuads);
+
+// One frame of a shooting line with about 50 shots: the step and every ribbon written.
+void BM_ShootingLineFiftyShots(benchmark::State& state) {
+  SteadyShots shots;
+  for (int i = 0; i < 240; ++i) shots.Frame();
+  for (auto _ : state) shots.Frame();
+  state.counters["shots"] = static_cast<double>(shots.line.shots.size());
+}
+BENCHMARK(BM_ShootingLineFiftyShots);
+
+}  // namespace

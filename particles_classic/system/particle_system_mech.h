@@ -30,6 +30,8 @@ class QXI_ParticleSystemMech : public DS_ABObj {
   DS_IndexedMesh<DX_V::PCT>& Buffer(size_t k) { return buffers_[k]; }
   const DS_IndexedMesh<DX_V::PCT>& Buffer(size_t k) const { return buffers_[k]; }
   uint32_t QuadCount(size_t k) const { return k < quadCounts_.size() ? quadCounts_[k] : 0; }
+  // Buffer k draws n quads, at most what it has room for.
+  void SetQuadCount(size_t k, uint32_t n);
 
   // Buffer k holds n quads (made again only when it is too small; at most kMaxQuads), with
   // the base texture coordinates of `texture` and the block's flips; the quad count becomes

@@ -86,6 +86,50 @@ ParticleSystemParams::ParticleSystemParams(const ParticleSystemParams& other)
   glowSurface.SetEffect(nullptr);
 }
 
+void ParticleSystemParams::Assign(const ParticleSystemParams& other) {
+  const auto wave = [](ModeTwoScaledParams& to, const ModeTwoScaledParams& from) {
+    to.mode.Set(from.mode.Value());
+    to.frequency.Set(from.frequency.Value());
+    to.amplitude.Set(from.amplitude.Value());
+  };
+  shapeName.Set(other.shapeName.Value());
+  images.Set(other.images.Value());
+  effect.Set(other.effect.Value());
+  frameSpeed.Set(other.frameSpeed.Value());
+  reverseFrames.Set(other.reverseFrames.Value());
+  flipV.Set(other.flipV.Value());
+  flipU.Set(other.flipU.Value());
+  colours.mode.Set(other.colours.mode.Value());
+  colours.positionSource.Set(other.colours.positionSource.Value());
+  colours.colours.Set(other.colours.colours.Value());
+  colours.transparency.Set(other.colours.transparency.Value());
+  size.Set(other.size.Value());
+  sizeEnvelope = other.sizeEnvelope;
+  sizeVariation.Set(other.sizeVariation.Value());
+  opacityEnvelope = other.opacityEnvelope;
+  opacityVariation.Set(other.opacityVariation.Value());
+  spinDirection.Set(other.spinDirection.Value());
+  spinSpeed.Set(other.spinSpeed.Value());
+  spinVariation.Set(other.spinVariation.Value());
+  blendMode.Set(other.blendMode.Value());
+  orientation.Set(other.orientation.Value());
+  startAngle.Set(other.startAngle.Value());
+  startAngleSpread.Set(other.startAngleSpread.Value());
+  glowMode.Set(other.glowMode.Value());
+  glowSurface.reduction.Set(other.glowSurface.reduction.Value());
+  glowColor.Set(other.glowColor.Value());
+  glowBrightness.Set(other.glowBrightness.Value());
+  glowBlurPasses.Set(other.glowBlurPasses.Value());
+  wave(opacityWave, other.opacityWave);
+  wave(sizeWave, other.sizeWave);
+  flags = other.flags;
+  gravityDirection.Set(other.gravityDirection.Value());
+  gravity.Set(other.gravity.Value());
+  airResistance.Set(other.airResistance.Value());
+  wave(lateralWaveA, other.lateralWaveA);
+  wave(lateralWaveB, other.lateralWaveB);
+}
+
 // ---- archive ---------------------------------------------------------------------------
 
 void ParticleSystemParams::Save(DS_IOF_Archive& archive) const {

@@ -39,6 +39,8 @@ class ParticleSystemParams {
   ParticleSystemParams();
   ParticleSystemParams(const ParticleSystemParams& other);
   ParticleSystemParams& operator=(const ParticleSystemParams&) = delete;
+  // Takes every stored value of `other` by the set rule; what is loaded stays.
+  void Assign(const ParticleSystemParams& other);
 
   void Save(DS_IOF_Archive& archive) const;
   void Load(DS_IOF_Archive& archive, long version);

@@ -33,3 +33,26 @@ TEST(SteadyStateTest, ThroughSpaceFramesAllocateNothingOnceWarm) {
 }
 
 }  // namespace
+
+#include "steady_lines.h"
+
+namespace {
+
+TEST(SteadyStateTest, LineFramesAllocateNothingOnceWarm) {
+  SteadyRibbon ribbon(50);
+  ribbon.Frame();
+  EXPECT_GE(ribbon.written, 5000u);
+  SteadyShots shots;
+  for (int i = 0; i < 240; ++i) shots.Frame();
+  EXPECT_NEAR(static_cast<double>(shots.line.shots.size()), 50, 3);
+
+  AllocationCounter counter;
+  for (int i = 0; i < 60; ++i) {
+    ribbon.Frame();
+    shots.Frame();
+  }
+  EXPECT_EQ(counter.Count(), 0);
+  EXPECT_GT(shots.written, 50u);
+}
+
+}  // namespace
