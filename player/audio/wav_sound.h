@@ -1,7 +1,9 @@
 #pragma once
+// clang-format off: lean Windows headers leave out the wave format that the sound header
+// needs, so the multimedia header must come between them.
 #include <windows.h>
-// Lean Windows headers leave out the wave format that the sound header needs.
 #include <mmsystem.h>
+// clang-format on
 
 #include <dsound.h>
 #include <mmreg.h>
