@@ -1,6 +1,7 @@
 #pragma once
-// clang-format off: lean Windows headers leave out the wave format that the sound header
-// needs, so the multimedia header must come between them.
+// Lean Windows headers leave out the wave format that the sound header needs, so the
+// multimedia header must come between them.
+// clang-format off
 #include <windows.h>
 #include <mmsystem.h>
 // clang-format on
