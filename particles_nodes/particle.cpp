@@ -19,7 +19,9 @@ PtclSysParticle::PtclSysParticle() : ParticleFloats() {
   birthMatrix = world;
 }
 
-PtclSysParticle::PtclSysParticle(const D3DXVECTOR3& startPosition) : PtclSysParticle() { position = startPosition; }
+PtclSysParticle::PtclSysParticle(const D3DXVECTOR3& startPosition) : PtclSysParticle() {
+  position = startPosition;
+}
 
 void PtclSysParticle::ResetFrameState() {
   size = 1;

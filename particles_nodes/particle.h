@@ -20,16 +20,17 @@ class QXI_PtclTransform : public FreeListAllocated {
   virtual void Reset(PtclSysParticle& particle) {}
 };
 
-using TransformList = std::vector<DS_SafePtr<QXI_PtclTransform>, FreeListAllocator<DS_SafePtr<QXI_PtclTransform>>>;
+using TransformList =
+    std::vector<DS_SafePtr<QXI_PtclTransform>, FreeListAllocator<DS_SafePtr<QXI_PtclTransform>>>;
 
 // The first 24 floats of a particle, which transforms and geometries address by index.
 struct ParticleFloats {
-  float lifeFraction;   // 0: 0 at birth, 1 at the end of the life
-  float size;           // 1: reset to 1 every update
-  float alpha;          // 2: reset to 1 every update
-  D3DXVECTOR2 offset;   // 3, 4: drawing offset in the frame of motion, reset to 0
-  float age;            // 5: seconds since birth
-  float seeds[6];       // 6-11: seed k belongs to value k - 6
+  float lifeFraction;        // 0: 0 at birth, 1 at the end of the life
+  float size;                // 1: reset to 1 every update
+  float alpha;               // 2: reset to 1 every update
+  D3DXVECTOR2 offset;        // 3, 4: drawing offset in the frame of motion, reset to 0
+  float age;                 // 5: seconds since birth
+  float seeds[6];            // 6-11: seed k belongs to value k - 6
   D3DXVECTOR3 position;      // 12-14: relative to the parent when attached
   D3DXVECTOR3 velocity;      // 15-17
   D3DXVECTOR3 acceleration;  // 18-20: reset to 0 every update
@@ -43,7 +44,7 @@ class PtclSysParticle : public FreeListAllocated, public ParticleFloats {
  public:
   enum Flags : uint32_t {
     kDead = 1,
-    kAttached = 2,         // position relative to the parent
+    kAttached = 2,  // position relative to the parent
     kDiesWithParent = 4,
     kWantsBackground = 8,  // cleared every update
     kPlacedByDisplacement = 16,
@@ -58,7 +59,9 @@ class PtclSysParticle : public FreeListAllocated, public ParticleFloats {
 
   // Value k of the 24 addressable floats (0 <= k < 24).
   float& Value(int k) { return reinterpret_cast<float*>(static_cast<ParticleFloats*>(this))[k]; }
-  float Value(int k) const { return reinterpret_cast<const float*>(static_cast<const ParticleFloats*>(this))[k]; }
+  float Value(int k) const {
+    return reinterpret_cast<const float*>(static_cast<const ParticleFloats*>(this))[k];
+  }
 
   void AddTransform(const DS_SafePtr<QXI_PtclTransform>& transform) { transforms.push_back(transform); }
   // Reset, then Apply with dt 0, on every transform in order, those appended on the way

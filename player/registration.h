@@ -1,5 +1,5 @@
 #pragma once
 
-// Enters the player's persistent classes (lights, slides, texture sources, sound objects) in their families' registries.
+// Enters the player's persistent classes (lights, slides, texture sources, sound objects) in their families'
+// registries.
 void RegisterPlayerClasses();
-

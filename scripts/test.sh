@@ -7,6 +7,17 @@ cd "$root"
 
 scripts/setup.sh
 
+# The code keeps the project's .clang-format; a file that strays fails the run.
+status=0
+mapfile -t sources < <(git ls-files '*.cpp' '*.h' 2>/dev/null ||
+                       find core player geometry particles_classic particles_nodes streamshim tests bench \
+                            \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
+if ! clang-format --dry-run --Werror "${sources[@]}" 2>/dev/null; then
+  echo "== format: these files stray from .clang-format (clang-format -i fixes them):"
+  clang-format --dry-run "${sources[@]}" 2>&1 | grep -o '^[^:]*\.\(cpp\|h\)' | sort -u
+  status=1
+fi
+
 jobs="$(nproc)"
 # SP_BUILD_ROOT lets several work trees or people build side by side.
 build_root="${SP_BUILD_ROOT:-build}"
@@ -22,7 +33,6 @@ stop_display() {
 }
 trap stop_display EXIT
 
-status=0
 for arch in i686 x86_64; do
   echo "== tests of the $arch build"
   ctest --test-dir "$build_root/$arch" --output-on-failure -j "$jobs" --no-tests=ignore "$@" || status=1

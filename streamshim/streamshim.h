@@ -13,13 +13,12 @@ extern "C" {
 //   offset, length   unsigned 32-bit, passed on widened to 64 bits.
 //   flags  passed on unchanged.
 // Returns the audio library's stream handle unchanged, 0 when it is not available.
-DWORD WINAPI BASS_StreamCreateFile(BOOL mem, const void* file, DWORD offset, DWORD length,
-                                   DWORD flags);
+DWORD WINAPI BASS_StreamCreateFile(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD flags);
 
-using StreamShimCreateFileFn = DWORD(WINAPI*)(BOOL mem, const void* file, DWORD offset,
-                                               DWORD length, DWORD flags);
+using StreamShimCreateFileFn = DWORD(WINAPI*)(BOOL mem, const void* file, DWORD offset, DWORD length,
+                                              DWORD flags);
 
 // The audio library's own function that each call is forwarded to.
-using AudioStreamCreateFileFn = DWORD(WINAPI*)(BOOL mem, const void* file, ULONGLONG offset,
-                                                ULONGLONG length, DWORD flags);
+using AudioStreamCreateFileFn = DWORD(WINAPI*)(BOOL mem, const void* file, ULONGLONG offset, ULONGLONG length,
+                                               DWORD flags);
 }

@@ -12,7 +12,8 @@ namespace {
 void MakeWindingPath(SplinePath& path, int nodes) {
   for (int i = 0; i < nodes; ++i) {
     const float x = 40.0f * static_cast<float>(i);
-    path.InsertPoint(DX_SmartPnt(D3DXVECTOR3(x, 100.0f * std::sin(0.7f * static_cast<float>(i)), 0)), nullptr);
+    path.InsertPoint(DX_SmartPnt(D3DXVECTOR3(x, 100.0f * std::sin(0.7f * static_cast<float>(i)), 0)),
+                     nullptr);
   }
   path.Rebuild();
 }

@@ -19,7 +19,10 @@ class NamedByteBuffer {
   bool Empty() const { return bytes_.empty(); }
   void SetBytes(const void* data, uint32_t size);
   void TakeBytes(std::vector<uint8_t>&& bytes) { bytes_ = std::move(bytes); }
-  void ClearBytes() { bytes_.clear(); bytes_.shrink_to_fit(); }
+  void ClearBytes() {
+    bytes_.clear();
+    bytes_.shrink_to_fit();
+  }
 
   // The name's file-name part (after its last backslash or slash).
   qxi_string GetFileName() const;

@@ -19,7 +19,8 @@ int64_t NextRunningNumber() {
 }
 
 FileLinkKey KeyOf(const StoredResource& record) {
-  if (record.ResourceId() != 0) return FileLinkKey{record.ModuleName(), static_cast<int64_t>(record.ResourceId())};
+  if (record.ResourceId() != 0)
+    return FileLinkKey{record.ModuleName(), static_cast<int64_t>(record.ResourceId())};
   return FileLinkKey{record.Name(), NextRunningNumber()};
 }
 

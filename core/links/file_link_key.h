@@ -12,7 +12,9 @@ struct FileLinkKey {
   int64_t id = 0;
 };
 
-inline bool operator==(const FileLinkKey& a, const FileLinkKey& b) { return a.id == b.id && a.name == b.name; }
+inline bool operator==(const FileLinkKey& a, const FileLinkKey& b) {
+  return a.id == b.id && a.name == b.name;
+}
 inline bool operator!=(const FileLinkKey& a, const FileLinkKey& b) { return !(a == b); }
 
 // The name, then the 64-bit id.

@@ -54,7 +54,9 @@ class DS_ImageFileLink : public DS_FileLink3 {
 };
 
 // Reads the stored key straight into the link: no control is told, nothing is recorded.
-inline void ReadImageFileLink(DS_IOF_Archive& archive, DS_ImageFileLink& link) { ReadFileLink(archive, link); }
+inline void ReadImageFileLink(DS_IOF_Archive& archive, DS_ImageFileLink& link) {
+  ReadFileLink(archive, link);
+}
 
 // True when the lists differ in length or in the key of any pair of links.
 bool ImageLinkListsDiffer(const std::vector<DS_ImageFileLink>& a, const std::vector<DS_ImageFileLink>& b);

@@ -1,7 +1,6 @@
 #include "core/links/module_resource.h"
 
-bool FindModuleResource(HMODULE module, uint32_t number, const wchar_t* type,
-                        ModuleResourceBytes& bytes) {
+bool FindModuleResource(HMODULE module, uint32_t number, const wchar_t* type, ModuleResourceBytes& bytes) {
   HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(number & 0xFFFF), type);
   if (!info) return false;
   HGLOBAL handle = LoadResource(module, info);

@@ -12,5 +12,4 @@ struct ModuleResourceBytes {
 // Finds resource `number` of `type` in `module` (null: the program itself). Resource
 // numbers are 16-bit, so only the low 16 bits of `number` count: 70000 finds 4464.
 // Returns false when the resource cannot be found, loaded or locked.
-bool FindModuleResource(HMODULE module, uint32_t number, const wchar_t* type,
-                        ModuleResourceBytes& bytes);
+bool FindModuleResource(HMODULE module, uint32_t number, const wchar_t* type, ModuleResourceBytes& bytes);

@@ -4,7 +4,8 @@
 
 #include "core/math/scalar.h"
 
-void MatrixRotationAboutPoint(D3DXMATRIX* out, const D3DXVECTOR3& point, const D3DXVECTOR3& axis, float degrees) {
+void MatrixRotationAboutPoint(D3DXMATRIX* out, const D3DXVECTOR3& point, const D3DXVECTOR3& axis,
+                              float degrees) {
   D3DXMATRIX toOrigin, rotation, back;
   D3DXMatrixTranslation(&toOrigin, -point.x, -point.y, -point.z);
   D3DXMatrixRotationAxis(&rotation, &axis, degrees * 2 * kPi / 360);

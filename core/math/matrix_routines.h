@@ -5,7 +5,8 @@
 // transform A applies first.
 
 // T(-point) x rotation about `axis` by `degrees` x T(point).
-void MatrixRotationAboutPoint(D3DXMATRIX* out, const D3DXVECTOR3& point, const D3DXVECTOR3& axis, float degrees);
+void MatrixRotationAboutPoint(D3DXMATRIX* out, const D3DXVECTOR3& point, const D3DXVECTOR3& axis,
+                              float degrees);
 
 // T(-point) x scaling x T(point).
 void MatrixScalingAboutPoint(D3DXMATRIX* out, const D3DXVECTOR3& point, float sx, float sy, float sz);

@@ -29,7 +29,8 @@ double LatticeAt(int32_t x, int32_t y) {
 }
 
 double SmoothedAt(int32_t x, int32_t y) {
-  const double corners = LatticeAt(x - 1, y - 1) + LatticeAt(x + 1, y - 1) + LatticeAt(x - 1, y + 1) + LatticeAt(x + 1, y + 1);
+  const double corners =
+      LatticeAt(x - 1, y - 1) + LatticeAt(x + 1, y - 1) + LatticeAt(x - 1, y + 1) + LatticeAt(x + 1, y + 1);
   const double sides = LatticeAt(x - 1, y) + LatticeAt(x + 1, y) + LatticeAt(x, y - 1) + LatticeAt(x, y + 1);
   return corners * 0.0625 + sides * 0.125 + LatticeAt(x, y) * 0.25;
 }
@@ -43,7 +44,8 @@ double OctaveValueNoise1D(int octaves, double x, double divisor, double persiste
     const int32_t i0 = static_cast<int32_t>(v);
     const double t = v - i0;
     const double w = (1 - std::cos(t * 3.1415927)) * 0.5;
-    const double s = LatticeNoise(i0) * (1 - w) + LatticeNoise(static_cast<int32_t>(static_cast<uint32_t>(i0) + 1u)) * w;
+    const double s =
+        LatticeNoise(i0) * (1 - w) + LatticeNoise(static_cast<int32_t>(static_cast<uint32_t>(i0) + 1u)) * w;
     total += s * PowerBySquaring(persistence, i);
   }
   return total;
@@ -55,7 +57,8 @@ double SmoothNoise2D(double column, double row) {
   const double fc = column - ic;
   const double fr = row - ir;
   const double top = SmoothedAt(ic, ir) * Smoothstep(1 - fc) + SmoothedAt(ic + 1, ir) * Smoothstep(fc);
-  const double bottom = SmoothedAt(ic, ir + 1) * Smoothstep(1 - fc) + SmoothedAt(ic + 1, ir + 1) * Smoothstep(fc);
+  const double bottom =
+      SmoothedAt(ic, ir + 1) * Smoothstep(1 - fc) + SmoothedAt(ic + 1, ir + 1) * Smoothstep(fc);
   return top * Smoothstep(1 - fr) + bottom * Smoothstep(fr);
 }
 

@@ -7,6 +7,8 @@ int RoundToInt(float value) { return static_cast<int>(std::lrintf(value)); }
 
 float AbsFloat(float value) { return std::fabs(value); }
 
-float FloatMod(float a, float b) { return static_cast<float>(std::fmod(static_cast<double>(a), static_cast<double>(b))); }
+float FloatMod(float a, float b) {
+  return static_cast<float>(std::fmod(static_cast<double>(a), static_cast<double>(b)));
+}
 
 float RandomInRange(float low, float high) { return std::rand() / 32767.0f * (high - low) + low; }

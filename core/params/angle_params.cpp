@@ -12,7 +12,8 @@ const D3DXVECTOR4 kUnitY(0.0f, 1.0f, 0.0f, 0.0f);
 
 }  // namespace
 
-QXI_SmartAngle::QXI_SmartAngle(unsigned int degrees) : MediaParamT<unsigned int>(degrees), control_(&QXI_SmartAngle::Recompute) {
+QXI_SmartAngle::QXI_SmartAngle(unsigned int degrees)
+    : MediaParamT<unsigned int>(degrees), control_(&QXI_SmartAngle::Recompute) {
   control_.Attach(this, this);
   Recompute();
 }
@@ -31,7 +32,8 @@ MediaDirection::MediaDirection() : control_(&MediaDirection::Update) {
   Update();
 }
 
-MediaDirection::MediaDirection(const MediaDirection& other) : MediaParamT<unsigned int>(other), control_(&MediaDirection::Update) {
+MediaDirection::MediaDirection(const MediaDirection& other)
+    : MediaParamT<unsigned int>(other), control_(&MediaDirection::Update) {
   control_.Attach(this, this);
   Update();
 }

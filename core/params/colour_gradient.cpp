@@ -20,7 +20,8 @@ unsigned long Blend(unsigned long a, unsigned long b, float u) {
 
 }  // namespace
 
-SmartGradientColor::SmartGradientColor() : MediaParamT<GradientStops>({0, {{0.0f, 0xFFFFFF}, {0.5f, 0x7F7F7F}, {1.0f, 0x000000}}}) {}
+SmartGradientColor::SmartGradientColor()
+    : MediaParamT<GradientStops>({0, {{0.0f, 0xFFFFFF}, {0.5f, 0x7F7F7F}, {1.0f, 0x000000}}}) {}
 
 unsigned long SmartGradientColor::GetColor(float t) const {
   const auto& stops = Value().second;
@@ -42,4 +43,6 @@ void SmartGradientColor::LoadStops(DS_IOF_Archive& archive) {
   if (!archive->Ended()) Value().second = std::move(stops);
 }
 
-void SmartGradientColor::SaveStops(DS_IOF_Archive& archive) const { WriteCountedVector(archive, Value().second); }
+void SmartGradientColor::SaveStops(DS_IOF_Archive& archive) const {
+  WriteCountedVector(archive, Value().second);
+}

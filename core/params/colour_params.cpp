@@ -54,12 +54,24 @@ void SmartColorHSB::OnParamChanged(MediaControl*) {
   const float t = (1.0f - (1.0f - f) * s) * v;
   const auto set = [this](float r, float g, float b) { colour_ = D3DXCOLOR(r, g, b, 1.0f); };
   switch (sector) {
-    case 0: set(v, t, p); break;
-    case 1: set(q, v, p); break;
-    case 2: set(p, v, t); break;
-    case 3: set(p, q, v); break;
-    case 4: set(t, p, v); break;
-    default: set(v, p, q); break;
+    case 0:
+      set(v, t, p);
+      break;
+    case 1:
+      set(q, v, p);
+      break;
+    case 2:
+      set(p, v, t);
+      break;
+    case 3:
+      set(p, q, v);
+      break;
+    case 4:
+      set(t, p, v);
+      break;
+    default:
+      set(v, p, q);
+      break;
   }
 }
 

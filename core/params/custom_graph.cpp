@@ -14,4 +14,6 @@ void QXI_CustomGraph::SetGraph(const DS_SafePtr<QXI_VGraph>& graph, MediaControl
   if (Value() != graph) Assign(graph, source);
 }
 
-void QXI_CustomGraph::FollowGraph(QXI_VGraph* graph) { forward_.Attach(graph ? graph->GetParam() : nullptr, this); }
+void QXI_CustomGraph::FollowGraph(QXI_VGraph* graph) {
+  forward_.Attach(graph ? graph->GetParam() : nullptr, this);
+}

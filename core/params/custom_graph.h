@@ -1,7 +1,6 @@
 #pragma once
 // The graph interface is header-only, so core uses it without linking the geometry library.
 #include "core/graphs/vgraph.h"
-
 #include "core/params/controls.h"
 #include "core/params/safe_ptr.h"
 

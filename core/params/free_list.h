@@ -34,7 +34,11 @@ struct FreeListAllocator {
   T* allocate(std::size_t n) { return static_cast<T*>(free_list::Allocate(n * sizeof(T))); }
   void deallocate(T* p, std::size_t n) noexcept { free_list::Free(p, n * sizeof(T)); }
   template <class U>
-  bool operator==(const FreeListAllocator<U>&) const noexcept { return true; }
+  bool operator==(const FreeListAllocator<U>&) const noexcept {
+    return true;
+  }
   template <class U>
-  bool operator!=(const FreeListAllocator<U>&) const noexcept { return false; }
+  bool operator!=(const FreeListAllocator<U>&) const noexcept {
+    return false;
+  }
 };

@@ -13,7 +13,9 @@ void ReadParamValue(DS_IOF_Archive& archive, unsigned long& value) {
 }
 
 void WriteParamValue(DS_IOF_Archive& archive, unsigned int value) { archive->WriteUInt(value); }
-void WriteParamValue(DS_IOF_Archive& archive, unsigned long value) { archive->WriteInt(static_cast<int>(value)); }
+void WriteParamValue(DS_IOF_Archive& archive, unsigned long value) {
+  archive->WriteInt(static_cast<int>(value));
+}
 void WriteParamValue(DS_IOF_Archive& archive, float value) { archive->WriteFloat(value); }
 
 void ReadLongValue(DS_IOF_Archive& archive, int& value) {

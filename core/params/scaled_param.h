@@ -26,14 +26,18 @@ class UINTSclaleTo : public MediaParamT<unsigned int> {
  public:
   UINTSclaleTo() : UINTSclaleTo(1.0f, 0.0f, 0) {}
   // Takes the scale first, then the value by the set rule with no source.
-  UINTSclaleTo(float scale, float offset, unsigned int value) : scale_(scale), offset_(offset), control_(&UINTSclaleTo::Recompute) {
+  UINTSclaleTo(float scale, float offset, unsigned int value)
+      : scale_(scale), offset_(offset), control_(&UINTSclaleTo::Recompute) {
     Recompute();
     control_.Attach(this, this);
     Set(value);
   }
   // The copy's callback follows the copy; its controls are told once, which recomputes.
   UINTSclaleTo(const UINTSclaleTo& other)
-      : MediaParamT<unsigned int>(other), scale_(other.scale_), offset_(other.offset_), control_(&UINTSclaleTo::Recompute) {
+      : MediaParamT<unsigned int>(other),
+        scale_(other.scale_),
+        offset_(other.offset_),
+        control_(&UINTSclaleTo::Recompute) {
     control_.Attach(this, this);
     NotifyChanged(nullptr);
   }
@@ -124,7 +128,8 @@ template <class T>
 class MediaFloat;
 
 template <>
-class MediaFloat<unsigned int> : public MediaParamT<unsigned int>, private MediaControlT<MediaParamT<unsigned int>> {
+class MediaFloat<unsigned int> : public MediaParamT<unsigned int>,
+                                 private MediaControlT<MediaParamT<unsigned int>> {
  public:
   explicit MediaFloat(unsigned int value = 0) : MediaParamT<unsigned int>(value) { SetParam(this); }
   MediaFloat(const MediaFloat& other)

@@ -117,7 +117,9 @@ class IOF_Family {
  public:
   static ClassRegistry<IOF_Virtual_ReaderII<Base>>& ReaderRegistry() { return FamilyRegistry<Base>(); }
   // Null for a tag with no class of the family (the stream then ends).
-  static std::unique_ptr<Base> ReadByClassName(DS_IOF_Archive& archive) { return ReadFamilyByClassName<Base>(archive); }
+  static std::unique_ptr<Base> ReadByClassName(DS_IOF_Archive& archive) {
+    return ReadFamilyByClassName<Base>(archive);
+  }
   static std::unique_ptr<Base> CreateByName(const qxi_string& tag) { return CreateFamilyByName<Base>(tag); }
 };
 

@@ -17,7 +17,9 @@ class RenderObjectRegistry {
   static RenderObjectRegistry* Get();
 
   // Replaces any object stored under the same id.
-  void Store(const GUID& id, QXI_RenderObj* object, QXI_SmartTiming* timing) { objects_[id] = {object, timing}; }
+  void Store(const GUID& id, QXI_RenderObj* object, QXI_SmartTiming* timing) {
+    objects_[id] = {object, timing};
+  }
   QXI_RenderObj* Find(const GUID& id) const {
     const auto it = objects_.find(id);
     return it == objects_.end() ? nullptr : it->second.object;

@@ -5,7 +5,8 @@
 namespace {
 
 void AppendHex(qxi_string& out, unsigned long value, int digits) {
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += L"0123456789ABCDEF"[(value >> shift) & 0xF];
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    out += L"0123456789ABCDEF"[(value >> shift) & 0xF];
 }
 
 int HexValue(wchar_t c) {
@@ -48,8 +49,8 @@ qxi_string GuidToString(const GUID& g) {
 
 GUID GuidFromString(const qxi_string& text) {
   const GUID null{};
-  if (text.size() != 38 || text[0] != L'{' || text[37] != L'}' || text[9] != L'-' ||
-      text[14] != L'-' || text[19] != L'-' || text[24] != L'-') {
+  if (text.size() != 38 || text[0] != L'{' || text[37] != L'}' || text[9] != L'-' || text[14] != L'-' ||
+      text[19] != L'-' || text[24] != L'-') {
     return null;
   }
   GUID g{};

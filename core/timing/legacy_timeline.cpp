@@ -23,7 +23,8 @@ bool DS_TimeLineControl::Save(DS_IOF_Archive& archive) {
 void DS_TimeLineControl::Load(DS_IOF_Archive& archive, int version) {
   archive->ReadInt(mode.Value());
   archive->ReadInt(applyMode.Value());
-  for (MediaParamT<unsigned int>* value : {&offMin, &offMax, &onMin, &onMax}) archive->ReadUInt(value->Value());
+  for (MediaParamT<unsigned int>* value : {&offMin, &offMax, &onMin, &onMax})
+    archive->ReadUInt(value->Value());
   LoadParam(archive, fadeIn);
   LoadParam(archive, fadeOut);
   ReadKeyIntervals(archive, intervals);

@@ -6,10 +6,14 @@ namespace {
 
 QXI_Timing* NewTimelineOfKind(int kind) {
   switch (kind) {
-    case kTimingRandom: return new QXI_RandomTimeLine;
-    case kTimingManual: return new QXI_ManualTimeLine;
-    case kTimingDependent: return new QXI_DependedTimeLine;
-    default: return new QXI_ContinuesTimeLine;
+    case kTimingRandom:
+      return new QXI_RandomTimeLine;
+    case kTimingManual:
+      return new QXI_ManualTimeLine;
+    case kTimingDependent:
+      return new QXI_DependedTimeLine;
+    default:
+      return new QXI_ContinuesTimeLine;
   }
 }
 

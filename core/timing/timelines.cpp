@@ -171,7 +171,9 @@ float QXI_ManualTimeLine::Advance(float time) {
   } else {
     state_ = kTimelineFadingOut;
     // A fade-out of no length has reached its end.
-    value_ = interval->end > interval->fadeOutStart ? 1 - (p - interval->fadeOutStart) / (interval->end - interval->fadeOutStart) : 0;
+    value_ = interval->end > interval->fadeOutStart
+                 ? 1 - (p - interval->fadeOutStart) / (interval->end - interval->fadeOutStart)
+                 : 0;
   }
   intervalLength_ = interval->end - interval->start;
   return time;

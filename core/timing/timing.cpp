@@ -10,11 +10,13 @@ DurationRanges::DurationRanges(unsigned int firstLow, unsigned int firstHigh, un
 }
 
 void DurationRanges::Load(DS_IOF_Archive& archive) {
-  MediaParamT<unsigned int>* stored[] = {&first.low, &first.high, &second.low, &second.high, &fadeIn, &fadeOut};
+  MediaParamT<unsigned int>* stored[] = {&first.low,   &first.high, &second.low,
+                                         &second.high, &fadeIn,     &fadeOut};
   for (auto* value : stored) LoadParam(archive, *value);
 }
 
 void DurationRanges::Save(DS_IOF_Archive& archive) const {
-  const MediaParamT<unsigned int>* stored[] = {&first.low, &first.high, &second.low, &second.high, &fadeIn, &fadeOut};
+  const MediaParamT<unsigned int>* stored[] = {&first.low,   &first.high, &second.low,
+                                               &second.high, &fadeIn,     &fadeOut};
   for (const auto* value : stored) archive->WriteUInt(value->Value());
 }

@@ -53,7 +53,8 @@ class QXI_Timing : public DS_IOF_Item, public IOF_Family<QXI_Timing> {
 // Random durations of the random and the dependent timeline, in hundredths of a second:
 // two ranges to draw from and the two fade lengths.
 struct DurationRanges {
-  DurationRanges(unsigned int firstLow, unsigned int firstHigh, unsigned int secondLow, unsigned int secondHigh);
+  DurationRanges(unsigned int firstLow, unsigned int firstHigh, unsigned int secondLow,
+                 unsigned int secondHigh);
   DurationRanges(const DurationRanges&) = delete;
   DurationRanges& operator=(const DurationRanges&) = delete;
 

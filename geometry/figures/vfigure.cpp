@@ -12,7 +12,9 @@ constexpr float kDegrees = 0.017453292f;
 
 float Draw() { return std::rand() / 32767.0f; }
 
-void ReadStoredUInt(DS_IOF_Archive& archive, MediaParamTB<unsigned int>& param) { archive->ReadUInt(param.Value()); }
+void ReadStoredUInt(DS_IOF_Archive& archive, MediaParamTB<unsigned int>& param) {
+  archive->ReadUInt(param.Value());
+}
 
 D3DXVECTOR3 TurnAboutY(const D3DXVECTOR3& v, float radians) {
   D3DXMATRIX turn;

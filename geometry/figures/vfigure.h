@@ -14,7 +14,9 @@
 // with a start position and a start direction. Readers store values without notice.
 class QXI_VFigure : public DS_IOF_Item {
  public:
-  static ClassRegistry<IOF_Virtual_ReaderII<QXI_VFigure>>& ReaderRegistry() { return FamilyRegistry<QXI_VFigure>(); }
+  static ClassRegistry<IOF_Virtual_ReaderII<QXI_VFigure>>& ReaderRegistry() {
+    return FamilyRegistry<QXI_VFigure>();
+  }
   static std::unique_ptr<QXI_VFigure> ReadByClassName(DS_IOF_Archive& archive) {
     return ReadFamilyByClassName<QXI_VFigure>(archive);
   }

@@ -6,4 +6,6 @@ bool QXI_VGraph_Const::Save(DS_IOF_Archive& archive) {
   return true;
 }
 
-void QXI_VGraph_Const::Load(DS_IOF_Archive& archive, int) { QXI_VGraph::Load(archive, archive.ReadParentVersion()); }
+void QXI_VGraph_Const::Load(DS_IOF_Archive& archive, int) {
+  QXI_VGraph::Load(archive, archive.ReadParentVersion());
+}

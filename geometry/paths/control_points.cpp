@@ -59,7 +59,8 @@ DS_SafePtr<DX_SmartPnt> CopyControlPoint<DX_SmartPnt>(const DX_SmartPnt& source)
 
 template <>
 DS_SafePtr<DX_BSplinePnt> CopyControlPoint<DX_BSplinePnt>(const DX_SmartPnt& source) {
-  if (const auto* node = dynamic_cast<const DX_BSplinePnt*>(&source)) return DS_SafePtr<DX_BSplinePnt>::Create(*node);
+  if (const auto* node = dynamic_cast<const DX_BSplinePnt*>(&source))
+    return DS_SafePtr<DX_BSplinePnt>::Create(*node);
   return DS_SafePtr<DX_BSplinePnt>::Create(source.Value());
 }
 
@@ -73,6 +74,7 @@ DS_SafePtr<QXI_CornerBSplinePnt> CopyControlPoint<QXI_CornerBSplinePnt>(const DX
 
 template <>
 DS_SafePtr<DX_CamPathPnt> CopyControlPoint<DX_CamPathPnt>(const DX_SmartPnt& source) {
-  if (const auto* stop = dynamic_cast<const DX_CamPathPnt*>(&source)) return DS_SafePtr<DX_CamPathPnt>::Create(*stop);
+  if (const auto* stop = dynamic_cast<const DX_CamPathPnt*>(&source))
+    return DS_SafePtr<DX_CamPathPnt>::Create(*stop);
   return DS_SafePtr<DX_CamPathPnt>::Create(source.Value());
 }

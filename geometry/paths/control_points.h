@@ -73,7 +73,9 @@ void WriteSmartPoint(DS_IOF_Archive& archive, const MediaParamTB<D3DXVECTOR3>& p
 inline void ReadPathPoint(DS_IOF_Archive& archive, DX_SmartPnt& point) { ReadSmartPoint(archive, point); }
 inline void ReadPathPoint(DS_IOF_Archive& archive, DX_BSplinePnt& point) { point.Load(archive); }
 inline void ReadPathPoint(DS_IOF_Archive& archive, DX_CamPathPnt& point) { point.Load(archive); }
-inline void WritePathPoint(DS_IOF_Archive& archive, const DX_SmartPnt& point) { WriteSmartPoint(archive, point); }
+inline void WritePathPoint(DS_IOF_Archive& archive, const DX_SmartPnt& point) {
+  WriteSmartPoint(archive, point);
+}
 inline void WritePathPoint(DS_IOF_Archive& archive, const DX_BSplinePnt& point) { point.Save(archive); }
 inline void WritePathPoint(DS_IOF_Archive& archive, const DX_CamPathPnt& point) { point.Save(archive); }
 

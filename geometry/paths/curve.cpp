@@ -1,6 +1,7 @@
 #include "geometry/paths/curve.h"
 
-bool QXI_Curve::ClosestPoint(const D3DXVECTOR3& point, D3DXVECTOR3* outPoint, D3DXVECTOR3* outDirection) const {
+bool QXI_Curve::ClosestPoint(const D3DXVECTOR3& point, D3DXVECTOR3* outPoint,
+                             D3DXVECTOR3* outDirection) const {
   if (outDirection) *outDirection = D3DXVECTOR3(1, 0, 0);
   if (samples_.size() < 2) return false;
   size_t best = 0;
@@ -30,9 +31,12 @@ bool QXI_Curve::ClosestPoint(const D3DXVECTOR3& point, D3DXVECTOR3* outPoint, D3
   return true;
 }
 
-float QXI_Curve::GetLength() const { return samples_.size() < 2 ? 0.0f : samples_[samples_.size() - 2].cumulative; }
+float QXI_Curve::GetLength() const {
+  return samples_.size() < 2 ? 0.0f : samples_[samples_.size() - 2].cumulative;
+}
 
-bool QXI_Curve::PointAtDistance(float distance, float sideOffset, D3DXVECTOR3& outPoint, D3DXVECTOR3* outDirection) const {
+bool QXI_Curve::PointAtDistance(float distance, float sideOffset, D3DXVECTOR3& outPoint,
+                                D3DXVECTOR3* outDirection) const {
   CurveTracker tracker(samples_);
   D3DXVECTOR3 direction;
   const bool found = tracker.Seek(outPoint, direction, distance, sideOffset);

@@ -39,7 +39,8 @@ class QXI_Curve : public MediaParam {
   // 0 with fewer than two samples.
   virtual float GetLength() const;
   // As CurveTracker::Seek from the start.
-  virtual bool PointAtDistance(float distance, float sideOffset, D3DXVECTOR3& outPoint, D3DXVECTOR3* outDirection) const;
+  virtual bool PointAtDistance(float distance, float sideOffset, D3DXVECTOR3& outPoint,
+                               D3DXVECTOR3* outDirection) const;
   virtual void Rebuild() { samples_ = BuildSamples(sampleCount); }
   // The samples of the current points; none on the base.
   virtual std::vector<CurveSample> BuildSamples(int setting) const { return {}; }

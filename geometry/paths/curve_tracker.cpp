@@ -40,7 +40,8 @@ bool CurveTracker::Advance(D3DXVECTOR3& outPosition, D3DXVECTOR3& outDirection, 
   return inside;
 }
 
-bool CurveTracker::AdvanceOffset(D3DXVECTOR3& outPosition, D3DXVECTOR3& outDirection, float step, float sideOffset) {
+bool CurveTracker::AdvanceOffset(D3DXVECTOR3& outPosition, D3DXVECTOR3& outDirection, float step,
+                                 float sideOffset) {
   if (Count() < 2) return false;
   const bool inside = Move(step);
   const D3DXVECTOR3 a = Shifted((*samples_)[index_], sideOffset);
@@ -50,7 +51,8 @@ bool CurveTracker::AdvanceOffset(D3DXVECTOR3& outPosition, D3DXVECTOR3& outDirec
   return inside;
 }
 
-bool CurveTracker::Seek(D3DXVECTOR3& outPosition, D3DXVECTOR3& outDirection, float distance, float sideOffset) {
+bool CurveTracker::Seek(D3DXVECTOR3& outPosition, D3DXVECTOR3& outDirection, float distance,
+                        float sideOffset) {
   outPosition = D3DXVECTOR3(0, 0, 0);
   outDirection = D3DXVECTOR3(1, 0, 0);
   if (distance < 0) return false;
@@ -128,7 +130,8 @@ int CurveTracker::CountSamplesAhead(float step) const {
   return j - index_ + 1;
 }
 
-bool CurveTracker::SampleAt(int index, D3DXVECTOR3& outPosition, D3DXVECTOR3& outDirection, float sideOffset) const {
+bool CurveTracker::SampleAt(int index, D3DXVECTOR3& outPosition, D3DXVECTOR3& outDirection,
+                            float sideOffset) const {
   const int count = Count();
   if (count < 2) return false;
   if (index < 0) index = 0;

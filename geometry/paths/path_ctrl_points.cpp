@@ -22,7 +22,8 @@ void QXI_PathCtrlPoints::Rebuild() {
     for (int i = 0; i < count; ++i) walkPoints_.push_back(GetPoint(i)->Value());
   }
   walkLength_ = 0;
-  for (size_t i = 1; i < walkPoints_.size(); ++i) walkLength_ += VectorLength(walkPoints_[i] - walkPoints_[i - 1]);
+  for (size_t i = 1; i < walkPoints_.size(); ++i)
+    walkLength_ += VectorLength(walkPoints_[i] - walkPoints_[i - 1]);
 }
 
 void QXI_PathCtrlPoints::ForEachSegment(SegmentCallback callback) const {

@@ -10,11 +10,14 @@ std::vector<CurveSample> QXI_SmartBSpline::BuildSamples(int perSegment) const {
   const auto& points = nodes.Value();
   std::vector<CurveSample> samples;
   SampleBezierPath(
-      points.size(), [&](size_t i) -> const DX_BSplinePnt& { return *points[i]; }, perSegment, false, samples);
+      points.size(), [&](size_t i) -> const DX_BSplinePnt& { return *points[i]; }, perSegment, false,
+      samples);
   return samples;
 }
 
-void QXI_SmartBSpline::PrepareAppend(DX_BSplinePnt& last, DX_BSplinePnt& added) { ShapeHandlesForAppend(last, added); }
+void QXI_SmartBSpline::PrepareAppend(DX_BSplinePnt& last, DX_BSplinePnt& added) {
+  ShapeHandlesForAppend(last, added);
+}
 
 std::vector<CurveSample> QXI_SmartPolyline::BuildSamples(int) const {
   const auto& points = nodes.Value();

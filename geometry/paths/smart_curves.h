@@ -80,7 +80,8 @@ class QXI_SmartPolyline : public QXI_SmartCurve<QXI_CornerBSplinePnt> {
 class QXI_SmartCubicSpline : public QXI_SmartPolyline {
  public:
   QXI_SmartCubicSpline() = default;
-  explicit QXI_SmartCubicSpline(const QXI_SmartCurve<QXI_CornerBSplinePnt>& curve) : QXI_SmartPolyline(curve) {}
+  explicit QXI_SmartCubicSpline(const QXI_SmartCurve<QXI_CornerBSplinePnt>& curve)
+      : QXI_SmartPolyline(curve) {}
 
   std::vector<CurveSample> BuildSamples(int setting) const override;
 };

@@ -18,7 +18,9 @@ class SmartPath : public QXI_PathCtrlPoints {
   SmartPath() { undo_.Attach(this); }
   // Shares the other path's points (each gains a reference) and copies its samples and
   // settings; the copy has its own undo history and no other control.
-  SmartPath(const SmartPath& other) : QXI_PathCtrlPoints(other), points_(other.points_) { undo_.Attach(this); }
+  SmartPath(const SmartPath& other) : QXI_PathCtrlPoints(other), points_(other.points_) {
+    undo_.Attach(this);
+  }
   // Takes the other path's points, samples and settings without notifying; this path
   // keeps its controls.
   SmartPath& operator=(const SmartPath& other) {

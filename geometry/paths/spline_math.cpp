@@ -97,7 +97,8 @@ void CubicSplinePair::AppendSamples(std::vector<D3DXVECTOR3>& points) const {
   if (ts.empty()) return;
   const double step = (ts.back() - ts.front()) / 100;
   for (double t = ts.front(); ts.back() >= t; t += step) {
-    points.push_back(D3DXVECTOR3(static_cast<float>(xOfT.Evaluate(t)), static_cast<float>(yOfT.Evaluate(t)), 0.0f));
+    points.push_back(
+        D3DXVECTOR3(static_cast<float>(xOfT.Evaluate(t)), static_cast<float>(yOfT.Evaluate(t)), 0.0f));
     if (!(step > 0)) break;  // a single knot, or a range that does not grow
   }
 }

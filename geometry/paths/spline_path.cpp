@@ -5,7 +5,8 @@
 void SplinePath::SampleSpline(std::vector<CurveSample>& out, int samplesPerSegment, bool reversed) {
   const std::vector<PointPtr>& nodes = PointVector();
   length_ = SampleBezierPath(
-      nodes.size(), [&](size_t i) -> const DX_BSplinePnt& { return *nodes[i]; }, samplesPerSegment, reversed, out);
+      nodes.size(), [&](size_t i) -> const DX_BSplinePnt& { return *nodes[i]; }, samplesPerSegment, reversed,
+      out);
 }
 
 void SplinePath::PrepareAppend(DX_BSplinePnt& added) {

@@ -10,7 +10,9 @@ class SplinePath : public SmartPath<DX_BSplinePnt> {
   // The samples of the nodes in order.
   void Rebuild() override { SampleSpline(samples_, perSegment, false); }
   // Over the samples, not the walker's points.
-  void ForEachSegment(SegmentCallback callback) const override { QXI_Curve::ForEachSegment(std::move(callback)); }
+  void ForEachSegment(SegmentCallback callback) const override {
+    QXI_Curve::ForEachSegment(std::move(callback));
+  }
 
   // Samples the nodes into `out`, in order or from the last to the first, and keeps the
   // total length.

@@ -53,10 +53,12 @@ bool QXI_VGeom2D_Rect::PointAt(float u, float v, D3DXVECTOR3& outPoint, D3DXVECT
 
 bool QXI_VGeom2D_Rect::Contains(const D3DXVECTOR3& point) const {
   const D3DXVECTOR3 d = FromCentre(point);
-  return std::fabs(2 * d.x) <= static_cast<float>(width.Value()) && std::fabs(2 * d.y) <= static_cast<float>(height.Value());
+  return std::fabs(2 * d.x) <= static_cast<float>(width.Value()) &&
+         std::fabs(2 * d.y) <= static_cast<float>(height.Value());
 }
 
-bool QXI_VGeom2D_Rect::CastToEdge(const D3DXVECTOR3& point, const D3DXVECTOR3& direction, D3DXVECTOR3& outHit) const {
+bool QXI_VGeom2D_Rect::CastToEdge(const D3DXVECTOR3& point, const D3DXVECTOR3& direction,
+                                  D3DXVECTOR3& outHit) const {
   if (!Contains(point)) return false;
   const float w = static_cast<float>(width.Value());
   const float h = static_cast<float>(height.Value());
@@ -188,4 +190,6 @@ D3DXVECTOR3 QXI_VGeom2D_Sphere::RandomDirection() const {
   return out;
 }
 
-D3DXVECTOR3 QXI_VGeom2D_Sphere::NormalAt(const D3DXVECTOR3& point) const { return NormaliseOrUnitX(FromCentre(point)); }
+D3DXVECTOR3 QXI_VGeom2D_Sphere::NormalAt(const D3DXVECTOR3& point) const {
+  return NormaliseOrUnitX(FromCentre(point));
+}

@@ -18,7 +18,9 @@ class QXI_VGeom2D_Figure : public QXI_VGeom2D {
  protected:
   // The figure block after a subclass's own fields.
   void SaveFigureBlock(DS_IOF_Archive& archive) const;
-  void LoadFigureBlock(DS_IOF_Archive& archive) { QXI_VGeom2D_Figure::Load(archive, archive.ReadParentVersion()); }
+  void LoadFigureBlock(DS_IOF_Archive& archive) {
+    QXI_VGeom2D_Figure::Load(archive, archive.ReadParentVersion());
+  }
   // Offset from the centre.
   D3DXVECTOR3 FromCentre(const D3DXVECTOR3& point) const { return point - centre.Value(); }
 };

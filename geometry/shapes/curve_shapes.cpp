@@ -105,8 +105,12 @@ bool QXI_VGeom2D_Polyline::GetBounds(D3DXVECTOR3& outMin, D3DXVECTOR3& outMax) c
 }
 
 void QXI_VGeom2D_Polyline::AppendNode(const DX_SmartPnt& point) { AppendNodeCopy(nodeCurve_, point); }
-void QXI_VGeom2D_Polyline::ReadNodes(DS_IOF_Archive& archive) { ReadPointVector(archive, nodeCurve_.nodes.Value()); }
-void QXI_VGeom2D_Polyline::WriteNodes(DS_IOF_Archive& archive) const { WritePointVector(archive, nodeCurve_.nodes.Value()); }
+void QXI_VGeom2D_Polyline::ReadNodes(DS_IOF_Archive& archive) {
+  ReadPointVector(archive, nodeCurve_.nodes.Value());
+}
+void QXI_VGeom2D_Polyline::WriteNodes(DS_IOF_Archive& archive) const {
+  WritePointVector(archive, nodeCurve_.nodes.Value());
+}
 
 bool QXI_VGeom2D_LineSegment::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"QXI_VGeom2D_LineSegment", 1);
@@ -136,8 +140,12 @@ std::unique_ptr<QXI_VGeom2D> QXI_VGeom2D_CubicSpline::Clone() const {
 }
 
 void QXI_VGeom2D_CubicSpline::AppendNode(const DX_SmartPnt& point) { AppendNodeCopy(nodeCurve_, point); }
-void QXI_VGeom2D_CubicSpline::ReadNodes(DS_IOF_Archive& archive) { ReadPointVector(archive, nodeCurve_.nodes.Value()); }
-void QXI_VGeom2D_CubicSpline::WriteNodes(DS_IOF_Archive& archive) const { WritePointVector(archive, nodeCurve_.nodes.Value()); }
+void QXI_VGeom2D_CubicSpline::ReadNodes(DS_IOF_Archive& archive) {
+  ReadPointVector(archive, nodeCurve_.nodes.Value());
+}
+void QXI_VGeom2D_CubicSpline::WriteNodes(DS_IOF_Archive& archive) const {
+  WritePointVector(archive, nodeCurve_.nodes.Value());
+}
 
 bool QXI_VGeom2D_BSpline::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"QXI_VGeom2D_BSpline", 1);
@@ -162,5 +170,9 @@ bool QXI_VGeom2D_BSpline::SetLine(const D3DXVECTOR3& from, const D3DXVECTOR3& to
 }
 
 void QXI_VGeom2D_BSpline::AppendNode(const DX_SmartPnt& point) { AppendNodeCopy(nodeCurve_, point); }
-void QXI_VGeom2D_BSpline::ReadNodes(DS_IOF_Archive& archive) { ReadPointVector(archive, nodeCurve_.nodes.Value()); }
-void QXI_VGeom2D_BSpline::WriteNodes(DS_IOF_Archive& archive) const { WritePointVector(archive, nodeCurve_.nodes.Value()); }
+void QXI_VGeom2D_BSpline::ReadNodes(DS_IOF_Archive& archive) {
+  ReadPointVector(archive, nodeCurve_.nodes.Value());
+}
+void QXI_VGeom2D_BSpline::WriteNodes(DS_IOF_Archive& archive) const {
+  WritePointVector(archive, nodeCurve_.nodes.Value());
+}

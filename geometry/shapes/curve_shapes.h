@@ -23,7 +23,8 @@ class QXI_VGeom2D_Curve : public QXI_VGeom2D {
   // A blank shape of the named class, or an empty pointer when that is not a curve shape.
   virtual DS_SafePtr<QXI_VGeom2D_Curve> CreateCurveCopy(const std::string& className) const;
   virtual float GetLength() const { return curve_->GetLength(); }
-  virtual bool PointAtDistance(float distance, float sideOffset, D3DXVECTOR3& outPoint, D3DXVECTOR3* outDirection) const {
+  virtual bool PointAtDistance(float distance, float sideOffset, D3DXVECTOR3& outPoint,
+                               D3DXVECTOR3* outDirection) const {
     return curve_->PointAtDistance(distance, sideOffset, outPoint, outDirection);
   }
 
@@ -92,7 +93,8 @@ class QXI_VGeom2D_Polyline : public QXI_VGeom2D_NodeDefined {
   const QXI_SmartPolyline& NodeCurve() const { return nodeCurve_; }
 
  protected:
-  explicit QXI_VGeom2D_Polyline(const QXI_SmartPolyline& source) : QXI_VGeom2D_NodeDefined(nodeCurve_), nodeCurve_(source) {}
+  explicit QXI_VGeom2D_Polyline(const QXI_SmartPolyline& source)
+      : QXI_VGeom2D_NodeDefined(nodeCurve_), nodeCurve_(source) {}
 
   void AppendNode(const DX_SmartPnt& point) override;
   void ReadNodes(DS_IOF_Archive& archive) override;
@@ -139,7 +141,8 @@ class QXI_VGeom2D_CubicSpline final : public QXI_VGeom2D_NodeDefined {
   void WriteNodes(DS_IOF_Archive& archive) const override;
 
  private:
-  explicit QXI_VGeom2D_CubicSpline(const QXI_SmartCubicSpline& source) : QXI_VGeom2D_NodeDefined(nodeCurve_), nodeCurve_(source) {}
+  explicit QXI_VGeom2D_CubicSpline(const QXI_SmartCubicSpline& source)
+      : QXI_VGeom2D_NodeDefined(nodeCurve_), nodeCurve_(source) {}
 
   QXI_SmartCubicSpline nodeCurve_;
 };
@@ -165,7 +168,8 @@ class QXI_VGeom2D_BSpline final : public QXI_VGeom2D_NodeDefined {
   void WriteNodes(DS_IOF_Archive& archive) const override;
 
  private:
-  explicit QXI_VGeom2D_BSpline(const QXI_SmartBSpline& source) : QXI_VGeom2D_NodeDefined(nodeCurve_), nodeCurve_(source) {}
+  explicit QXI_VGeom2D_BSpline(const QXI_SmartBSpline& source)
+      : QXI_VGeom2D_NodeDefined(nodeCurve_), nodeCurve_(source) {}
 
   QXI_SmartBSpline nodeCurve_;
 };

@@ -41,7 +41,9 @@ class ShapeVisitor {
 // Sampling is const and allocates nothing, so a shape can be sampled every frame.
 class QXI_VGeom2D : public DS_IOF_Item {
  public:
-  static ClassRegistry<IOF_Virtual_ReaderII<QXI_VGeom2D>>& ReaderRegistry() { return FamilyRegistry<QXI_VGeom2D>(); }
+  static ClassRegistry<IOF_Virtual_ReaderII<QXI_VGeom2D>>& ReaderRegistry() {
+    return FamilyRegistry<QXI_VGeom2D>();
+  }
   // Null for a tag with no shape class (the stream then ends).
   static std::unique_ptr<QXI_VGeom2D> ReadByClassName(DS_IOF_Archive& archive) {
     return ReadFamilyByClassName<QXI_VGeom2D>(archive);
@@ -62,7 +64,9 @@ class QXI_VGeom2D : public DS_IOF_Item {
   virtual bool PointAt(float u, float v, D3DXVECTOR3& outPoint, D3DXVECTOR3* outDirection) const = 0;
   virtual bool Contains(const D3DXVECTOR3& point) const { return false; }
   // Where a ray from `point` along `direction` leaves the shape.
-  virtual bool CastToEdge(const D3DXVECTOR3& point, const D3DXVECTOR3& direction, D3DXVECTOR3& outHit) const { return false; }
+  virtual bool CastToEdge(const D3DXVECTOR3& point, const D3DXVECTOR3& direction, D3DXVECTOR3& outHit) const {
+    return false;
+  }
   // A unit direction in the plane at a uniform angle (one draw).
   virtual D3DXVECTOR3 RandomDirection() const;
   virtual D3DXVECTOR3 GetCentre() const = 0;

@@ -45,13 +45,14 @@ void QXI_GrovingLine::Load(DS_IOF_Archive& archive, int version) {
 
 float QXI_GrovingLine::GetWidthAt(float r) const {
   const float length = PathLength();
-  return width.ScaledValue() * TaperOver(r, length, widthTaper) * TaperOver(headDistance - r, length, growthWidthTaper);
+  return width.ScaledValue() * TaperOver(r, length, widthTaper) *
+         TaperOver(headDistance - r, length, growthWidthTaper);
 }
 
 float QXI_GrovingLine::GetOpacityAt(float r) const {
   const float length = PathLength();
-  return static_cast<float>(lineParams.colours.transparency.ScaledValue()) * TaperOver(r, length, opacityTaper) *
-         TaperOver(headDistance - r, length, growthOpacityTaper);
+  return static_cast<float>(lineParams.colours.transparency.ScaledValue()) *
+         TaperOver(r, length, opacityTaper) * TaperOver(headDistance - r, length, growthOpacityTaper);
 }
 
 void QXI_GrovingLine::Span(int state, float value, float& from, float& to) {

@@ -11,17 +11,20 @@
 
 // ---- the ribbon's style --------------------------------------------------------------------
 
-int LineStyle::TechniqueIndex(const ParticleSystemParams& block) { return std::clamp(block.blendMode.Value(), 0, 1); }
+int LineStyle::TechniqueIndex(const ParticleSystemParams& block) {
+  return std::clamp(block.blendMode.Value(), 0, 1);
+}
 
-int LineStyle::BackgroundCount(const ParticleSystemParams& line, bool showHead, const ParticleSystemParams& head) {
+int LineStyle::BackgroundCount(const ParticleSystemParams& line, bool showHead,
+                               const ParticleSystemParams& head) {
   int count = line.glowMode.Value() == 2 ? 1 : 0;
   if (line.blendMode.Value() >= 1) ++count;
   if (showHead && head.glowMode.Value() == 2) ++count;
   return count;
 }
 
-void LineStyle::Draw(ParticleSystemParams& block, QXI_ParticleSystemMech& mech, size_t k, QXI_PrerenderSurface& surface,
-                     DS_ABRender& renderer, int& pass) {
+void LineStyle::Draw(ParticleSystemParams& block, QXI_ParticleSystemMech& mech, size_t k,
+                     QXI_PrerenderSurface& surface, DS_ABRender& renderer, int& pass) {
   if (block.glowMode.Value() == 2) renderer.PassControl(pass, false);
   if (!block.CanDraw() || k >= mech.BufferCount()) return;
   block.DrawGlow(mech, k, renderer);
@@ -124,7 +127,10 @@ void QXI_LineCtrl::Draw(DS_ABRender& renderer, int& pass) {
 // ---- QXI_StaticLineCtrl -----------------------------------------------------------------------
 
 QXI_StaticLineCtrl::QXI_StaticLineCtrl(const QXI_StaticLineCtrl& other)
-    : QXI_LineCtrl(other), widthTaper(other.widthTaper), width(other.width), opacityTaper(other.opacityTaper),
+    : QXI_LineCtrl(other),
+      widthTaper(other.widthTaper),
+      width(other.width),
+      opacityTaper(other.opacityTaper),
       heads(other.heads) {}
 
 bool QXI_StaticLineCtrl::Save(DS_IOF_Archive& archive) {
@@ -213,7 +219,9 @@ void QXI_StaticLineCtrl::BuildStrip(float from, float to) {
   const uint32_t room = mech->QuadCount(0);
   uint32_t written = 0;
   D3DXVECTOR3 end, direction;
-  if (!mech->LockBuffer(0, [&](DX_V::PCT* out) { written = WriteStrip(out, room, from, to, end, direction); })) return;
+  if (!mech->LockBuffer(0,
+                        [&](DX_V::PCT* out) { written = WriteStrip(out, room, from, to, end, direction); }))
+    return;
   // A walk that passes fewer samples than counted leaves no stale quads drawn.
   mech->SetQuadCount(0, written);
   PlaceHead(end, direction);

@@ -14,9 +14,10 @@ struct LineStyle {
   static int TechniqueIndex(const ParticleSystemParams& block);
   // Passes that read the scene behind: the ribbon's blend mode 2, its multiply technique,
   // and the head block's blend mode 2 when heads are shown.
-  static int BackgroundCount(const ParticleSystemParams& line, bool showHead, const ParticleSystemParams& head);
-  static void Draw(ParticleSystemParams& block, QXI_ParticleSystemMech& mech, size_t k, QXI_PrerenderSurface& surface,
-                   DS_ABRender& renderer, int& pass);
+  static int BackgroundCount(const ParticleSystemParams& line, bool showHead,
+                             const ParticleSystemParams& head);
+  static void Draw(ParticleSystemParams& block, QXI_ParticleSystemMech& mech, size_t k,
+                   QXI_PrerenderSurface& surface, DS_ABRender& renderer, int& pass);
   // Loads the block's effect and sizes the surface to the back buffer.
   static void Prepare(ParticleSystemParams& block, QXI_PrerenderSurface& surface);
 };
@@ -78,7 +79,9 @@ class QXI_StaticLineCtrl : public QXI_LineCtrl {
   ParticleList EmitParticles(float) override { return {}; }
   // r is the distance from a ribbon point to the ribbon's end.
   virtual float GetWidthAt(float r) const { return width.ScaledValue(); }
-  virtual float GetOpacityAt(float r) const { return static_cast<float>(params.colours.transparency.ScaledValue()); }
+  virtual float GetOpacityAt(float r) const {
+    return static_cast<float>(params.colours.transparency.ScaledValue());
+  }
 
   // Writes the ribbon between two path distances into buffer 0, then places the head at
   // its end and writes the head's quad into buffer 1.
@@ -93,7 +96,9 @@ class QXI_StaticLineCtrl : public QXI_LineCtrl {
   void PlaceHead(const D3DXVECTOR3& endPosition, const D3DXVECTOR3& endDirection);
   // The head starts a run of `lifetime` seconds: new routines, age 0.
   void RestartHead(float lifetime);
-  DS_SafePtr<ClassicParticle> HeadParticle() const { return heads.empty() ? DS_SafePtr<ClassicParticle>() : heads.front(); }
+  DS_SafePtr<ClassicParticle> HeadParticle() const {
+    return heads.empty() ? DS_SafePtr<ClassicParticle>() : heads.front();
+  }
 
   FourPercentParams widthTaper;
   UINTSclaleTo<float> width{1.0f, 0.0f, 0};

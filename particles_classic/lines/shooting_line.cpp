@@ -205,13 +205,14 @@ float QXI_ShootingLine::WidthAt(float distance, float headDistance) const {
   return width.ScaledValue() * (tail > 0 ? Taper(f, widthTaper) : 1.0f);
 }
 
-LinePoint QXI_ShootingLine::MakeLinePoint(const D3DXVECTOR3& position, const D3DXVECTOR3& velocity, float distance,
-                                          float headDistance) const {
+LinePoint QXI_ShootingLine::MakeLinePoint(const D3DXVECTOR3& position, const D3DXVECTOR3& velocity,
+                                          float distance, float headDistance) const {
   LinePoint point;
   point.position = position;
   point.tangent = NormaliseOrUnitX(velocity);
   const float tail = static_cast<float>(tailLength.Value());
-  const float fade = tail > 0 ? Taper(1 - (headDistance - distance) / tail, lineParams.opacityEnvelope) : 1.0f;
+  const float fade =
+      tail > 0 ? Taper(1 - (headDistance - distance) / tail, lineParams.opacityEnvelope) : 1.0f;
   SetPointColour(point, lineParams, lineParams.colours.transparency.ScaledValue() * fade / 255.0f);
   point.v = TextureV(distance, TexturePeriod(width.ScaledValue(), lineParams));
   return point;
@@ -277,7 +278,8 @@ void QXI_ShootingLine::Update(float time) {
   mech->SetQuadCount(1, n);
   const uint32_t room = mech->QuadCount(1);
   uint32_t written = 0;
-  if (mech->LockBuffer(1, [&](DX_V::PCT* out) { written = WriteRibbons(out, room); })) mech->SetQuadCount(1, written);
+  if (mech->LockBuffer(1, [&](DX_V::PCT* out) { written = WriteRibbons(out, room); }))
+    mech->SetQuadCount(1, written);
 }
 
 void QXI_ShootingLine::Draw(DS_ABRender& renderer, int& pass) {

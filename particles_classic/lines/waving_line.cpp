@@ -117,7 +117,8 @@ D3DXVECTOR3 QXI_WavingLine::WavePoint(int i, float time) const {
   const float u = static_cast<float>(i) / static_cast<float>(segments);
   const float a = static_cast<float>(amplitude.Value());
   const float a1 = std::sin(u * kPi / 2) * a * std::sin(time);
-  const float a2 = (std::cos(u * kPi) - std::cos(u * 2 * kPi)) * 0.5f * a * swing.ScaledValue() * std::cos(time * 1.7f);
+  const float a2 =
+      (std::cos(u * kPi) - std::cos(u * 2 * kPi)) * 0.5f * a * swing.ScaledValue() * std::cos(time * 1.7f);
   return start.Value() + direction * (length * u) + normal * (a1 + a2);
 }
 
@@ -125,13 +126,15 @@ D3DXVECTOR3 QXI_WavingLine::WaveTangent(int i, float time) const {
   const float u = static_cast<float>(i) / static_cast<float>(segments);
   const float a = static_cast<float>(amplitude.Value());
   const float s = swing.ScaledValue();
-  const float across = a * (kPi / 2) * std::cos(u * kPi / 2) * std::sin(time) -
-                       0.5f * a * s * (kPi * std::sin(u * kPi) - 2 * kPi * std::sin(u * 2 * kPi)) * std::cos(time * 1.7f);
+  const float across =
+      a * (kPi / 2) * std::cos(u * kPi / 2) * std::sin(time) -
+      0.5f * a * s * (kPi * std::sin(u * kPi) - 2 * kPi * std::sin(u * 2 * kPi)) * std::cos(time * 1.7f);
   // A line of no length has no direction of its own: it lies along x.
   return NormaliseOrUnitX(direction * length + normal * across);
 }
 
-uint32_t QXI_WavingLine::WriteWave(DX_V::PCT* out, float time, D3DXVECTOR3& endPosition, D3DXVECTOR3& endTangent) const {
+uint32_t QXI_WavingLine::WriteWave(DX_V::PCT* out, float time, D3DXVECTOR3& endPosition,
+                                   D3DXVECTOR3& endTangent) const {
   const float w = width.ScaledValue();
   const float period = TexturePeriod(w, lineParams);
   const float opacity = static_cast<float>(lineParams.colours.transparency.ScaledValue()) / 255.0f;
@@ -176,7 +179,8 @@ void QXI_WavingLine::Update(float time) {
     if (2 * n > mesh.IndexCapacity()) mesh.AllocateQuads(n);
     mech->SetQuadCount(0, n);
     if (mech->QuadCount(0) >= n) {
-      drawn = mech->LockBuffer(0, [&](DX_V::PCT* out) { written = WriteWave(out, swingTime, endPosition, endTangent); });
+      drawn = mech->LockBuffer(
+          0, [&](DX_V::PCT* out) { written = WriteWave(out, swingTime, endPosition, endTangent); });
     }
     if (drawn) mech->SetQuadCount(0, written);
   }

@@ -3,8 +3,7 @@
 #include <cmath>
 #include <limits>
 
-ClassicParticle::ClassicParticle(const D3DXVECTOR3& start)
-    : values{0, 0, 0, 0, 0, 0, 0}, color(0) {
+ClassicParticle::ClassicParticle(const D3DXVECTOR3& start) : values{0, 0, 0, 0, 0, 0, 0}, color(0) {
   Reset(start);
 }
 

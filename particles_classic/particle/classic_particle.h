@@ -38,8 +38,8 @@ class ClassicParticle : public FreeListAllocated {
   float values[7];           // 0 age, 1 size, 2, 3 rotation, 6 place across a path band
   float factors[7];          // per-step multipliers: 1 size, 4 and 5 offsets, 6 band scale
   int pathIndex;
-  float texTransform[4];     // u scale, v scale, u offset, v offset
-  uint32_t color;            // COLORREF
+  float texTransform[4];  // u scale, v scale, u offset, v offset
+  uint32_t color;         // COLORREF
   uint32_t userWord;
   RoutineList routines;
   DS_SafePtr<InnerParticleRoutine> controlRoutine;

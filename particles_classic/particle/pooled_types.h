@@ -1,8 +1,8 @@
 #pragma once
 #include <list>
 
-#include "core/params/safe_ptr.h"
 #include "core/params/free_list.h"
+#include "core/params/safe_ptr.h"
 
 class ClassicParticle;
 class InnerParticleRoutine;

@@ -74,10 +74,14 @@ void QXI_ParticlePath::SetUpParticle(ClassicParticle& p) {
   const bool tapered = endRampStart.Value() > startRamp.Value();
   const float w0 = tapered ? startWidth.ScaledValue() : 0.0f;
   const float w1 = tapered ? endWidth.ScaledValue() : 0.0f;
-  p.AddRoutine(DS_SafePtr<InnerParticleRoutine>(new IPR_IncrementM(6, w0, 1, 0, startRamp.ScaledValue() * length)), false);
   p.AddRoutine(
-      DS_SafePtr<InnerParticleRoutine>(new IPR_IncrementM(6, 1, w1, endRampStart.ScaledValue() * length, length)), false);
-  params.InitParticle(p, DS_SafePtr<InnerParticleRoutine>(new IPR_PathTracker(path, speed, width, speedSpread.ScaledValue())));
+      DS_SafePtr<InnerParticleRoutine>(new IPR_IncrementM(6, w0, 1, 0, startRamp.ScaledValue() * length)),
+      false);
+  p.AddRoutine(DS_SafePtr<InnerParticleRoutine>(
+                   new IPR_IncrementM(6, 1, w1, endRampStart.ScaledValue() * length, length)),
+               false);
+  params.InitParticle(p, DS_SafePtr<InnerParticleRoutine>(
+                             new IPR_PathTracker(path, speed, width, speedSpread.ScaledValue())));
 }
 
 ParticleList QXI_ParticlePath::EmitParticles(float step) {

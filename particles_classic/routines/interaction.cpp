@@ -35,8 +35,12 @@ PRC_CrossQuad::PRC_CrossQuad(const MediaQuad& quad) {
 }
 
 void SweepInteractions(ParticleList& list, float halfSize, RoutineAction& action) {
-  const auto top = [halfSize](const DS_SafePtr<ClassicParticle>& p) { return p->position.y - p->values[1] * halfSize; };
-  list.sort([&top](const DS_SafePtr<ClassicParticle>& x, const DS_SafePtr<ClassicParticle>& y) { return top(x) < top(y); });
+  const auto top = [halfSize](const DS_SafePtr<ClassicParticle>& p) {
+    return p->position.y - p->values[1] * halfSize;
+  };
+  list.sort([&top](const DS_SafePtr<ClassicParticle>& x, const DS_SafePtr<ClassicParticle>& y) {
+    return top(x) < top(y);
+  });
 
   for (auto a = list.begin(); a != list.end(); ++a) {
     ClassicParticle& pa = **a;

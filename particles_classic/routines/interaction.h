@@ -12,7 +12,9 @@ class IPR_InteractionRoutine : public InnerParticleRoutine {
  public:
   bool Apply(float step, ClassicParticle& p) override;
   // Each takes ownership of a newly made object.
-  void SetCondition(RoutineCondition* newCondition) { condition = DS_SafePtr<RoutineCondition>(newCondition); }
+  void SetCondition(RoutineCondition* newCondition) {
+    condition = DS_SafePtr<RoutineCondition>(newCondition);
+  }
   void SetAction(RoutineAction* newAction) { action = DS_SafePtr<RoutineAction>(newAction); }
 
   DS_SafePtr<RoutineCondition> condition;

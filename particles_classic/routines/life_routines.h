@@ -20,7 +20,8 @@ class IPR_ConstantAge : public InnerParticleRoutine {
 // lifetime is a distance.
 class IPR_ConstDistance : public IPR_ConstantAge {
  public:
-  IPR_ConstDistance(float lifetime, const UINTSclaleTo<float>& speed) : IPR_ConstantAge(lifetime), speed(&speed) {}
+  IPR_ConstDistance(float lifetime, const UINTSclaleTo<float>& speed)
+      : IPR_ConstantAge(lifetime), speed(&speed) {}
   bool Apply(float step, ClassicParticle& p) override;
 
   const UINTSclaleTo<float>* speed;

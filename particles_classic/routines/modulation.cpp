@@ -20,7 +20,8 @@ void AttachModulation(const ModeTwoScaledParams& params, int channel, ClassicPar
       break;
     }
     case 2:
-      p.AddRoutine(DS_SafePtr<InnerParticleRoutine>(new IPR_Perlin(p, channel, 4 * a, centred ? 0 : 1 - a, f)), false);
+      p.AddRoutine(
+          DS_SafePtr<InnerParticleRoutine>(new IPR_Perlin(p, channel, 4 * a, centred ? 0 : 1 - a, f)), false);
       break;
     default:
       break;

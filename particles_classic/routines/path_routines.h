@@ -14,8 +14,8 @@
 class IPR_PathTracker : public IPR_ConstantAge {
  public:
   // The speed factor is drawn uniformly in [1, 2 - minFactor] (one rand() draw).
-  IPR_PathTracker(const QXI_Curve& path, const UINTSclaleTo<float>& speed, const MediaParamTB<unsigned int>& width,
-                  float minFactor);
+  IPR_PathTracker(const QXI_Curve& path, const UINTSclaleTo<float>& speed,
+                  const MediaParamTB<unsigned int>& width, float minFactor);
   bool Apply(float step, ClassicParticle& p) override;
   // The length of the path's samples: the end of its last segment.
   float GetLifetime() const override;

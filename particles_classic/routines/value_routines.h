@@ -37,7 +37,11 @@ class IPR_Increment : public FloatParamRoutine {
 class IPR_IncrementM : public FloatParamRoutine {
  public:
   IPR_IncrementM(int channel, float startValue, float endValue, float startAge, float endAge)
-      : FloatParamRoutine(channel), startValue(startValue), endValue(endValue), startAge(startAge), endAge(endAge) {}
+      : FloatParamRoutine(channel),
+        startValue(startValue),
+        endValue(endValue),
+        startAge(startAge),
+        endAge(endAge) {}
   bool Apply(float step, ClassicParticle& p) override;
 
   float startValue;
@@ -50,7 +54,11 @@ class IPR_IncrementM : public FloatParamRoutine {
 class IPR_Harmonic : public OscilationRoutine {
  public:
   IPR_Harmonic(int channel, float phase, float offset, float frequency, float amplitude)
-      : OscilationRoutine(channel), phase(phase), offset(offset), frequency(frequency), amplitude(amplitude) {}
+      : OscilationRoutine(channel),
+        phase(phase),
+        offset(offset),
+        frequency(frequency),
+        amplitude(amplitude) {}
   bool Apply(float step, ClassicParticle& p) override;
   // The factor this routine multiplies by at the particle's current age.
   float Value(const ClassicParticle& p) const;

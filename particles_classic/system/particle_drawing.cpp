@@ -53,7 +53,8 @@ uint32_t ParticleSystemParams::WriteQuads(DX_V::PCT* out, uint32_t room, const P
   return written;
 }
 
-void ParticleSystemParams::BuildParticleQuads(const ParticleList& list, QXI_ParticleSystemMech& mech, size_t k) const {
+void ParticleSystemParams::BuildParticleQuads(const ParticleList& list, QXI_ParticleSystemMech& mech,
+                                              size_t k) const {
   if (!CanDraw()) return;
   const uint32_t n = static_cast<uint32_t>(std::min<size_t>(list.size(), kMaxQuads));
   mech.FillBuffer(k, n, textureSets.front(), *this);

@@ -17,7 +17,11 @@ QXI_ParticleSystemCtrl::QXI_ParticleSystemCtrl() {
 }
 
 QXI_ParticleSystemCtrl::QXI_ParticleSystemCtrl(const QXI_ParticleSystemCtrl& other)
-    : DS_ABObj_Constructor(other), params(other.params), speed(other.speed), particles(other.particles), mech(other.mech) {}
+    : DS_ABObj_Constructor(other),
+      params(other.params),
+      speed(other.speed),
+      particles(other.particles),
+      mech(other.mech) {}
 
 QXI_ParticleSystemCtrl::~QXI_ParticleSystemCtrl() {
   bindings_.ClearControls();

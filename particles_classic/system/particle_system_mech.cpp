@@ -37,7 +37,8 @@ void QXI_ParticleSystemMech::SetQuadCount(size_t k, uint32_t n) {
   if (k < buffers_.size()) quadCounts_[k] = std::min<uint32_t>(n, buffers_[k].IndexCapacity() / 2);
 }
 
-void QXI_ParticleSystemMech::SetQuadTexCoords(size_t k, const TextureSet& texture, const ParticleSystemParams& params) {
+void QXI_ParticleSystemMech::SetQuadTexCoords(size_t k, const TextureSet& texture,
+                                              const ParticleSystemParams& params) {
   if (k >= buffers_.size()) return;
   const uint32_t room = std::min<uint32_t>(buffers_[k].IndexCapacity() / 2, buffers_[k].VertexCapacity() / 4);
   if (room == 0) return;

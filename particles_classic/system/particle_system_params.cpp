@@ -16,7 +16,9 @@ constexpr uint32_t kWhiteColour = 0x00FFFFFF;
 
 float Random01() { return static_cast<float>(std::rand()) / 32767.0f; }
 
-void ReadUIntDirect(DS_IOF_Archive& archive, MediaParamTB<unsigned int>& param) { archive->ReadUInt(param.Value()); }
+void ReadUIntDirect(DS_IOF_Archive& archive, MediaParamTB<unsigned int>& param) {
+  archive->ReadUInt(param.Value());
+}
 
 // Files the link's bytes with the document being saved, then writes its key.
 void SaveEffectLink(DS_IOF_Archive& archive, const DS_FileLink3& link) {
@@ -295,7 +297,8 @@ void ParticleSystemParams::SetAtlasCell(ClassicParticle& p) const {
   p.texTransform[3] = static_cast<float>(row) / static_cast<float>(r);
 }
 
-void ParticleSystemParams::InitParticle(ClassicParticle& p, const DS_SafePtr<InnerParticleRoutine>& controlRoutine) const {
+void ParticleSystemParams::InitParticle(ClassicParticle& p,
+                                        const DS_SafePtr<InnerParticleRoutine>& controlRoutine) const {
   SetAtlasCell(p);
   if (controlRoutine) p.SetControlRoutine(controlRoutine);
   p.AddRoutine(DS_SafePtr<InnerParticleRoutine>(new IPR_Color(colours, Random01())), true);
@@ -304,10 +307,17 @@ void ParticleSystemParams::InitParticle(ClassicParticle& p, const DS_SafePtr<Inn
   p.values[1] = Random01();
   p.values[2] = Random01();
   switch (spinDirection.Value()) {
-    case 0: p.values[3] = magnitude; break;
-    case 1: p.values[3] = -magnitude; break;
-    case 2: p.values[3] = std::rand() % 2 == 0 ? magnitude : -magnitude; break;
-    default: break;
+    case 0:
+      p.values[3] = magnitude;
+      break;
+    case 1:
+      p.values[3] = -magnitude;
+      break;
+    case 2:
+      p.values[3] = std::rand() % 2 == 0 ? magnitude : -magnitude;
+      break;
+    default:
+      break;
   }
   const float spread = static_cast<float>(startAngleSpread.Value());
   const float angle = static_cast<float>(startAngle.Value()) + RandomInRange(-spread, spread);
@@ -355,7 +365,8 @@ float ParticleSystemParams::LifeFactor(const ClassicParticle& p, bool bare, floa
 }
 
 float ParticleSystemParams::SizeFactor(const ClassicParticle& p) const {
-  return LifeFactor(p, (flags & kBareSizeFactor) != 0, sizeVariation.ScaledValue(), p.values[1], 1, sizeEnvelope);
+  return LifeFactor(p, (flags & kBareSizeFactor) != 0, sizeVariation.ScaledValue(), p.values[1], 1,
+                    sizeEnvelope);
 }
 
 float ParticleSystemParams::OpacityFactor(const ClassicParticle& p) const {
@@ -381,7 +392,8 @@ void ParticleSystemParams::LoadTextures() {
   DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr);
   if (!document) return;
   const DWORD filter = (flags & kStretchImages) ? D3DX_DEFAULT : D3DX_FILTER_NONE;
-  for (const DS_ImageFileLink& link : images.Value().imageLinks) textureSets.push_back(document->GetTextureSet(link, filter));
+  for (const DS_ImageFileLink& link : images.Value().imageLinks)
+    textureSets.push_back(document->GetTextureSet(link, filter));
 }
 
 void ParticleSystemParams::LoadEffect() {

@@ -12,7 +12,9 @@ using EffectList = QXI_SmartVectorPtr<QXI_ParticlSystem_Effect>;
 class PtclTr_EffectsVector : public QXI_PtclTransform {
  public:
   // `list` is the emitter's, which outlives its particles; `source` may be null.
-  PtclTr_EffectsVector(const EffectList* list, const QXI_VGeom2D* source) : list_(list) { clock_.source = source; }
+  PtclTr_EffectsVector(const EffectList* list, const QXI_VGeom2D* source) : list_(list) {
+    clock_.source = source;
+  }
   // Drops the copies held, then copies every effect of the list afresh and lets each
   // copy set the particle up.
   void Reset(PtclSysParticle& particle) override;
@@ -22,7 +24,8 @@ class PtclTr_EffectsVector : public QXI_PtclTransform {
   const EffectClock& Clock() const { return clock_; }
 
  private:
-  using Copies = std::vector<DS_SafePtr<QXI_ParticlSystem_Effect>, FreeListAllocator<DS_SafePtr<QXI_ParticlSystem_Effect>>>;
+  using Copies = std::vector<DS_SafePtr<QXI_ParticlSystem_Effect>,
+                             FreeListAllocator<DS_SafePtr<QXI_ParticlSystem_Effect>>>;
 
   Copies effects_;
   const EffectList* list_;

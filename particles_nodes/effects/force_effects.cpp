@@ -7,7 +7,8 @@
 // ---- gravitation
 
 QXI_PtclSysEffect_ForceGravitation::QXI_PtclSysEffect_ForceGravitation()
-    : direction(DS_SafePtr<QXI_SmartAngle>::Create(270u)), strength(DS_SafePtr<UINTSclaleTo<float>>::Create()) {}
+    : direction(DS_SafePtr<QXI_SmartAngle>::Create(270u)),
+      strength(DS_SafePtr<UINTSclaleTo<float>>::Create()) {}
 
 bool QXI_PtclSysEffect_ForceGravitation::Apply(const EffectClock&, PtclSysParticle& particle) {
   const D3DXVECTOR4& unit = direction->UnitX();
@@ -30,7 +31,8 @@ void QXI_PtclSysEffect_ForceGravitation::Load(DS_IOF_Archive& archive, int) {
 
 // ---- drag
 
-QXI_PtclSysEffect_ForceDrag::QXI_PtclSysEffect_ForceDrag() : drag(DS_SafePtr<UINTSclaleTo<float>>::Create(-0.0001f, 0.0f, 0u)) {}
+QXI_PtclSysEffect_ForceDrag::QXI_PtclSysEffect_ForceDrag()
+    : drag(DS_SafePtr<UINTSclaleTo<float>>::Create(-0.0001f, 0.0f, 0u)) {}
 
 bool QXI_PtclSysEffect_ForceDrag::Apply(const EffectClock&, PtclSysParticle& particle) {
   const D3DXVECTOR3 v = particle.GetWorldVelocity();
@@ -65,6 +67,7 @@ bool QXI_PtclSysEffect_MotionLaw::Save(DS_IOF_Archive& archive) {
 }
 
 void QXI_PtclSysEffect_MotionLaw::Load(DS_IOF_Archive& archive, int) {
-  law = DS_SafePtr<QXI_PtclSys_MotionLaw>(QXI_IOF_Item::ReadByClassName<QXI_PtclSys_MotionLaw>(archive).release());
+  law = DS_SafePtr<QXI_PtclSys_MotionLaw>(
+      QXI_IOF_Item::ReadByClassName<QXI_PtclSys_MotionLaw>(archive).release());
   QXI_ParticlSystem_Effect::Load(archive, archive.ReadParentVersion());
 }

@@ -11,8 +11,9 @@ QXI_PtclSysEffect_ColorD::QXI_PtclSysEffect_ColorD() : colors(DS_SafePtr<ColorSo
 void QXI_PtclSysEffect_ColorD::Paint(PtclSysParticle& particle, float t) const {
   const unsigned long c = colors->GetColor(t);
   constexpr float kPerByte = 0.003921569f;
-  particle.colour = D3DXVECTOR3(static_cast<float>(c & 255) * kPerByte, static_cast<float>((c >> 8) & 255) * kPerByte,
-                                static_cast<float>((c >> 16) & 255) * kPerByte);
+  particle.colour =
+      D3DXVECTOR3(static_cast<float>(c & 255) * kPerByte, static_cast<float>((c >> 8) & 255) * kPerByte,
+                  static_cast<float>((c >> 16) & 255) * kPerByte);
 }
 
 bool QXI_PtclSysEffect_ColorD::Apply(const EffectClock&, PtclSysParticle& particle) {
@@ -71,7 +72,8 @@ void QXI_PtclSysEffect_BgTex::Load(DS_IOF_Archive& archive, int) {
 // ---- texture scroll
 
 QXI_PtclSysEffect_ScrollTex::QXI_PtclSysEffect_ScrollTex()
-    : speed(DS_SafePtr<UINTSclaleTo<float>>::Create(0.005f, 0.0f, 100u)), direction(DS_SafePtr<MediaParamT<int>>::Create()) {}
+    : speed(DS_SafePtr<UINTSclaleTo<float>>::Create(0.005f, 0.0f, 100u)),
+      direction(DS_SafePtr<MediaParamT<int>>::Create()) {}
 
 bool QXI_PtclSysEffect_ScrollTex::Apply(const EffectClock& clock, PtclSysParticle& particle) {
   scroll += speed->ScaledValue() * clock.step;

@@ -16,7 +16,9 @@ void ReadSharedModeScaledParams(DS_IOF_Archive& archive, DS_SafePtr<ModeScaledPa
   Shared(param).Load(archive);
 }
 
-void ReadSharedSpreadParam(DS_IOF_Archive& archive, DS_SafePtr<SpreadFloatParam>& param) { Shared(param).Load(archive); }
+void ReadSharedSpreadParam(DS_IOF_Archive& archive, DS_SafePtr<SpreadFloatParam>& param) {
+  Shared(param).Load(archive);
+}
 
 void ReadSharedAngleSpreadParam(DS_IOF_Archive& archive, DS_SafePtr<AngleSpreadParam>& param) {
   Shared(param).Load(archive);
@@ -34,6 +36,10 @@ void ReadSharedScaledParam(DS_IOF_Archive& archive, DS_SafePtr<UINTSclaleTo<floa
   LoadParam(archive, Shared(param));
 }
 
-void ReadSharedAngleParam(DS_IOF_Archive& archive, DS_SafePtr<QXI_SmartAngle>& param) { LoadParam(archive, Shared(param)); }
+void ReadSharedAngleParam(DS_IOF_Archive& archive, DS_SafePtr<QXI_SmartAngle>& param) {
+  LoadParam(archive, Shared(param));
+}
 
-void ReadSharedColorSource(DS_IOF_Archive& archive, DS_SafePtr<ColorSource>& param) { Shared(param).Load(archive); }
+void ReadSharedColorSource(DS_IOF_Archive& archive, DS_SafePtr<ColorSource>& param) {
+  Shared(param).Load(archive);
+}

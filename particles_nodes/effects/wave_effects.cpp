@@ -52,7 +52,8 @@ void QXI_PtclSysEffect_TimeFunc::Load(DS_IOF_Archive& archive, int version) {
 
 // ---- vibration
 
-QXI_PtclSysEffect_Vibration::QXI_PtclSysEffect_Vibration() : direction(DS_SafePtr<QXI_SmartAngle>::Create(90u)) {
+QXI_PtclSysEffect_Vibration::QXI_PtclSysEffect_Vibration()
+    : direction(DS_SafePtr<QXI_SmartAngle>::Create(90u)) {
   wave->amplitude.SetScale(1.0f);
 }
 

@@ -23,7 +23,9 @@ bool QXI_PtclSys_MotionLaw::Save(DS_IOF_Archive& archive) {
   return true;
 }
 
-float QXI_PtclSys_MotionLaw::DrawSpeed(const GraphSpreadParam& speed) { return speed.ValueAt(0, RandomInRange(0, 1)); }
+float QXI_PtclSys_MotionLaw::DrawSpeed(const GraphSpreadParam& speed) {
+  return speed.ValueAt(0, RandomInRange(0, 1));
+}
 
 // ---- kinematic
 

@@ -53,11 +53,13 @@ void SpinParams::Save(DS_IOF_Archive& archive) const {
 // ---- random pairs
 
 RandomSpreadPair::RandomSpreadPair() : param(MakeUnitSpread()), spreadPosition(RandomInRange(0, 1)) {}
-RandomSpreadPair::RandomSpreadPair(const RandomSpreadPair& other) : param(other.param), spreadPosition(RandomInRange(0, 1)) {}
+RandomSpreadPair::RandomSpreadPair(const RandomSpreadPair& other)
+    : param(other.param), spreadPosition(RandomInRange(0, 1)) {}
 
 RandomAnglePair::RandomAnglePair()
     : param(DS_SafePtr<AngleSpreadParam>::Create()), spreadPosition(RandomInRange(0, 1)) {}
-RandomAnglePair::RandomAnglePair(const RandomAnglePair& other) : param(other.param), spreadPosition(RandomInRange(0, 1)) {}
+RandomAnglePair::RandomAnglePair(const RandomAnglePair& other)
+    : param(other.param), spreadPosition(RandomInRange(0, 1)) {}
 
 RandomSignMode::RandomSignMode() : mode(DS_SafePtr<MediaParamT<int>>::Create()), sign(RandomSign()) {}
 RandomSignMode::RandomSignMode(const RandomSignMode& other) : mode(other.mode), sign(RandomSign()) {}

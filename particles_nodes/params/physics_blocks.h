@@ -12,9 +12,9 @@ class TrackMotionParams {
   void Save(DS_IOF_Archive& archive) const;
 
   UINTSclaleTo<float> speed{1.0f, 0.0f, 50};  // curve units per second
-  MediaParamT<int> pingPong{1};                // forth and back instead of restarting
-  MediaParamT<int> easing;                     // 0 linear, 1 to 4 the easing curves
-  MediaParamT<int> orientation;                // 0 none, 1 tangent, 2 mirror x, 3 mirror y
+  MediaParamT<int> pingPong{1};               // forth and back instead of restarting
+  MediaParamT<int> easing;                    // 0 linear, 1 to 4 the easing curves
+  MediaParamT<int> orientation;               // 0 none, 1 tangent, 2 mirror x, 3 mirror y
 };
 
 // The motion block every track holds: the motion, then the perspective.

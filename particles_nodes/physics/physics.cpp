@@ -72,7 +72,8 @@ void QXI_PtclSysPhys_Points::Refresh(ParticleList& out) {
 }
 
 void QXI_PtclSysPhys_Points::SortByDepth() {
-  std::sort(particles.begin(), particles.end(), [](const DS_SafePtr<PtclSysParticle>& a, const DS_SafePtr<PtclSysParticle>& b) {
-    return a->GetWorldPosition().z > b->GetWorldPosition().z;
-  });
+  std::sort(particles.begin(), particles.end(),
+            [](const DS_SafePtr<PtclSysParticle>& a, const DS_SafePtr<PtclSysParticle>& b) {
+              return a->GetWorldPosition().z > b->GetWorldPosition().z;
+            });
 }

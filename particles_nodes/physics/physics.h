@@ -17,7 +17,9 @@ class PtclSysOrigin {
   // A new shape made from the current one (which may be null), or null.
   virtual std::unique_ptr<QXI_VGeom2D> MakeShape(const QXI_VGeom2D* current) = 0;
 
-  static ClassRegistry<IOF_Virtual_ReaderII<PtclSysOrigin>>& ReaderRegistry() { return FamilyRegistry<PtclSysOrigin>(); }
+  static ClassRegistry<IOF_Virtual_ReaderII<PtclSysOrigin>>& ReaderRegistry() {
+    return FamilyRegistry<PtclSysOrigin>();
+  }
   // An empty holder when the name is not registered.
   static DS_SafePtr<PtclSysOrigin> CreateByName(const qxi_string& name);
 };

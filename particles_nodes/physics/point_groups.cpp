@@ -1,8 +1,8 @@
 #include "particles_nodes/physics/point_groups.h"
 
 #include "core/params/param_archive.h"
-#include "particles_nodes/transforms/path_transforms.h"
 #include "particles_nodes/transforms/look_transforms.h"
+#include "particles_nodes/transforms/path_transforms.h"
 #include "particles_nodes/transforms/value_transforms.h"
 
 namespace {

@@ -31,7 +31,9 @@ class QXI_PtclSysPhys_ConstPntGroup : public QXI_PtclSysPhys_Points {
   bool Save(DS_IOF_Archive& archive) override;
   // Stops making particles once the physics is full.
   void Emit(const ParticleList& parents, ParticleList& out) override;
-  void OnParticleCreated(PtclSysParticle& particle) override { particle.flags |= PtclSysParticle::kDiesWithParent; }
+  void OnParticleCreated(PtclSysParticle& particle) override {
+    particle.flags |= PtclSysParticle::kDiesWithParent;
+  }
   void Load(DS_IOF_Archive& archive, int version);
 
   MediaParamT<unsigned int> count{1};

@@ -7,12 +7,18 @@ namespace {
 // Null for an index outside 0..5.
 D3DXVECTOR3* ParticleVector(PtclSysParticle& p, int k) {
   switch (k) {
-    case 0: return &p.position;
-    case 1: return &p.velocity;
-    case 2: return &p.acceleration;
-    case 3: return &p.direction;
-    case 4: return &p.colour;
-    case 5: return &p.displacement;
+    case 0:
+      return &p.position;
+    case 1:
+      return &p.velocity;
+    case 2:
+      return &p.acceleration;
+    case 3:
+      return &p.direction;
+    case 4:
+      return &p.colour;
+    case 5:
+      return &p.displacement;
   }
   return nullptr;
 }

@@ -24,7 +24,8 @@ class PtclTr_Color : public QXI_PtclTransform {
 // cycle that ends kills the particle unless the loop setting is 1.
 class PtclTr_TexAtlasAnimation : public QXI_PtclTransform {
  public:
-  PtclTr_TexAtlasAnimation(int columns, int rows, const UINTSclaleTo<float>* frameRate, const MediaParamT<int>* loop)
+  PtclTr_TexAtlasAnimation(int columns, int rows, const UINTSclaleTo<float>* frameRate,
+                           const MediaParamT<int>* loop)
       : columns_(columns), rows_(rows), frameRate_(frameRate), loop_(loop) {}
   bool Apply(float dt, PtclSysParticle& particle) override;
 

@@ -28,7 +28,8 @@ class PtclTr_Circular : public QXI_PtclTransform {
 // centre stays.
 class PtclTr_Radial : public QXI_PtclTransform {
  public:
-  PtclTr_Radial(float r, const D3DXVECTOR3& centre, const SpreadFloatParam* speed, const MediaParamT<int>* setting)
+  PtclTr_Radial(float r, const D3DXVECTOR3& centre, const SpreadFloatParam* speed,
+                const MediaParamT<int>* setting)
       : r_(r), centre_(centre), speed_(speed), setting_(setting) {}
   bool Apply(float dt, PtclSysParticle& particle) override;
 
@@ -44,8 +45,8 @@ class PtclTr_Radial : public QXI_PtclTransform {
 // spiral motion; the radial part moves the position only through a kinematic transform.
 class PtclTr_Spiral : public QXI_PtclTransform {
  public:
-  PtclTr_Spiral(float r, float sign, const SpiralMotionParams* spiral, const QXI_SmartGeom<QXI_VGeom2D>* shape,
-                const D3DXVECTOR3* centreOffset)
+  PtclTr_Spiral(float r, float sign, const SpiralMotionParams* spiral,
+                const QXI_SmartGeom<QXI_VGeom2D>* shape, const D3DXVECTOR3* centreOffset)
       : r_(r), sign_(sign), spiral_(spiral), shape_(shape), centreOffset_(centreOffset) {}
   bool Apply(float dt, PtclSysParticle& particle) override;
 

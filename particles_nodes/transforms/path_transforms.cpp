@@ -12,10 +12,14 @@ constexpr float kReferenceLap = 100;
 
 float Ease(int mode, float t) {
   switch (mode) {
-    case 1: return 1 - (std::cos(kPi * t) + 1) / 2;
-    case 2: return t * t;
-    case 3: return 3 * t * t - 2 * t * t * t;
-    case 4: return t * t * t * (6 * t * t - 15 * t + 10);
+    case 1:
+      return 1 - (std::cos(kPi * t) + 1) / 2;
+    case 2:
+      return t * t;
+    case 3:
+      return 3 * t * t - 2 * t * t * t;
+    case 4:
+      return t * t * t * (6 * t * t - 15 * t + 10);
   }
   return t;
 }
@@ -40,7 +44,8 @@ bool PtclTr_PathTracker::Apply(float dt, PtclSysParticle& p) {
   const std::vector<CurveSample>& samples = cursor_->Samples();
   const int index = cursor_->SegmentIndex();
   const float total = samples.size() >= 2 ? samples[samples.size() - 2].cumulative : 0;
-  const float passed = index > 0 && static_cast<size_t>(index) <= samples.size() ? samples[index - 1].cumulative : 0;
+  const float passed =
+      index > 0 && static_cast<size_t>(index) <= samples.size() ? samples[index - 1].cumulative : 0;
   p.lifeFraction = total > 0 ? (passed + cursor_->Distance()) / total : 0;
   return more;
 }

@@ -31,7 +31,8 @@ class PtclTr_FollowCurve : public QXI_PtclTransform {
   using Curve = QXI_SmartGeom<QXI_VGeom2D_Curve>;
 
   // Starts waiting before its first lap, the timer at the start pause.
-  PtclTr_FollowCurve(const Curve* curve, const TrackPerspectiveParams* motion, const TrackTimingParams* timing);
+  PtclTr_FollowCurve(const Curve* curve, const TrackPerspectiveParams* motion,
+                     const TrackTimingParams* timing);
   bool Apply(float dt, PtclSysParticle& particle) override;
 
  protected:

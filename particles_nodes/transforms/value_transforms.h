@@ -31,7 +31,8 @@ class PtclTr_PrmMultiplicator : public PtclTr_FloatPrm {
 // Multiplies by the owner's value, read every step.
 class PtclTr_FloatPrmMultip : public PtclTr_FloatPrm {
  public:
-  PtclTr_FloatPrmMultip(int index, const UINTSclaleTo<float>* value) : PtclTr_FloatPrm(index), value_(value) {}
+  PtclTr_FloatPrmMultip(int index, const UINTSclaleTo<float>* value)
+      : PtclTr_FloatPrm(index), value_(value) {}
   bool Apply(float dt, PtclSysParticle& particle) override;
 
  private:

@@ -79,9 +79,13 @@ long DS_Sound_Ctrl::GraphBalance(int balance) {
   return Clamp(std::trunc((static_cast<double>(balance) - 50) * 200 * 0.4), -10000, 10000);
 }
 
-long DS_Sound_Ctrl::BufferVolume(int volume) { return Clamp((static_cast<double>(volume) - 100) * 50, -10000, 0); }
+long DS_Sound_Ctrl::BufferVolume(int volume) {
+  return Clamp((static_cast<double>(volume) - 100) * 50, -10000, 0);
+}
 
-long DS_Sound_Ctrl::BufferPan(int balance) { return Clamp((static_cast<double>(balance) - 50) * 100, -10000, 10000); }
+long DS_Sound_Ctrl::BufferPan(int balance) {
+  return Clamp((static_cast<double>(balance) - 50) * 100, -10000, 10000);
+}
 
 void DS_Sound_Ctrl::TakeLength(int32_t hundredths) {
   lengthHundredths = hundredths;

@@ -55,7 +55,8 @@ bool ReadWaveData(const uint8_t* bytes, uint32_t size, WaveData& wave) {
   if (!file.FindWaveChunk(mmioFOURCC('f', 'm', 't', ' '), chunk)) return false;
   wave.format = WAVEFORMATEX{};
   const LONG formatBytes = static_cast<LONG>(std::min<DWORD>(chunk.cksize, sizeof(WAVEFORMATEX)));
-  if (mmioRead(file.handle(), reinterpret_cast<HPSTR>(&wave.format), formatBytes) != formatBytes) return false;
+  if (mmioRead(file.handle(), reinterpret_cast<HPSTR>(&wave.format), formatBytes) != formatBytes)
+    return false;
   // The bytes after the first 18 are not kept, so none may be claimed: DirectSound would
   // read them from beyond the structure.
   wave.format.cbSize = 0;
@@ -105,7 +106,8 @@ void DS_WAV_Constructor::CreateBuffer() {
   if (stored.empty()) return;
   WaveData wave;
   if (!ReadWaveData(stored.back().Bytes(), stored.back().Size(), wave)) return;
-  const double hundredths = std::floor(static_cast<double>(wave.samples.size()) * 100 / wave.format.nAvgBytesPerSec + 0.5);
+  const double hundredths =
+      std::floor(static_cast<double>(wave.samples.size()) * 100 / wave.format.nAvgBytesPerSec + 0.5);
   TakeLength(static_cast<int32_t>(hundredths));
 
   DSBUFFERDESC description{};
@@ -116,7 +118,8 @@ void DS_WAV_Constructor::CreateBuffer() {
   ComRef<IDirectSoundBuffer> made;
   if (FAILED(device->CreateSoundBuffer(&description, made.Receive(), nullptr)) || !made) return;
   ComRef<IDirectSoundBuffer8> made8;
-  if (FAILED(made->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(made8.Receive()))) || !made8)
+  if (FAILED(made->QueryInterface(IID_IDirectSoundBuffer8, reinterpret_cast<void**>(made8.Receive()))) ||
+      !made8)
     return;
   void* first = nullptr;
   void* second = nullptr;

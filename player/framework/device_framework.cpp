@@ -46,8 +46,8 @@ bool DeviceFramework::CreateDevice(bool windowed) {
   if (callbacks_.modifyDeviceSettings && !callbacks_.modifyDeviceSettings(settings)) return false;
 
   D3DPRESENT_PARAMETERS present = settings.present;
-  if (FAILED(d3d_->CreateDevice(settings.adapter, settings.deviceType, focus_,
-                                settings.behaviorFlags, &present, device_.Receive())))
+  if (FAILED(d3d_->CreateDevice(settings.adapter, settings.deviceType, focus_, settings.behaviorFlags,
+                                &present, device_.Receive())))
     return false;
   settings.present = present;  // with the sizes the device chose
   settings_ = settings;
@@ -66,8 +66,7 @@ bool DeviceFramework::CreateDevice(bool windowed) {
   return true;
 }
 
-bool DeviceFramework::ChooseSettings(bool windowed, const D3DCAPS9& caps,
-                                     DeviceSettings& settings) const {
+bool DeviceFramework::ChooseSettings(bool windowed, const D3DCAPS9& caps, DeviceSettings& settings) const {
   D3DDISPLAYMODE mode{};
   if (FAILED(d3d_->GetAdapterDisplayMode(settings.adapter, &mode))) return false;
   settings.adapterFormat = mode.Format;
@@ -91,8 +90,8 @@ bool DeviceFramework::ChooseSettings(bool windowed, const D3DCAPS9& caps,
     p.BackBufferHeight = mode.Height;
     p.FullScreen_RefreshRateInHz = mode.RefreshRate;
   }
-  if (FAILED(d3d_->CheckDeviceType(settings.adapter, settings.deviceType, mode.Format,
-                                   p.BackBufferFormat, p.Windowed)))
+  if (FAILED(d3d_->CheckDeviceType(settings.adapter, settings.deviceType, mode.Format, p.BackBufferFormat,
+                                   p.Windowed)))
     return false;
 
   p.AutoDepthStencilFormat = ChooseDepthFormat(settings);
@@ -106,11 +105,9 @@ bool DeviceFramework::ChooseSettings(bool windowed, const D3DCAPS9& caps,
 
 D3DFORMAT DeviceFramework::ChooseDepthFormat(const DeviceSettings& settings) const {
   for (D3DFORMAT depth : {D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D16}) {
-    if (SUCCEEDED(d3d_->CheckDeviceFormat(settings.adapter, settings.deviceType,
-                                          settings.adapterFormat, D3DUSAGE_DEPTHSTENCIL,
-                                          D3DRTYPE_SURFACE, depth)) &&
-        SUCCEEDED(d3d_->CheckDepthStencilMatch(settings.adapter, settings.deviceType,
-                                               settings.adapterFormat,
+    if (SUCCEEDED(d3d_->CheckDeviceFormat(settings.adapter, settings.deviceType, settings.adapterFormat,
+                                          D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE, depth)) &&
+        SUCCEEDED(d3d_->CheckDepthStencilMatch(settings.adapter, settings.deviceType, settings.adapterFormat,
                                                settings.present.BackBufferFormat, depth)))
       return depth;
   }
@@ -160,8 +157,7 @@ bool DeviceFramework::ResetDevice() {
 }
 
 bool DeviceFramework::RestoreDeviceObjects() {
-  if (callbacks_.deviceReset &&
-      FAILED(callbacks_.deviceReset(device_.Get(), BackBufferDesc(device_.Get()))))
+  if (callbacks_.deviceReset && FAILED(callbacks_.deviceReset(device_.Get(), BackBufferDesc(device_.Get()))))
     return false;
   objectsReset_ = true;
   return true;
@@ -192,6 +188,5 @@ void DeviceFramework::ApplyCursorSettings() {
   if (windowed_) return;
   device_->ShowCursor(showCursorInFullScreen_ ? TRUE : FALSE);
   RECT area{};
-  if (clipCursorInFullScreen_ && GetWindowRect(Window(), &area))
-    cursorClipped_ = ClipCursor(&area) != FALSE;
+  if (clipCursorInFullScreen_ && GetWindowRect(Window(), &area)) cursorClipped_ = ClipCursor(&area) != FALSE;
 }

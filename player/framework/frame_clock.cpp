@@ -8,6 +8,5 @@ SystemClock::SystemClock() {
 double SystemClock::Now() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
-  return static_cast<double>(now.QuadPart - start_.QuadPart) /
-         static_cast<double>(frequency_.QuadPart);
+  return static_cast<double>(now.QuadPart - start_.QuadPart) / static_cast<double>(frequency_.QuadPart);
 }

@@ -66,8 +66,8 @@ bool QXI_BlurEffect::BeginCapture(DS_ABRender& renderer) {
   return true;
 }
 
-void QXI_BlurEffect::Pass(DS_ABRender& renderer, IDirect3DTexture9* destination,
-                          IDirect3DTexture9* source, const char* technique) {
+void QXI_BlurEffect::Pass(DS_ABRender& renderer, IDirect3DTexture9* destination, IDirect3DTexture9* source,
+                          const char* technique) {
   ComRef<IDirect3DSurface9> level;
   if (!destination || FAILED(destination->GetSurfaceLevel(0, level.Receive()))) return;
   CurrentDevice()->SetRenderTarget(0, level.Get());
@@ -152,8 +152,8 @@ bool QXI_InnerGlowEffect::BeginMask(DS_ABRender& renderer) {
   const SceneContext* context = SceneContext::Current();
   masking_ = context && RedirectTarget(mask_.Get(), savedTarget_, savedDepth_);
   if (!masking_) return false;
-  renderer.PushViewState(static_cast<UINT>(context->SceneWidth()),
-                         static_cast<UINT>(context->SceneHeight()), kPassThrough);
+  renderer.PushViewState(static_cast<UINT>(context->SceneWidth()), static_cast<UINT>(context->SceneHeight()),
+                         kPassThrough);
   ClearTarget();
   return true;
 }
@@ -178,8 +178,8 @@ void QXI_InnerGlowEffect::Compose(DS_ABRender& renderer) {
   const SceneContext* context = SceneContext::Current();
   if (!effect || !context || !mask_) return;
   const unsigned long rgb = glowColour.Value();
-  const float colour[4] = {(rgb & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f,
-                           ((rgb >> 16) & 0xFF) / 255.0f, glowColour.Alpha() / 255.0f};
+  const float colour[4] = {(rgb & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, ((rgb >> 16) & 0xFF) / 255.0f,
+                           glowColour.Alpha() / 255.0f};
   effect->SetTexture("Mask", mask_.Get());
   effect->SetTexture("Texture", TextureA());
   effect->SetFloat("TexW", context->SceneWidth());

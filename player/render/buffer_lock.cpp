@@ -13,6 +13,5 @@ HRESULT CreateManagedIndexBuffer(ComRef<IDirect3DIndexBuffer9>& buffer, UINT byt
   IDirect3DIndexBuffer9** slot = buffer.Receive();
   IDirect3DDevice9* device = CurrentDevice();
   if (!device || bytes == 0) return E_FAIL;
-  return device->CreateIndexBuffer(bytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, slot,
-                                   nullptr);
+  return device->CreateIndexBuffer(bytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, slot, nullptr);
 }

@@ -24,6 +24,5 @@ void ColourRect::SetCornerAlphas(float a0, float a1, float a2, float a3) {
   const UINT offset = ColourOffset();
   if (offset == 0) return;
   const float alphas[4] = {a0, a1, a2, a3};
-  WriteLocked<void>(VertexBuffer(),
-                    [&](void* out) { WriteCornerAlphas(out, Stride(), offset, alphas); });
+  WriteLocked<void>(VertexBuffer(), [&](void* out) { WriteCornerAlphas(out, Stride(), offset, alphas); });
 }

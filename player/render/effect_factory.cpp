@@ -6,8 +6,7 @@
 
 namespace {
 
-HRESULT CreateCompiledEffect(IDirect3DDevice9* device, const void* bytes, UINT size,
-                             ID3DXEffect** effect) {
+HRESULT CreateCompiledEffect(IDirect3DDevice9* device, const void* bytes, UINT size, ID3DXEffect** effect) {
   return D3DXCreateEffect(device, bytes, size, nullptr, nullptr, 0, nullptr, effect, nullptr);
 }
 

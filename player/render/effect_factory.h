@@ -5,8 +5,8 @@
 
 // Every effect made from stored bytes comes through this one seam, so that tests can hand
 // out effects of their own (this platform's effect compiler is not always at hand).
-using EffectFactory = std::function<HRESULT(IDirect3DDevice9* device, const void* bytes,
-                                            UINT size, ID3DXEffect** effect)>;
+using EffectFactory =
+    std::function<HRESULT(IDirect3DDevice9* device, const void* bytes, UINT size, ID3DXEffect** effect)>;
 
 // Makes an effect on the current device: by default D3DXCreateEffect with no macros, no
 // include handler, flags 0 and no pool. On failure *effect stays null.

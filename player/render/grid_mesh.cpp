@@ -19,8 +19,7 @@ void GridMesh::SetGrid(UINT n1, UINT n2) {
   CreateGridIndexBuffer(indices_, n1_ + 1, rowsPerBatch_ + 1);
 }
 
-void GridMesh::Fill(const GridCorner& c0, const GridCorner& c1, const GridCorner& c2,
-                    const GridCorner& c3) {
+void GridMesh::Fill(const GridCorner& c0, const GridCorner& c1, const GridCorner& c2, const GridCorner& c3) {
   WriteVertices<DX_V::PT>([&](DX_V::PT* out) { FillGrid(out, n1_, n2_, c0, c1, c2, c3); });
 }
 
@@ -33,8 +32,7 @@ void GridMesh::FillFromQuadUV(const D3DXVECTOR3 (&quad)[4], float u0, float v0, 
   const D3DXVECTOR3& bottomLeft = quad[1];
   const D3DXVECTOR3& topRight = quad[2];
   const D3DXVECTOR3& bottomRight = quad[3];
-  Fill({bottomLeft.x, bottomLeft.y, bottomLeft.z, u0, v0 + dv},
-       {topLeft.x, topLeft.y, topLeft.z, u0, v0},
+  Fill({bottomLeft.x, bottomLeft.y, bottomLeft.z, u0, v0 + dv}, {topLeft.x, topLeft.y, topLeft.z, u0, v0},
        {bottomRight.x, bottomRight.y, bottomRight.z, u0 + du, v0 + dv},
        {topRight.x, topRight.y, topRight.z, u0 + du, v0});
 }

@@ -85,8 +85,7 @@ void DSM_Camera::Advance(float time) {
   const float local = speed.clockTime;
   const bool zoomOn = cameraMode.Value() != 0 && enabled.Value();
   // Off, the camera sits at the image centre, so the layers get no offset.
-  D3DXVECTOR3 position(static_cast<float>(imageWidth_) * 0.5f, static_cast<float>(imageHeight_) * 0.5f,
-                       0.0f);
+  D3DXVECTOR3 position(static_cast<float>(imageWidth_) * 0.5f, static_cast<float>(imageHeight_) * 0.5f, 0.0f);
   float scale = 1.0f;
   if (zoomOn) {
     if (local >= segment_.endTime) NextSegment(local);
@@ -148,8 +147,8 @@ void DSM_Camera::NextPathSegment(float time) {
 void DSM_Camera::Reset() {
   segment_.startTime = segment_.endTime = 0.0f;
   segment_.startZoom = segment_.endZoom = 1.0f;
-  const D3DXVECTOR3 centre(static_cast<float>(imageWidth_) * 0.5f,
-                           static_cast<float>(imageHeight_) * 0.5f, 0.0f);
+  const D3DXVECTOR3 centre(static_cast<float>(imageWidth_) * 0.5f, static_cast<float>(imageHeight_) * 0.5f,
+                           0.0f);
   segment_.start = segment_.end = centre;
   pathPosition_ = 0;
   if (cameraMode.Value() == 2 && path.GetPointCount() > 0) {
@@ -160,8 +159,7 @@ void DSM_Camera::Reset() {
   forward_ = true;
 }
 
-void DSM_Camera::ApplyView(const QuadCorners& corners, const ImageRef& image, int mode,
-                           bool offScreen) {
+void DSM_Camera::ApplyView(const QuadCorners& corners, const ImageRef& image, int mode, bool offScreen) {
   imageWidth_ = image.width;
   imageHeight_ = image.height;
   uint32_t sceneWidth = image.width;

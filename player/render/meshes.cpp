@@ -73,8 +73,7 @@ template <class V>
 void DS_IndexedMesh<V>::Draw(ID3DXEffect* effect, D3DXHANDLE technique) const {
   SceneContext* context = SceneContext::Current();
   IDirect3DDevice9* device = CurrentDevice();
-  if (!effect || !context || !device || !this->vertices_ || !indices_ || indexedPrimitiveCount_ == 0)
-    return;
+  if (!effect || !context || !device || !this->vertices_ || !indices_ || indexedPrimitiveCount_ == 0) return;
   device->SetTransform(D3DTS_VIEW, &context->View());
   device->SetTransform(D3DTS_PROJECTION, &context->Projection());
   context->SetWorldTransform(this->world);
@@ -86,8 +85,7 @@ void DS_IndexedMesh<V>::Draw(ID3DXEffect* effect, D3DXHANDLE technique) const {
     device->SetIndices(indices_.Get());
     device->SetFVF(V::kFVF);
     device->SetStreamSource(0, this->vertices_.Get(), 0, sizeof(V));
-    device->DrawIndexedPrimitive(this->primitiveType_, 0, 0, this->vertexCount_, 0,
-                                 indexedPrimitiveCount_);
+    device->DrawIndexedPrimitive(this->primitiveType_, 0, 0, this->vertexCount_, 0, indexedPrimitiveCount_);
     effect->EndPass();
   }
   effect->End();

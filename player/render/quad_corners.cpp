@@ -2,8 +2,7 @@
 
 #include "player/textures/texture_helpers.h"
 
-QuadCorners::QuadCorners()
-    : corners{{0, 0, 1, 0, 1}, {0, 0, 1, 0, 0}, {0, 0, 1, 1, 1}, {0, 0, 1, 1, 0}} {}
+QuadCorners::QuadCorners() : corners{{0, 0, 1, 0, 1}, {0, 0, 1, 0, 0}, {0, 0, 1, 1, 1}, {0, 0, 1, 1, 0}} {}
 
 void QuadCorners::SetFullScreen() {
   *this = QuadCorners();

@@ -13,8 +13,7 @@ constexpr float kBar = 1000;  // thickness of a mask bar, scene units
 }  // namespace
 
 SceneContext::SceneContext() {
-  for (D3DXMATRIX* m : {&projection_, &view_, &localView_, &inverseView_, &baseWorld_, &zoom_,
-                        &layerOffset_})
+  for (D3DXMATRIX* m : {&projection_, &view_, &localView_, &inverseView_, &baseWorld_, &zoom_, &layerOffset_})
     D3DXMatrixIdentity(m);
 }
 
@@ -65,8 +64,8 @@ void SceneContext::SetupProjection(const FloatRect& view, const FloatRect& scene
   for (int i = kTop; i <= kRight; ++i) maskRects_[i].SetCorners(bars[i]);
 }
 
-void SceneContext::SetSceneRect(const QuadCorners& viewCorners, const ImageRef& image,
-                                uint32_t sceneWidth, uint32_t sceneHeight, int mode, bool offScreen) {
+void SceneContext::SetSceneRect(const QuadCorners& viewCorners, const ImageRef& image, uint32_t sceneWidth,
+                                uint32_t sceneHeight, int mode, bool offScreen) {
   const QuadCorners::Corner* c = viewCorners.corners;
   const FloatRect view{c[0].x, c[1].y, c[3].x - c[0].x, c[2].y - c[1].y};
   SetupProjection(view, {0, 0, static_cast<float>(sceneWidth), static_cast<float>(sceneHeight)}, mode);
@@ -138,6 +137,6 @@ bool ContainsScreenPoint(const MediaRectangle& rectangle, float x, float y) {
   const std::optional<D3DXVECTOR2> p = context ? context->ClientToScene(x, y) : std::nullopt;
   if (!p) return false;
   const auto edge = [](const MediaParamT<int>& e) { return static_cast<float>(e.Value()); };
-  return edge(rectangle.left) <= p->x && p->x <= edge(rectangle.right) &&
-         edge(rectangle.top) <= p->y && p->y <= edge(rectangle.bottom);
+  return edge(rectangle.left) <= p->x && p->x <= edge(rectangle.right) && edge(rectangle.top) <= p->y &&
+         p->y <= edge(rectangle.bottom);
 }

@@ -39,8 +39,7 @@ class SceneContext {
                     uint32_t sceneHeight, int mode, bool offScreen);
   // The camera: scales the scene by `scale` about its centre and moves `position` there;
   // the camera offset feeds the layer parallax.
-  void SetZoom(uint32_t imageWidth, uint32_t imageHeight, const D3DXVECTOR3& position, float scale,
-               bool on);
+  void SetZoom(uint32_t imageWidth, uint32_t imageHeight, const D3DXVECTOR3& position, float scale, bool on);
 
   // The world matrix of an object matrix: through the zoom (unless mode 3), then the layer
   // offset whenever zoom is on.

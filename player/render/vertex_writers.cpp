@@ -20,8 +20,8 @@ void WriteColour(uint8_t* at, D3DCOLOR colour) { std::memcpy(at, &colour, sizeof
 float Fraction(uint32_t i, uint32_t n) { return n ? static_cast<float>(i) / n : 0.0f; }
 
 GridCorner Lerp(const GridCorner& a, const GridCorner& b, float t) {
-  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
-          a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t};
+  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.u + (b.u - a.u) * t,
+          a.v + (b.v - a.v) * t};
 }
 
 }  // namespace

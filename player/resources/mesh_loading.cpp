@@ -8,8 +8,7 @@
 
 namespace {
 
-constexpr DWORD kOptimiseFlags =
-    D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE;
+constexpr DWORD kOptimiseFlags = D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE;
 
 // Copies `size` bytes of one vertex or index buffer into another.
 template <class Buffer>
@@ -44,8 +43,8 @@ HRESULT CopyVertices(ID3DXMesh* mesh, IDirect3DDevice9* device, MeshEntry& entry
   HRESULT hr = mesh->GetVertexBuffer(source.Receive());
   if (SUCCEEDED(hr)) hr = source->GetDesc(&desc);
   if (SUCCEEDED(hr))
-    hr = device->CreateVertexBuffer(desc.Size, D3DUSAGE_WRITEONLY, MeshEntry::kVertexFormat,
-                                    D3DPOOL_MANAGED, entry.vertices.Receive(), nullptr);
+    hr = device->CreateVertexBuffer(desc.Size, D3DUSAGE_WRITEONLY, MeshEntry::kVertexFormat, D3DPOOL_MANAGED,
+                                    entry.vertices.Receive(), nullptr);
   return SUCCEEDED(hr) ? CopyBuffer(source.Get(), entry.vertices.Get(), desc.Size) : hr;
 }
 
@@ -53,9 +52,9 @@ HRESULT ComputeBoundingSphere(ID3DXMesh* mesh, MeshEntry& entry) {
   void* vertices = nullptr;
   HRESULT hr = mesh->LockVertexBuffer(D3DLOCK_READONLY, &vertices);
   if (FAILED(hr)) return hr;
-  hr = D3DXComputeBoundingSphere(static_cast<const D3DXVECTOR3*>(vertices), mesh->GetNumVertices(),
-                                 D3DXGetFVFVertexSize(MeshEntry::kVertexFormat), &entry.centre,
-                                 &entry.radius);
+  hr =
+      D3DXComputeBoundingSphere(static_cast<const D3DXVECTOR3*>(vertices), mesh->GetNumVertices(),
+                                D3DXGetFVFVertexSize(MeshEntry::kVertexFormat), &entry.centre, &entry.radius);
   mesh->UnlockVertexBuffer();
   return hr;
 }
@@ -64,8 +63,7 @@ HRESULT ComputeBoundingSphere(ID3DXMesh* mesh, MeshEntry& entry) {
 HRESULT Prepare(ID3DXMesh* loaded, ID3DXBuffer* adjacency, MeshEntry& entry) {
   IDirect3DDevice9* device = CurrentDevice();
   ComRef<ID3DXMesh> mesh;
-  HRESULT hr = loaded->CloneMeshFVF(D3DXMESH_SYSTEMMEM, MeshEntry::kVertexFormat, device,
-                                    mesh.Receive());
+  HRESULT hr = loaded->CloneMeshFVF(D3DXMESH_SYSTEMMEM, MeshEntry::kVertexFormat, device, mesh.Receive());
   if (FAILED(hr)) return hr;
   auto* faces = adjacency ? static_cast<DWORD*>(adjacency->GetBufferPointer()) : nullptr;
   hr = D3DXComputeNormals(mesh.Get(), faces);
@@ -74,8 +72,7 @@ HRESULT Prepare(ID3DXMesh* loaded, ID3DXBuffer* adjacency, MeshEntry& entry) {
   // is used as it is. Some D3DX builds refuse the vertex-cache flag; compaction and the
   // attribute sort still help there.
   if (FAILED(mesh->OptimizeInplace(kOptimiseFlags, faces, nullptr, nullptr, nullptr)))
-    mesh->OptimizeInplace(kOptimiseFlags & ~D3DXMESHOPT_VERTEXCACHE, faces, nullptr, nullptr,
-                          nullptr);
+    mesh->OptimizeInplace(kOptimiseFlags & ~D3DXMESHOPT_VERTEXCACHE, faces, nullptr, nullptr, nullptr);
 
   MeshEntry made;
   made.vertexCount = mesh->GetNumVertices();
@@ -94,8 +91,8 @@ HRESULT LoadMeshFromMemory(const void* bytes, uint32_t size, MeshEntry& mesh) {
   ComRef<ID3DXMesh> loaded;
   ComRef<ID3DXBuffer> adjacency;
   const HRESULT hr =
-      D3DXLoadMeshFromXInMemory(bytes, size, D3DXMESH_SYSTEMMEM, CurrentDevice(),
-                                adjacency.Receive(), nullptr, nullptr, nullptr, loaded.Receive());
+      D3DXLoadMeshFromXInMemory(bytes, size, D3DXMESH_SYSTEMMEM, CurrentDevice(), adjacency.Receive(),
+                                nullptr, nullptr, nullptr, loaded.Receive());
   if (FAILED(hr)) return hr;
   return Prepare(loaded.Get(), adjacency.Get(), mesh);
 }
@@ -104,9 +101,8 @@ HRESULT LoadMeshFromFile(const wchar_t* path, MeshEntry& mesh) {
   if (IsNetworkOrDevicePath(path)) return E_ACCESSDENIED;
   ComRef<ID3DXMesh> loaded;
   ComRef<ID3DXBuffer> adjacency;
-  const HRESULT hr = D3DXLoadMeshFromXW(path, D3DXMESH_SYSTEMMEM, CurrentDevice(),
-                                        adjacency.Receive(), nullptr, nullptr, nullptr,
-                                        loaded.Receive());
+  const HRESULT hr = D3DXLoadMeshFromXW(path, D3DXMESH_SYSTEMMEM, CurrentDevice(), adjacency.Receive(),
+                                        nullptr, nullptr, nullptr, loaded.Receive());
   if (FAILED(hr)) return hr;
   return Prepare(loaded.Get(), adjacency.Get(), mesh);
 }

@@ -11,13 +11,10 @@ ResourceCache* g_current = nullptr;
 void TakeImageSize(const D3DXIMAGE_INFO& info, ImageRef& image) {
   image.width = info.Width;
   image.height = info.Height;
-  if (info.Width != 0)
-    image.aspect = static_cast<float>(info.Height) / static_cast<float>(info.Width);
+  if (info.Width != 0) image.aspect = static_cast<float>(info.Height) / static_cast<float>(info.Width);
 }
 
-int32_t SignedNumber(const StoredResource& record) {
-  return static_cast<int32_t>(record.ResourceId());
-}
+int32_t SignedNumber(const StoredResource& record) { return static_cast<int32_t>(record.ResourceId()); }
 
 }  // namespace
 
@@ -63,8 +60,7 @@ ImageRef ResourceCache::GetTexture(const StoredResource& record) {
 
   D3DXIMAGE_INFO info{};
   if (HMODULE module = LoadResourceModule(record.ModuleName())) {
-    ImageRef& image =
-        moduleTextures_[{reinterpret_cast<uintptr_t>(module), SignedNumber(record)}];
+    ImageRef& image = moduleTextures_[{reinterpret_cast<uintptr_t>(module), SignedNumber(record)}];
     if (image.texture) return image;
     if (SUCCEEDED(LoadModuleResourceTexture(module, record.ResourceId(), image.texture, &info)) ||
         SUCCEEDED(LoadMemoryTexture(record.Bytes(), record.Size(), image.texture, &info)))
@@ -100,8 +96,7 @@ MeshEntry ResourceCache::GetMesh(const StoredResource& record) {
 
   if (HMODULE module = LoadResourceModule(record.ModuleName())) {
     MeshEntry& mesh = moduleMeshes_[{reinterpret_cast<uintptr_t>(module), SignedNumber(record)}];
-    if (!mesh.vertices && FAILED(LoadModuleResourceMesh(module, record.ResourceId(), mesh)))
-      loadBytes(mesh);
+    if (!mesh.vertices && FAILED(LoadModuleResourceMesh(module, record.ResourceId(), mesh))) loadBytes(mesh);
     return mesh;
   }
 

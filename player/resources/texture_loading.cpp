@@ -8,32 +8,27 @@
 
 namespace {
 
-HRESULT NothingToLoad(const ComRef<IDirect3DTexture9>& texture) {
-  return texture ? S_OK : E_FAIL;
-}
+HRESULT NothingToLoad(const ComRef<IDirect3DTexture9>& texture) { return texture ? S_OK : E_FAIL; }
 
 // Puts a newly made texture in place of what `texture` held.
-HRESULT TakeMade(HRESULT created, ComRef<IDirect3DTexture9>& made,
-                 ComRef<IDirect3DTexture9>& texture) {
+HRESULT TakeMade(HRESULT created, ComRef<IDirect3DTexture9>& made, ComRef<IDirect3DTexture9>& texture) {
   if (FAILED(created)) return created;
   if (!made) return E_FAIL;
   texture = std::move(made);
   return S_OK;
 }
 
-HRESULT CreateFromMemory(const void* bytes, uint32_t size, UINT levels, DWORD filter,
-                         DWORD mipFilter, ComRef<IDirect3DTexture9>& texture,
-                         D3DXIMAGE_INFO* info) {
+HRESULT CreateFromMemory(const void* bytes, uint32_t size, UINT levels, DWORD filter, DWORD mipFilter,
+                         ComRef<IDirect3DTexture9>& texture, D3DXIMAGE_INFO* info) {
   ComRef<IDirect3DTexture9> made;
   const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(
-      CurrentDevice(), bytes, size, D3DX_DEFAULT, D3DX_DEFAULT, levels, 0, D3DFMT_UNKNOWN,
-      D3DPOOL_MANAGED, filter, mipFilter, 0, info, nullptr, made.Receive());
+      CurrentDevice(), bytes, size, D3DX_DEFAULT, D3DX_DEFAULT, levels, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+      filter, mipFilter, 0, info, nullptr, made.Receive());
   return TakeMade(hr, made, texture);
 }
 
-HRESULT LoadResourceTexture(HMODULE module, uint32_t number, UINT levels, DWORD filter,
-                            DWORD mipFilter, ComRef<IDirect3DTexture9>& texture,
-                            D3DXIMAGE_INFO* info) {
+HRESULT LoadResourceTexture(HMODULE module, uint32_t number, UINT levels, DWORD filter, DWORD mipFilter,
+                            ComRef<IDirect3DTexture9>& texture, D3DXIMAGE_INFO* info) {
   ModuleResourceBytes bytes;
   if (!FindModuleResource(module, number, L"DDS", bytes)) return NothingToLoad(texture);
   return CreateFromMemory(bytes.data, bytes.size, levels, filter, mipFilter, texture, info);
@@ -41,17 +36,15 @@ HRESULT LoadResourceTexture(HMODULE module, uint32_t number, UINT levels, DWORD 
 
 }  // namespace
 
-HRESULT LoadOwnResourceTexture(uint32_t number, ComRef<IDirect3DTexture9>& texture,
-                               bool fullMipChain) {
+HRESULT LoadOwnResourceTexture(uint32_t number, ComRef<IDirect3DTexture9>& texture, bool fullMipChain) {
   return LoadResourceTexture(nullptr, number, fullMipChain ? D3DX_DEFAULT : 1, D3DX_FILTER_NONE,
                              fullMipChain ? D3DX_DEFAULT : D3DX_FILTER_NONE, texture, nullptr);
 }
 
-HRESULT LoadModuleResourceTexture(HMODULE module, uint32_t number,
-                                  ComRef<IDirect3DTexture9>& texture, D3DXIMAGE_INFO* info) {
+HRESULT LoadModuleResourceTexture(HMODULE module, uint32_t number, ComRef<IDirect3DTexture9>& texture,
+                                  D3DXIMAGE_INFO* info) {
   if (!module) return NothingToLoad(texture);
-  return LoadResourceTexture(module, number, 1, D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE, texture,
-                             info);
+  return LoadResourceTexture(module, number, 1, D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE, texture, info);
 }
 
 HRESULT LoadMemoryTexture(const void* bytes, uint32_t size, ComRef<IDirect3DTexture9>& texture,
@@ -60,12 +53,11 @@ HRESULT LoadMemoryTexture(const void* bytes, uint32_t size, ComRef<IDirect3DText
   return CreateFromMemory(bytes, size, 1, D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE, texture, info);
 }
 
-HRESULT LoadFileTexture(const wchar_t* path, ComRef<IDirect3DTexture9>& texture,
-                        D3DXIMAGE_INFO* info) {
+HRESULT LoadFileTexture(const wchar_t* path, ComRef<IDirect3DTexture9>& texture, D3DXIMAGE_INFO* info) {
   if (IsNetworkOrDevicePath(path)) return E_ACCESSDENIED;
   ComRef<IDirect3DTexture9> made;
-  const HRESULT hr = D3DXCreateTextureFromFileExW(
-      CurrentDevice(), path, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-      D3DX_FILTER_TRIANGLE, D3DX_FILTER_NONE, 0, info, nullptr, made.Receive());
+  const HRESULT hr = D3DXCreateTextureFromFileExW(CurrentDevice(), path, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
+                                                  D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE,
+                                                  D3DX_FILTER_NONE, 0, info, nullptr, made.Receive());
   return TakeMade(hr, made, texture);
 }

@@ -13,17 +13,15 @@
 // creation returns its own result and keeps what `texture` held; a new texture replaces it.
 
 // From the program's own "DDS" resource `number`: the full mip chain, or a single level.
-HRESULT LoadOwnResourceTexture(uint32_t number, ComRef<IDirect3DTexture9>& texture,
-                               bool fullMipChain);
+HRESULT LoadOwnResourceTexture(uint32_t number, ComRef<IDirect3DTexture9>& texture, bool fullMipChain);
 
 // From `module`'s "DDS" resource `number` (low 16 bits), one level, triangle filter.
-HRESULT LoadModuleResourceTexture(HMODULE module, uint32_t number,
-                                  ComRef<IDirect3DTexture9>& texture, D3DXIMAGE_INFO* info);
+HRESULT LoadModuleResourceTexture(HMODULE module, uint32_t number, ComRef<IDirect3DTexture9>& texture,
+                                  D3DXIMAGE_INFO* info);
 
 // From image file bytes in memory, one level, triangle filter.
 HRESULT LoadMemoryTexture(const void* bytes, uint32_t size, ComRef<IDirect3DTexture9>& texture,
                           D3DXIMAGE_INFO* info);
 
 // From an image file, one level, triangle filter.
-HRESULT LoadFileTexture(const wchar_t* path, ComRef<IDirect3DTexture9>& texture,
-                        D3DXIMAGE_INFO* info);
+HRESULT LoadFileTexture(const wchar_t* path, ComRef<IDirect3DTexture9>& texture, D3DXIMAGE_INFO* info);

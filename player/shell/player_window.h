@@ -32,6 +32,6 @@ bool OpenProjectOrReport(HINSTANCE instance, HWND window, const wchar_t* project
 bool LoadAndShowProject(const wchar_t* projectPath);
 LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The whole program once every class is registered: start-up, message loop, device release. The exit code: 0 after the
-// quit message, 1 when start-up fails or an exception reaches the loop.
+// The whole program once every class is registered: start-up, message loop, device release. The exit code: 0
+// after the quit message, 1 when start-up fails or an exception reaches the loop.
 int RunPlayer(HINSTANCE instance);

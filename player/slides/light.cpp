@@ -440,8 +440,7 @@ void DS_2D_Light::DrawIndexedPCT(const DS_IndexedMesh<DX_V::PCT>& mesh, ID3DXEff
   IDirect3DDevice9* d = CurrentDevice();
   ForEachPass(effect, [&] {
     BindIndexed(d, mesh);
-    d->DrawIndexedPrimitive(mesh.PrimitiveType(), 0, 0, mesh.VertexCount(), 0,
-                            mesh.IndexedPrimitiveCount());
+    d->DrawIndexedPrimitive(mesh.PrimitiveType(), 0, 0, mesh.VertexCount(), 0, mesh.IndexedPrimitiveCount());
   });
 }
 
@@ -467,8 +466,7 @@ void DS_2D_Light::DrawNodes(const TexturedMesh& mesh, bool otherSide) {
     // A node whose flag is off is mirrored, so its front faces wind the other way.
     const bool clockwise = !node->visible != otherSide;
     d->SetRenderState(D3DRS_CULLMODE, clockwise ? D3DCULL_CW : D3DCULL_CCW);
-    d->DrawIndexedPrimitive(mesh.PrimitiveType(), 0, 0, mesh.VertexCount(), 0,
-                            mesh.IndexedPrimitiveCount());
+    d->DrawIndexedPrimitive(mesh.PrimitiveType(), 0, 0, mesh.VertexCount(), 0, mesh.IndexedPrimitiveCount());
   }
 }
 
@@ -523,8 +521,7 @@ void DS_2D_Light::DrawObject(const SpriteArrayDrawable& object) {
   const UINT frame = object.FrameIndex();
   d->SetTexture(0, frame < frames.size() ? frames[frame].Get() : nullptr);
   BindIndexed(d, mesh);
-  if (triangles > 0)
-    d->DrawIndexedPrimitive(mesh.PrimitiveType(), 0, 0, mesh.VertexCount(), 0, triangles);
+  if (triangles > 0) d->DrawIndexedPrimitive(mesh.PrimitiveType(), 0, 0, mesh.VertexCount(), 0, triangles);
   if (object.HasTexture() && triangles > 0) {
     const SpriteArrayDrawable::Range second = object.SecondPart();
     d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);

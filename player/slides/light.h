@@ -47,16 +47,16 @@ class DS_2D_Light : public DS_ABRender, public DS_IOF_Item, public IOF_Family<DS
   void PopViewState() override;
   void DrawIndexedPT(const GridMesh& mesh, ID3DXEffect* effect) override;
   void DrawPrimitivesPT(const VertexMesh& mesh, ID3DXEffect* effect) override;
-  void DrawIndexedPCTRange(const DS_IndexedMesh<DX_V::PCT>& mesh, ID3DXEffect* effect,
-                           UINT startIndex, UINT triangles) override;
+  void DrawIndexedPCTRange(const DS_IndexedMesh<DX_V::PCT>& mesh, ID3DXEffect* effect, UINT startIndex,
+                           UINT triangles) override;
   void DrawIndexedPCT(const DS_IndexedMesh<DX_V::PCT>& mesh, ID3DXEffect* effect) override;
   void DrawSpriteMesh(const TexturedMesh& mesh) override;
   void DrawObject(const SpriteArrayDrawable& object) override;
   void DrawFrameTree(const TexturedMesh& mesh) override;
   void DrawMesh(PreparedMesh& mesh, int argument) override;
   void PassControl(int& counter, bool moreFollow) override;
-  void DrawIndexedPCTBlended(const DS_IndexedMesh<DX_V::PCT>& mesh, ID3DXEffect* effect,
-                             D3DXHANDLE technique, UINT triangles) override;
+  void DrawIndexedPCTBlended(const DS_IndexedMesh<DX_V::PCT>& mesh, ID3DXEffect* effect, D3DXHANDLE technique,
+                             UINT triangles) override;
   IDirect3DTexture9* GetTargetTexture() override { return targetTexture.Get(); }
   ImageQuad& GetImageQuad() override { return imageQuad; }
   UINT GetWidth() const override { return imageQuad.image.width; }

@@ -40,8 +40,8 @@ bool PingPongTarget::CreateFrom(IDirect3DTexture9* source, UINT width, UINT heig
   ComRef<IDirect3DSurface9> from, to;
   return SUCCEEDED(source->GetSurfaceLevel(0, from.Receive())) &&
          SUCCEEDED(current_->GetSurfaceLevel(0, to.Receive())) &&
-         SUCCEEDED(D3DXLoadSurfaceFromSurface(to.Get(), nullptr, nullptr, from.Get(), nullptr,
-                                              nullptr, D3DX_FILTER_TRIANGLE, 0));
+         SUCCEEDED(D3DXLoadSurfaceFromSurface(to.Get(), nullptr, nullptr, from.Get(), nullptr, nullptr,
+                                              D3DX_FILTER_TRIANGLE, 0));
 }
 
 void PingPongTarget::Select(int n) {

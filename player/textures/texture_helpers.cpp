@@ -23,21 +23,20 @@ D3DSURFACE_DESC GetRenderTargetDesc() {
   return desc;
 }
 
-HRESULT CreateRenderTargetTexture(ComRef<IDirect3DTexture9>& texture, UINT width, UINT height,
-                                  DWORD usage) {
+HRESULT CreateRenderTargetTexture(ComRef<IDirect3DTexture9>& texture, UINT width, UINT height, DWORD usage) {
   texture.Reset();
   IDirect3DDevice9* device = CurrentDevice();
   if (!device) return E_FAIL;
-  return device->CreateTexture(width, height, 1, usage, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                               texture.Receive(), nullptr);
+  return device->CreateTexture(width, height, 1, usage, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, texture.Receive(),
+                               nullptr);
 }
 
 HRESULT CopyTextureResized(IDirect3DTexture9* source, ComRef<IDirect3DTexture9>& copy, UINT width,
                            UINT height, D3DFORMAT format) {
   copy.Reset();
   if (!source) return E_POINTER;
-  HRESULT hr = D3DXCreateTexture(CurrentDevice(), width, height, 0, 0, format, D3DPOOL_MANAGED,
-                                 copy.Receive());
+  HRESULT hr =
+      D3DXCreateTexture(CurrentDevice(), width, height, 0, 0, format, D3DPOOL_MANAGED, copy.Receive());
   if (FAILED(hr)) return hr;
   ComRef<IDirect3DSurface9> from, to;
   hr = source->GetSurfaceLevel(0, from.Receive());

@@ -11,8 +11,7 @@ D3DSURFACE_DESC GetBackBufferDesc();
 D3DSURFACE_DESC GetRenderTargetDesc();
 
 // Releases `texture` and makes a one-level A8R8G8B8 default-pool texture in its place.
-HRESULT CreateRenderTargetTexture(ComRef<IDirect3DTexture9>& texture, UINT width, UINT height,
-                                  DWORD usage);
+HRESULT CreateRenderTargetTexture(ComRef<IDirect3DTexture9>& texture, UINT width, UINT height, DWORD usage);
 
 // A managed width x height texture of `format` with a full mip chain, whose level 0 is
 // `source`'s level 0 stretched with the triangle filter. A null source gives a null result.

@@ -24,8 +24,7 @@ TextureSet::TextureSet(const LoadedImage& image)
 void TextureSet::UpdateScales() {
   if (textures.empty() || !textures.front()) return;
   D3DSURFACE_DESC desc{};
-  if (FAILED(textures.front()->GetLevelDesc(0, &desc)) || desc.Width == 0 || desc.Height == 0)
-    return;
+  if (FAILED(textures.front()->GetLevelDesc(0, &desc)) || desc.Width == 0 || desc.Height == 0) return;
   textureWidth = static_cast<int32_t>(desc.Width);
   textureHeight = static_cast<int32_t>(desc.Height);
   uScale = static_cast<float>(imageWidth) / static_cast<float>(textureWidth);
@@ -38,8 +37,7 @@ void TextureSet::PremultiplyAlphaOnce() {
     if (!texture) continue;
     uint16_t mark = 0;
     DWORD size = sizeof mark;
-    if (FAILED(texture->GetPrivateData(kPremultipliedMark, &mark, &size)) || size != sizeof mark)
-      mark = 0;
+    if (FAILED(texture->GetPrivateData(kPremultipliedMark, &mark, &size)) || size != sizeof mark) mark = 0;
     if (mark == 1 || FAILED(PremultiplyTextureAlpha(texture.Get()))) continue;
     mark = 1;
     texture->SetPrivateData(kPremultipliedMark, &mark, sizeof mark, 0);

@@ -62,7 +62,8 @@ int wmain(int argc, wchar_t** argv) {
     GetClientRect(window, &client);
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
-    std::printf("%ld %ld %ld %ld\n", client.right - client.left, client.bottom - client.top, origin.x, origin.y);
+    std::printf("%ld %ld %ld %ld\n", client.right - client.left, client.bottom - client.top, origin.x,
+                origin.y);
     return 0;
   }
   if (command == L"messagebox") {

@@ -16,19 +16,38 @@ class QXI_Timing;
 
 namespace {
 
-enum class Family { Generic, Item, DS_2D_Light, QXI_TextureSRC, DS_SlideContainer, QXI_VGeom2D, QXI_VGraph, QXI_VFigure, QXI_Timing };
+enum class Family {
+  Generic,
+  Item,
+  DS_2D_Light,
+  QXI_TextureSRC,
+  DS_SlideContainer,
+  QXI_VGeom2D,
+  QXI_VGraph,
+  QXI_VFigure,
+  QXI_Timing
+};
 
 bool IsRegistered(Family family, const wchar_t* tag) {
   switch (family) {
-    case Family::Generic: return IOF_Virtual_Reader::ReaderRegistry().Find(tag) != nullptr;
-    case Family::Item: return FamilyRegistry<QXI_IOF_Item>().Find(tag) != nullptr;
-    case Family::DS_2D_Light: return FamilyRegistry<DS_2D_Light>().Find(tag) != nullptr;
-    case Family::QXI_TextureSRC: return FamilyRegistry<QXI_TextureSRC>().Find(tag) != nullptr;
-    case Family::DS_SlideContainer: return FamilyRegistry<DS_SlideContainer>().Find(tag) != nullptr;
-    case Family::QXI_VGeom2D: return FamilyRegistry<QXI_VGeom2D>().Find(tag) != nullptr;
-    case Family::QXI_VGraph: return FamilyRegistry<QXI_VGraph>().Find(tag) != nullptr;
-    case Family::QXI_VFigure: return FamilyRegistry<QXI_VFigure>().Find(tag) != nullptr;
-    case Family::QXI_Timing: return FamilyRegistry<QXI_Timing>().Find(tag) != nullptr;
+    case Family::Generic:
+      return IOF_Virtual_Reader::ReaderRegistry().Find(tag) != nullptr;
+    case Family::Item:
+      return FamilyRegistry<QXI_IOF_Item>().Find(tag) != nullptr;
+    case Family::DS_2D_Light:
+      return FamilyRegistry<DS_2D_Light>().Find(tag) != nullptr;
+    case Family::QXI_TextureSRC:
+      return FamilyRegistry<QXI_TextureSRC>().Find(tag) != nullptr;
+    case Family::DS_SlideContainer:
+      return FamilyRegistry<DS_SlideContainer>().Find(tag) != nullptr;
+    case Family::QXI_VGeom2D:
+      return FamilyRegistry<QXI_VGeom2D>().Find(tag) != nullptr;
+    case Family::QXI_VGraph:
+      return FamilyRegistry<QXI_VGraph>().Find(tag) != nullptr;
+    case Family::QXI_VFigure:
+      return FamilyRegistry<QXI_VFigure>().Find(tag) != nullptr;
+    case Family::QXI_Timing:
+      return FamilyRegistry<QXI_Timing>().Find(tag) != nullptr;
   }
   return false;
 }

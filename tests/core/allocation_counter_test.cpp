@@ -39,7 +39,9 @@ TEST(AllocationCounterTest, EveryFormOfNewCountsOnce) {
       {"aligned new", [] { delete Escape(new CacheLine); }},
       {"aligned new[]", [] { delete[] Escape(new CacheLine[2]); }},
       {"aligned nothrow new",
-       [] { ::operator delete(::operator new(8, std::align_val_t{64}, std::nothrow), std::align_val_t{64}); }},
+       [] {
+         ::operator delete (::operator new (8, std::align_val_t{64}, std::nothrow), std::align_val_t{64});
+       }},
       // The constructor lives in the runtime library and copies the text into its own string.
       {"the runtime's own allocation", [] { std::runtime_error error("made inside the runtime"); }},
   };

@@ -1,10 +1,11 @@
+#include "core/params/angle_params.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <utility>
 
-#include "core/params/angle_params.h"
 #include "core/params/random_hundredths.h"
 
 namespace {
@@ -31,7 +32,8 @@ TEST(SmartAngleTest, KeepsRadiansAndTheRotationByMinusTheAngle) {
     EXPECT_FLOAT_EQ(angle.Radians(), c.degrees * 3.1415927f / 180.0f);
     ExpectNear(angle.UnitX(), c.cosine, -c.sine);
     for (int row = 0; row < 4; ++row) {
-      for (int column = 0; column < 4; ++column) EXPECT_EQ(angle.Transposed()(row, column), angle.Rotation()(column, row));
+      for (int column = 0; column < 4; ++column)
+        EXPECT_EQ(angle.Transposed()(row, column), angle.Rotation()(column, row));
     }
   }
   // Made with an angle, it is ready at once.
@@ -45,7 +47,8 @@ TEST(SmartAngleTest, KeepsRadiansAndTheRotationByMinusTheAngle) {
 // Degrees x 3.1415927, then / 180, in float: a precomputed factor (pi / 180, or
 // 0.017453292) is a bit or two off at these angles, and stored scenes were made with this.
 TEST(SmartAngleTest, RadiansAreExactlyMultiplyThenDivide) {
-  const std::pair<unsigned int, float> cases[] = {{5, 0x1.657186p-4f}, {7, 0x1.f46bbcp-4f}, {359, 0x1.9101c2p+2f}};
+  const std::pair<unsigned int, float> cases[] = {
+      {5, 0x1.657186p-4f}, {7, 0x1.f46bbcp-4f}, {359, 0x1.9101c2p+2f}};
   for (const auto& [degrees, radians] : cases) {
     QXI_SmartAngle angle;
     angle.Set(degrees);

@@ -87,10 +87,15 @@ struct CodecCase {
 
 TEST_P(ArchiveStreamTest, CodecHeaderGrowsWithLength) {
   const CodecCase cases[] = {
-      {0, Form::Shortest, 4},     {254, Form::Shortest, 4},   {255, Form::Shortest, 6},
-      {65534, Form::Shortest, 6}, {65535, Form::Shortest, 10}, {65536, Form::Shortest, 10},
+      {0, Form::Shortest, 4},
+      {254, Form::Shortest, 4},
+      {255, Form::Shortest, 6},
+      {65534, Form::Shortest, 6},
+      {65535, Form::Shortest, 10},
+      {65536, Form::Shortest, 10},
       // The escapes are honoured even where a shorter form would do.
-      {3, Form::Word, 6},         {3, Form::DWord, 10},
+      {3, Form::Word, 6},
+      {3, Form::DWord, 10},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "units " << c.units);

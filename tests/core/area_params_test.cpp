@@ -1,9 +1,10 @@
+#include "core/params/area_params.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/params/area_params.h"
 #include "core/params/smart_point.h"
 #include "param_spies.h"
 #include "record_bytes.h"

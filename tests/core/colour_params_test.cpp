@@ -42,8 +42,8 @@ struct HsbCase {
 TEST(SmartColorHsbTest, ConvertsHueSaturationAndBrightness) {
   const HsbCase cases[] = {
       {200, 0, 40, 0.4f, 0.4f, 0.4f},  // no saturation: grey whatever the hue
-      {0, 100, 100, 1, 0, 0},         {60, 100, 100, 1, 1, 0},    {120, 100, 100, 0, 1, 0},
-      {240, 100, 100, 0, 0, 1},       {300, 100, 100, 1, 0, 1},   {30, 50, 80, 0.8f, 0.6f, 0.4f},
+      {0, 100, 100, 1, 0, 0},         {60, 100, 100, 1, 1, 0},  {120, 100, 100, 0, 1, 0},
+      {240, 100, 100, 0, 0, 1},       {300, 100, 100, 1, 0, 1}, {30, 50, 80, 0.8f, 0.6f, 0.4f},
       {360, 100, 100, 1, 0, 1},  // a full turn and beyond stay in the last sector
       {480, 100, 100, 1, 0, 1},
   };
@@ -98,7 +98,8 @@ TEST_P(ColourRecordTest, ColorrefReadsTheColourSilentlyAndThePercentBySetRule) {
 }
 
 TEST_P(ColourRecordTest, LoadedHsbKeepsItsStoredColourUntilAChange) {
-  const ArchiveWriter stored = ArchiveWriter().UInt(0).UInt(100).UInt(100).Float(0.1f).Float(0.2f).Float(0.3f).Float(0.4f);
+  const ArchiveWriter stored =
+      ArchiveWriter().UInt(0).UInt(100).UInt(100).Float(0.1f).Float(0.2f).Float(0.3f).Float(0.4f);
   auto& a = Open(stored);
   SmartColorHSB hsb;
   hsb.Load(a.archive());
@@ -179,8 +180,9 @@ TEST(ColorSourceTest, PicksFromTheArrayOrTheGradientByMode) {
   for (float t : {0.0f, 0.3f, 1.0f}) EXPECT_EQ(source.GetColor(t), 0xFFFFFFul) << t;
 
   source.colours.Value().second = {10, 20, 30};
-  const std::pair<float, unsigned long> picks[] = {{0.0f, 10}, {0.24f, 10}, {0.25f, 20}, {0.74f, 20}, {0.75f, 30}, {1.0f, 30},
-                                                   {-1.0f, 10}, {2.0f, 30}, {kNaN, 10}};
+  const std::pair<float, unsigned long> picks[] = {{0.0f, 10},  {0.24f, 10}, {0.25f, 20},
+                                                   {0.74f, 20}, {0.75f, 30}, {1.0f, 30},
+                                                   {-1.0f, 10}, {2.0f, 30},  {kNaN, 10}};
   for (const auto& pick : picks) EXPECT_EQ(source.GetColor(pick.first), pick.second) << pick.first;
 
   source.colours.Value().second.clear();
@@ -200,7 +202,8 @@ TEST(ColorListTest, StartsWithWhiteThenBlackAndOpaque) {
 }
 
 TEST_P(ColourRecordTest, ColorListReadsStraightExceptTheTransparency) {
-  auto& a = Open(ArchiveWriter().Long(7).Int(3).Int(0x0000FF).Int(0x00FF00).Int(0xFF0000).Long(1).Long(1).UInt(50));
+  auto& a =
+      Open(ArchiveWriter().Long(7).Int(3).Int(0x0000FF).Int(0x00FF00).Int(0xFF0000).Long(1).Long(1).UInt(50));
   Log log;
   SpyControl spy("S", log), percentSpy("P", log);
   ColorListParams list;
@@ -215,8 +218,16 @@ TEST_P(ColourRecordTest, ColorListReadsStraightExceptTheTransparency) {
   EXPECT_EQ(list.positionSource.Value(), 1);
   EXPECT_EQ(list.transparency.ScaledValue(), 127);
   EXPECT_EQ(log, (Log{"P"}));
-  EXPECT_EQ(WrittenBytes([&](DS_IOF_Archive& out) { list.Save(out); }),
-            ArchiveWriter().Long(1).Int(3).Int(0x0000FF).Int(0x00FF00).Int(0xFF0000).Long(1).Long(1).UInt(50).bytes());
+  EXPECT_EQ(WrittenBytes([&](DS_IOF_Archive& out) { list.Save(out); }), ArchiveWriter()
+                                                                            .Long(1)
+                                                                            .Int(3)
+                                                                            .Int(0x0000FF)
+                                                                            .Int(0x00FF00)
+                                                                            .Int(0xFF0000)
+                                                                            .Long(1)
+                                                                            .Long(1)
+                                                                            .UInt(50)
+                                                                            .bytes());
 }
 
 TEST_P(ColourRecordTest, ColorListWithNoColoursStaysEmptyAndAHostileCountEndsTheStream) {
@@ -236,8 +247,18 @@ TEST_P(ColourRecordTest, ColorListWithNoColoursStaysEmptyAndAHostileCountEndsThe
 }
 
 TEST_P(ColourRecordTest, ColorSourceReadsStraightThenNotifiesEachPartOnce) {
-  const ArchiveWriter stored =
-      ArchiveWriter().Long(1).Long(1).Int(2).Int(0x111111).Int(0x222222).Long(1).Int(2).Float(0.0f).Int(0x0000FF).Float(1.0f).Int(0xFF0000);
+  const ArchiveWriter stored = ArchiveWriter()
+                                   .Long(1)
+                                   .Long(1)
+                                   .Int(2)
+                                   .Int(0x111111)
+                                   .Int(0x222222)
+                                   .Long(1)
+                                   .Int(2)
+                                   .Float(0.0f)
+                                   .Int(0x0000FF)
+                                   .Float(1.0f)
+                                   .Int(0xFF0000);
   auto& a = Open(stored);
   Log log;
   SpyControl modeSpy("M", log), coloursSpy("C", log), gradientSpy("G", log);

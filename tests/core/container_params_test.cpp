@@ -1,10 +1,11 @@
+#include "core/params/container_params.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/params/container_params.h"
 #include "core/params/param_archive.h"
 #include "param_spies.h"
 #include "record_bytes.h"
@@ -169,7 +170,8 @@ TEST_P(CountedVectorTest, DwordVectorReadsItsCountOfValues) {
     std::vector<unsigned long> read;
     bool ended;
   };
-  const Case cases[] = {{2, {7, 0xFFFFFFFF}, false}, {0, {}, false}, {-3, {}, false}, {3, {}, true}, {0x7FFFFFFF, {}, true}};
+  const Case cases[] = {
+      {2, {7, 0xFFFFFFFF}, false}, {0, {}, false}, {-3, {}, false}, {3, {}, true}, {0x7FFFFFFF, {}, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.count);
     auto& a = Open(ArchiveWriter().Int(c.count).Int(7).Int(-1));

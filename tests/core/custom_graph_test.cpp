@@ -1,9 +1,10 @@
+#include "core/params/custom_graph.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/params/custom_graph.h"
 #include "param_spies.h"
 
 namespace {
@@ -27,11 +28,14 @@ class CustomGraphTest : public ::testing::Test {
  protected:
   // The default graph is made by name; here the name makes a ShapedGraph.
   void SetUp() override {
-    FamilyRegistry<QXI_VGraph>().Set(L"QXI_VGraph_Const", &StaticReader<IOF_Virtual_ReaderT_II<ShapedGraph, QXI_VGraph>>());
+    FamilyRegistry<QXI_VGraph>().Set(L"QXI_VGraph_Const",
+                                     &StaticReader<IOF_Virtual_ReaderT_II<ShapedGraph, QXI_VGraph>>());
   }
   void TearDown() override { FamilyRegistry<QXI_VGraph>().Set(L"QXI_VGraph_Const", nullptr); }
 
-  static ShapedGraph* Shaped(const QXI_CustomGraph& graph) { return dynamic_cast<ShapedGraph*>(graph.Value().Get()); }
+  static ShapedGraph* Shaped(const QXI_CustomGraph& graph) {
+    return dynamic_cast<ShapedGraph*>(graph.Value().Get());
+  }
 };
 
 TEST_F(CustomGraphTest, DefaultGraphIsMadeByNameAndFollowed) {

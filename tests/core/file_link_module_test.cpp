@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <string>
@@ -52,7 +51,8 @@ TEST(LoadFromModuleTest, TakesTheDdsResourceFirstThenRawData) {
 
 TEST(LoadFromModuleTest, WhatCannotBeFoundLeavesTheRecordAsItWas) {
   ScratchFolder elsewhere(L"sp_links_");
-  ASSERT_TRUE(CopyFileW((ProgramFolder() + kProbe).c_str(), (elsewhere.path() + L"cwdonly.dll").c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileW((ProgramFolder() + kProbe).c_str(), (elsewhere.path() + L"cwdonly.dll").c_str(), FALSE));
   wchar_t previous[MAX_PATH];
   GetCurrentDirectoryW(MAX_PATH, previous);
   ASSERT_TRUE(SetCurrentDirectoryW(elsewhere.path().c_str()));

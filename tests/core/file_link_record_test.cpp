@@ -157,7 +157,8 @@ TEST(NamedFileLinkWriteTest, WritesTheNewestVersionAndReadsBackEqual) {
 }
 
 TEST(NamedFileLinkDataTest, MadeFromFramesIsNamedAfterTheFirstFile) {
-  const DS_NamedFileLinkData fromPath({DS_ImageFileLink(FileLinkKey{L"C:\\images\\fish.png", 3}), DS_ImageFileLink(kFirst)});
+  const DS_NamedFileLinkData fromPath(
+      {DS_ImageFileLink(FileLinkKey{L"C:\\images\\fish.png", 3}), DS_ImageFileLink(kFirst)});
   EXPECT_EQ(fromPath.name.Value(), L"fish.png");
   EXPECT_EQ(fromPath.imageLinks.size(), 2u);
   EXPECT_EQ(fromPath.path, FileLinkKey{});
@@ -174,7 +175,8 @@ TEST(NamedFileLinkDataTest, CopiesTakeEveryFieldWithControlsOfTheirOwn) {
   for (DS_NamedFileLinkData* record : {&copy, &assigned}) {
     EXPECT_TRUE(*record == original);
     EXPECT_EQ(record->position.UndoControl().Cached(), kStoredPosition);
-    for (const DS_ImageFileLink& link : record->imageLinks) EXPECT_EQ(link.UndoControl().Cached(), link.Value());
+    for (const DS_ImageFileLink& link : record->imageLinks)
+      EXPECT_EQ(link.UndoControl().Cached(), link.Value());
     // The copy's histories follow the copy, not the original.
     record->position.Set(D3DXVECTOR3(0.5f, 0.5f, 0.5f));
     EXPECT_EQ(record->position.UndoControl().Cached(), D3DXVECTOR3(0.5f, 0.5f, 0.5f));

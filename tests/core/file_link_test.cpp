@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "core/links/file_link.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
@@ -7,7 +8,6 @@
 #include <vector>
 
 #include "core/archive/records.h"
-#include "core/links/file_link.h"
 #include "core/links/image_file_link.h"
 #include "core/text/file_names.h"
 #include "core/text/guid_text.h"

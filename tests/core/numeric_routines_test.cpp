@@ -68,7 +68,8 @@ TEST(ScalarTest, RoundingAndRemainder) {
 }
 
 void ExpectMatrixNear(const D3DXMATRIX& actual, const float (&expected)[16]) {
-  for (int i = 0; i < 16; ++i) EXPECT_NEAR(static_cast<const float*>(actual)[i], expected[i], 1e-5f) << "entry " << i;
+  for (int i = 0; i < 16; ++i)
+    EXPECT_NEAR(static_cast<const float*>(actual)[i], expected[i], 1e-5f) << "entry " << i;
 }
 
 TEST(MatrixRoutinesTest, RotationAboutAPoint) {

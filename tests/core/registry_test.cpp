@@ -1,6 +1,7 @@
+#include "core/registry/registry.h"
+
 #include <gtest/gtest.h>
 
-#include "core/registry/registry.h"
 #include "support/test_archive.h"
 
 namespace {

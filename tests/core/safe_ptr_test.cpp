@@ -1,6 +1,7 @@
+#include "core/params/safe_ptr.h"
+
 #include <gtest/gtest.h>
 
-#include "core/params/safe_ptr.h"
 #include "support/allocation_counter.h"
 
 namespace {

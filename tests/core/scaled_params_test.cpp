@@ -50,8 +50,8 @@ TEST(ScaledParamTest, AlphaByteTruncatesAndSaturates) {
     unsigned char alpha;
   };
   // Beyond 100 % the opacity is below 0 and stays at 0 instead of wrapping round.
-  for (const Case& c : {Case{0, 255}, Case{1, 252}, Case{50, 127}, Case{99, 2}, Case{100, 0}, Case{101, 0}, Case{200, 0},
-                        Case{0xFFFFFFFFu, 0}}) {
+  for (const Case& c : {Case{0, 255}, Case{1, 252}, Case{50, 127}, Case{99, 2}, Case{100, 0}, Case{101, 0},
+                        Case{200, 0}, Case{0xFFFFFFFFu, 0}}) {
     SCOPED_TRACE(c.percent);
     UINTSclaleTo<unsigned char> alpha;
     alpha.SetScale(-2.55f, 255.0f);
@@ -145,8 +145,11 @@ TEST(MediaSpeedParamTest, AdvanceCapsTheStepAndScalesIt) {
   };
   // The first call starts the clock; a long gap counts as 0.2 s; a jump back counts as 0
   // and the clock goes on from the earlier time.
-  const Step steps[] = {{10.0f, 0.0f, 0.0f},   {10.125f, 0.25f, 0.25f}, {15.0f, 0.4f, 0.65f},
-                        {12.0f, 0.0f, 0.65f},  {12.0625f, 0.125f, 0.775f}};
+  const Step steps[] = {{10.0f, 0.0f, 0.0f},
+                        {10.125f, 0.25f, 0.25f},
+                        {15.0f, 0.4f, 0.65f},
+                        {12.0f, 0.0f, 0.65f},
+                        {12.0625f, 0.125f, 0.775f}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.time);
     EXPECT_EQ(speed.Advance(s.time), s.time);
@@ -199,8 +202,9 @@ TEST(ScaledBlocksTest, DefaultsAreTheDocumentedOnes) {
   EXPECT_EQ(four.endScale.ScaledValue(), 0.0f);
 
   SevenScaledParams seven;
-  const UINTSclaleTo<float>* values[] = {&seven.fadeInStart, &seven.fadeInEnd,  &seven.fadeOutStart, &seven.fadeOutEnd,
-                                         &seven.birthLevel,  &seven.deathLevel, &seven.factor};
+  const UINTSclaleTo<float>* values[] = {&seven.fadeInStart, &seven.fadeInEnd,  &seven.fadeOutStart,
+                                         &seven.fadeOutEnd,  &seven.birthLevel, &seven.deathLevel,
+                                         &seven.factor};
   const unsigned int stored[] = {0, 0, 100, 100, 0, 0, 1};
   const float scaled[] = {0, 0, 1, 1, 0, 0, 1};
   for (int i = 0; i < 7; ++i) {
@@ -247,7 +251,8 @@ TEST_P(ScaledRecordTest, FourPercentLoadsNotifyOnlyTheChangedValues) {
 }
 
 TEST_P(ScaledRecordTest, SevenScaledLoadIgnoresTheStoredVersion) {
-  auto& a = Open(ArchiveWriter().Long(9).UInt(10).UInt(20).UInt(100).UInt(90).UInt(0).UInt(5).UInt(3).Int(0x7E57));
+  auto& a =
+      Open(ArchiveWriter().Long(9).UInt(10).UInt(20).UInt(100).UInt(90).UInt(0).UInt(5).UInt(3).Int(0x7E57));
   Log log;
   SpyControl spy("S", log);
   SevenScaledParams seven;

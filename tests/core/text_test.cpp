@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <objbase.h>
 
 #include <stdexcept>
@@ -36,7 +35,7 @@ TEST(GuidTextTest, ParsesOnlyTheBracedForm) {
       L"{0123ABCD-4567-89EF-FEDCBA9876543210X}",   // dash moved
       L"{0123ABCG-4567-89EF-FEDC-BA9876543210}",   // not hex
       L"{+123ABCD-4567-89EF-FEDC-BA9876543210}",   // sign
-      L"Scripting.FileSystemObject",              // a ProgID is never looked up
+      L"Scripting.FileSystemObject",               // a ProgID is never looked up
   };
   for (const wchar_t* text : refused) {
     EXPECT_TRUE(IsEqualGUID(GuidFromString(text), GUID{})) << testing::PrintToString(std::wstring(text));
@@ -76,7 +75,8 @@ TEST(FileNamePartTest, TakesTheTextAfterTheLastSeparator) {
       {L"folder\\", L""},
       {L"", L""},
   };
-  for (const auto& [path, name] : cases) EXPECT_EQ(FileNamePart(path), name) << testing::PrintToString(std::wstring(path));
+  for (const auto& [path, name] : cases)
+    EXPECT_EQ(FileNamePart(path), name) << testing::PrintToString(std::wstring(path));
 }
 
 TEST(FileNamePartTest, NetworkAndDevicePathsAreTold) {

@@ -32,9 +32,15 @@ TEST(RandomTimeLineTest, RunsThroughAWholeCycle) {
   QXI_RandomTimeLine timeline;  // off 1 s, on 1 s, fades 0.5 s
   EXPECT_EQ(timeline.GetState(), kTimelineOff);
   const Expected expected[] = {
-      {0.125f, kTimelineFadingIn, 0.25f}, {0.5f, kTimelineFadingIn, 1},      {0.625f, kTimelineOn, 1},
-      {1.5f, kTimelineOn, 1},             {1.625f, kTimelineFadingOut, 0.75f}, {2.0f, kTimelineFadingOut, 0},
-      {2.125f, kTimelineOff, 0},          {3.0f, kTimelineOff, 0},           {3.125f, kTimelineFadingIn, 0.25f},
+      {0.125f, kTimelineFadingIn, 0.25f},
+      {0.5f, kTimelineFadingIn, 1},
+      {0.625f, kTimelineOn, 1},
+      {1.5f, kTimelineOn, 1},
+      {1.625f, kTimelineFadingOut, 0.75f},
+      {2.0f, kTimelineFadingOut, 0},
+      {2.125f, kTimelineOff, 0},
+      {3.0f, kTimelineOff, 0},
+      {3.125f, kTimelineFadingIn, 0.25f},
   };
   float now = 0;
   for (const Expected& e : expected) {
@@ -90,7 +96,7 @@ TEST(RandomTimeLineTest, OffPeriodsAreDrawnFromTheirRange) {
 // fade-out the off time and after it the next on time. Drawing in another order, or at
 // another moment, moves every later period.
 TEST(RandomTimeLineTest, DrawsItsPeriodsInTheCRuntimeOrder) {
-  QXI_RandomTimeLine timeline;  // fades 0.5 s
+  QXI_RandomTimeLine timeline;         // fades 0.5 s
   timeline.ranges.first.low.Set(100);  // off 1 to 4 s
   timeline.ranges.first.high.Set(400);
   timeline.ranges.second.low.Set(150);  // on 1.5 to 2.5 s
@@ -99,7 +105,9 @@ TEST(RandomTimeLineTest, DrawsItsPeriodsInTheCRuntimeOrder) {
 
   // The expected periods first: the generator is shared, so the timeline draws after them.
   std::srand(kSeed);
-  const auto draw = [](unsigned low, unsigned high) { return static_cast<float>(low + std::rand() % (high - low + 1)) * 0.01f; };
+  const auto draw = [](unsigned low, unsigned high) {
+    return static_cast<float>(low + std::rand() % (high - low + 1)) * 0.01f;
+  };
   struct Period {
     float start, end;
     int state;
@@ -197,14 +205,11 @@ TEST_F(ManualTimeLineTest, FollowsTheIntervalsWithTheirFades) {
     float length;
   };
   const Case cases[] = {
-      {0.5f, kTimelineOff, 0, 2},         // before the first interval, which starts within 3 s
-      {1.25f, kTimelineFadingIn, 0.5f, 2},
-      {2.0f, kTimelineOn, 1, 2},
-      {2.75f, kTimelineFadingOut, 0.5f, 2},
-      {3.5f, kTimelineOff, 0, 0},         // the next interval starts more than 3 s ahead
-      {4.0f, kTimelineOff, 0, 1},         // now it starts within 3 s
-      {7.5f, kTimelineOn, 1, 1},
-      {9.0f, kTimelineOff, 0, 0},
+      {0.5f, kTimelineOff, 0, 2},  // before the first interval, which starts within 3 s
+      {1.25f, kTimelineFadingIn, 0.5f, 2}, {2.0f, kTimelineOn, 1, 2},  {2.75f, kTimelineFadingOut, 0.5f, 2},
+      {3.5f, kTimelineOff, 0, 0},  // the next interval starts more than 3 s ahead
+      {4.0f, kTimelineOff, 0, 1},  // now it starts within 3 s
+      {7.5f, kTimelineOn, 1, 1},           {9.0f, kTimelineOff, 0, 0},
   };
   for (const Case& c : cases) {
     RunTo(timeline, now, c.time);
@@ -291,8 +296,10 @@ TEST_F(DependedTimeLineTest, CopiesStartOnlyWhenTheTargetLeavesOff) {
   timeline.Advance(1.0f);
   ASSERT_TRUE(timeline.IsActive());
   // copy: starts 1.25, fade-in ends 1.75, fade-out starts 2.75, ends 3.25
-  const Expected copy[] = {{1.125f, kTimelineOff, 0},     {1.5f, kTimelineFadingIn, 0.5f},
-                           {2.0f, kTimelineOn, 1},        {3.0f, kTimelineFadingOut, 0.5f},
+  const Expected copy[] = {{1.125f, kTimelineOff, 0},
+                           {1.5f, kTimelineFadingIn, 0.5f},
+                           {2.0f, kTimelineOn, 1},
+                           {3.0f, kTimelineFadingOut, 0.5f},
                            {3.5f, kTimelineOff, 0}};
   for (const Expected& e : copy) {
     // The target leaving and re-entering off while a copy runs changes nothing.
@@ -420,8 +427,14 @@ TEST_P(SmartTimingLoadTest, ReadsTheCurrentTimelineAndResetsIt) {
                      .Block(L"QXI_ManualTimeLine", 1)
                      .UInt(200)
                      .Int(2)
-                     .Float(0).Float(1).Float(0.25f).Float(0.75f)
-                     .Float(0.5f).Float(2).Float(1).Float(1.5f)  // overlaps: dropped
+                     .Float(0)
+                     .Float(1)
+                     .Float(0.25f)
+                     .Float(0.75f)
+                     .Float(0.5f)
+                     .Float(2)
+                     .Float(1)
+                     .Float(1.5f)  // overlaps: dropped
                      .Block(L"QXI_Timing", 1)
                      .Int(77));
   QXI_SmartTiming timing;
@@ -448,8 +461,18 @@ TEST_P(SmartTimingLoadTest, UnknownClassAndOddKindKeepAWorkingTimeline) {
   EXPECT_EQ(unknown.Current(), before);
   EXPECT_EQ(unknown.Value(), 1);
 
-  auto& b = Open(ArchiveWriter().Int(7).Int(0).Int(0).Block(L"QXI_RandomTimeLine", 1)
-                     .UInt(100).UInt(100).UInt(100).UInt(100).UInt(50).UInt(50).Block(L"QXI_Timing", 1));
+  auto& b = Open(ArchiveWriter()
+                     .Int(7)
+                     .Int(0)
+                     .Int(0)
+                     .Block(L"QXI_RandomTimeLine", 1)
+                     .UInt(100)
+                     .UInt(100)
+                     .UInt(100)
+                     .UInt(100)
+                     .UInt(50)
+                     .UInt(50)
+                     .Block(L"QXI_Timing", 1));
   QXI_SmartTiming odd;
   odd.Load(b.archive(), 1);
   EXPECT_EQ(odd.Value(), 7);
@@ -559,7 +582,19 @@ INSTANTIATE_BOTH_MODES(LegacyTimingLoadTest);
 
 TEST_P(LegacyTimingLoadTest, ReadsBothVersions) {
   ArchiveWriter fields;
-  fields.Int(2).Int(1).UInt(1).UInt(2).UInt(3).UInt(4).UInt(10).UInt(20).Int(1).Float(0).Float(1).Float(0.5f).Float(0.5f);
+  fields.Int(2)
+      .Int(1)
+      .UInt(1)
+      .UInt(2)
+      .UInt(3)
+      .UInt(4)
+      .UInt(10)
+      .UInt(20)
+      .Int(1)
+      .Float(0)
+      .Float(1)
+      .Float(0.5f)
+      .Float(0.5f);
   ArchiveWriter v2 = fields;
   v2.UInt(300).Int(5);
   auto& a = Open(v2);

@@ -1,3 +1,5 @@
+#include "geometry/shapes/area_shapes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "geometry/registration.h"
-#include "geometry/shapes/area_shapes.h"
 #include "geometry/shapes/curve_shapes.h"
 #include "geometry/shapes/spiral.h"
 #include "geometry/shapes/stripe.h"
@@ -32,8 +33,9 @@ TEST_F(RectTest, ContainsItsEdgesAndCorners) {
     float dx, dy;
     bool inside;
   };
-  const Case cases[] = {{0, 0, true},        {300, 200, true},   {-300, -200, true}, {300, 0, true},   {0, -200, true},
-                        {300.5f, 0, false}, {0, 200.5f, false}, {-301, 10, false},  {400, 300, false}};
+  const Case cases[] = {{0, 0, true},       {300, 200, true},  {-300, -200, true},
+                        {300, 0, true},     {0, -200, true},   {300.5f, 0, false},
+                        {0, 200.5f, false}, {-301, 10, false}, {400, 300, false}};
   for (const Case& c : cases) {
     EXPECT_EQ(rect.Contains(kCentre + D3DXVECTOR3(c.dx, c.dy, 0)), c.inside) << c.dx << ", " << c.dy;
   }
@@ -49,7 +51,7 @@ TEST_F(RectTest, CastsRaysToTheEdge) {
       {{0, 0, 0}, {-1, -0.5f, 0}, {-300, -150, 0}},
       {{100, 50, 0}, {0, -1, 0}, {100, -200, 0}},
       {{-300, -200, 0}, {-1, -1, 0}, {-300, -200, 0}},  // from a corner, outwards
-      {{20, 30, 0}, {0, 0, 0}, {20, 30, 0}},             // no direction: the point itself
+      {{20, 30, 0}, {0, 0, 0}, {20, 30, 0}},            // no direction: the point itself
   };
   for (const Case& c : cases) {
     D3DXVECTOR3 hit;
@@ -67,13 +69,12 @@ TEST_F(RectTest, NormalOfTheNearestEdge) {
     D3DXVECTOR3 normal;
   };
   const Case cases[] = {
-      {0, 0, {0, 1, 0}},       // horizontal edges are nearer, d.y is +0
-      {0, -1, {0, -1, 0}},     //
-      {290, 0, {1, 0, 0}},     // 10 from the right edge
-      {-290, 0, {-1, 0, 0}},   //
-      {200, 100, {0, 1, 0}},   // 100 from both: a tie goes to the horizontal edge
-      {-250, -150, {0, -1, 0}},
-      {250, 190, {0, 1, 0}},   // 50 from the right, 10 from the bottom
+      {0, 0, {0, 1, 0}},                                // horizontal edges are nearer, d.y is +0
+      {0, -1, {0, -1, 0}},                              //
+      {290, 0, {1, 0, 0}},                              // 10 from the right edge
+      {-290, 0, {-1, 0, 0}},                            //
+      {200, 100, {0, 1, 0}},                            // 100 from both: a tie goes to the horizontal edge
+      {-250, -150, {0, -1, 0}}, {250, 190, {0, 1, 0}},  // 50 from the right, 10 from the bottom
       {-280, -150, {-1, 0, 0}},
   };
   for (const Case& c : cases) {
@@ -155,12 +156,12 @@ TEST(SectorTest, Normals) {
     D3DXVECTOR3 offset, normal;
   };
   const Case cases[] = {
-      {400, 0, {3, 4, 0}, {0.6f, 0.8f, 0}},       // no ring: always outwards
-      {400, 0, {0, 0, 0}, {1, 0, 0}},             // the centre itself
-      {400, 100, {0, 0, 0}, {1, 0, 0}},           // likewise in a ring
-      {400, 100, {-200, 0, 0}, {1, 0, 0}},        // nearer the inner rim: inwards
-      {400, 100, {0, 300, 0}, {0, 1, 0}},         // nearer the outer rim
-      {100, 100, {0, 50, 0}, {0, 1, 0}},          // equal radii: outwards
+      {400, 0, {3, 4, 0}, {0.6f, 0.8f, 0}},  // no ring: always outwards
+      {400, 0, {0, 0, 0}, {1, 0, 0}},        // the centre itself
+      {400, 100, {0, 0, 0}, {1, 0, 0}},      // likewise in a ring
+      {400, 100, {-200, 0, 0}, {1, 0, 0}},   // nearer the inner rim: inwards
+      {400, 100, {0, 300, 0}, {0, 1, 0}},    // nearer the outer rim
+      {100, 100, {0, 50, 0}, {0, 1, 0}},     // equal radii: outwards
   };
   for (const Case& c : cases) {
     sector.outerRadius.Set(c.outer);
@@ -184,7 +185,8 @@ TEST(SpiralTest, PointAtFollowsTheArms) {
     int sense;
     float u, v;
   };
-  const Case cases[] = {{1, 0, 0.5f, 0.0f}, {1, 0, 0.5f, 0.99f}, {3, 0, 0.25f, 0.5f}, {3, 1, 1.0f, 0.95f}, {4, 1, 0.7f, 0.3f}};
+  const Case cases[] = {
+      {1, 0, 0.5f, 0.0f}, {1, 0, 0.5f, 0.99f}, {3, 0, 0.25f, 0.5f}, {3, 1, 1.0f, 0.95f}, {4, 1, 0.7f, 0.3f}};
   for (const Case& c : cases) {
     spiral.arms.armCount.Set(c.arms);
     spiral.arms.turnSense.Set(c.sense);
@@ -193,7 +195,8 @@ TEST(SpiralTest, PointAtFollowsTheArms) {
     const float k = std::floor(x);
     const float rho = 100 * c.u;
     const float s = 2.0f * c.sense - 1;
-    const float phi = k * twoPi / n + 10 * 0.017453292f + (x - k) * 30 * 0.017453292f + s * rho * twoPi * (100 * 6.2831855e-6f);
+    const float phi = k * twoPi / n + 10 * 0.017453292f + (x - k) * 30 * 0.017453292f +
+                      s * rho * twoPi * (100 * 6.2831855e-6f);
     D3DXVECTOR3 p;
     EXPECT_TRUE(spiral.PointAt(c.u, c.v, p, nullptr));
     ExpectNear(p, kCentre + D3DXVECTOR3(std::cos(phi) * rho, -std::sin(phi) * rho, 0));
@@ -253,7 +256,8 @@ TEST(SphereTest, RandomPointDrawsTheDistanceThenTheDirection) {
   const float alpha = draws[1] * 6.2831855f;
   const float beta = draws[2] * 3.1415927f;
   // (cos a, -sin a, 0) turned about y by b.
-  const D3DXVECTOR3 direction(std::cos(alpha) * std::cos(beta), -std::sin(alpha), -std::cos(alpha) * std::sin(beta));
+  const D3DXVECTOR3 direction(std::cos(alpha) * std::cos(beta), -std::sin(alpha),
+                              -std::cos(alpha) * std::sin(beta));
   ExpectNear(p, kCentre + direction * rho);
   EXPECT_EQ(DrawsMadeSince(29), 3);
 }
@@ -290,26 +294,31 @@ TEST(ShapeBaseTest, AttachCallbacksBindsTheShapesOwnParameters) {
     int calls;
   };
   std::vector<Case> cases;
-  cases.push_back({std::make_unique<QXI_VGeom2D_Rect>(), [](QXI_VGeom2D& s) {
+  cases.push_back({std::make_unique<QXI_VGeom2D_Rect>(),
+                   [](QXI_VGeom2D& s) {
                      auto& r = static_cast<QXI_VGeom2D_Rect&>(s);
                      r.centre.Set(D3DXVECTOR3(1, 0, 0));
                      r.width.Set(1);
                      r.height.Set(1);
-                   }, 3});
-  cases.push_back({std::make_unique<QXI_VGeom2D_Sector>(), [](QXI_VGeom2D& s) {
+                   },
+                   3});
+  cases.push_back({std::make_unique<QXI_VGeom2D_Sector>(),
+                   [](QXI_VGeom2D& s) {
                      auto& r = static_cast<QXI_VGeom2D_Sector&>(s);
                      r.outerRadius.Set(1);
                      r.innerRadius.Set(1);
                      r.direction.Set(5);  // not bound
-                   }, 2});
-  cases.push_back({std::make_unique<QXI_VGeom2D_Spiral>(), [](QXI_VGeom2D& s) {
+                   },
+                   2});
+  cases.push_back({std::make_unique<QXI_VGeom2D_Spiral>(),
+                   [](QXI_VGeom2D& s) {
                      auto& r = static_cast<QXI_VGeom2D_Spiral&>(s);
                      r.radius.Set(1);
                      r.arms.armCount.Set(9);  // not bound
-                   }, 1});
-  cases.push_back({std::make_unique<QXI_VGeom2D_Sphere>(), [](QXI_VGeom2D& s) {
-                     static_cast<QXI_VGeom2D_Sphere&>(s).radius.Set(1);
-                   }, 0});
+                   },
+                   1});
+  cases.push_back({std::make_unique<QXI_VGeom2D_Sphere>(),
+                   [](QXI_VGeom2D& s) { static_cast<QXI_VGeom2D_Sphere&>(s).radius.Set(1); }, 0});
   for (Case& c : cases) {
     Owner owner;
     ParamBindings<Owner> bindings(&owner);

@@ -1,3 +1,5 @@
+#include "geometry/paths/control_points.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -5,7 +7,6 @@
 
 #include "core/param_spies.h"
 #include "core/record_bytes.h"
-#include "geometry/paths/control_points.h"
 #include "geometry/paths/smart_path.h"
 #include "support/test_archive.h"
 
@@ -81,7 +82,9 @@ class ControlPointRecordTest : public BothModesTest {};
 INSTANTIATE_BOTH_MODES(ControlPointRecordTest);
 
 TEST_P(ControlPointRecordTest, BSplinePointIsVersionThenNineFloatsAndNotifies) {
-  const ArchiveWriter stored = ArchiveWriter().Int(1).Float(1).Float(2).Float(3).Float(4).Float(5).Float(6).Float(-7).Float(-8).Float(-9);
+  const ArchiveWriter stored =
+      ArchiveWriter().Int(1).Float(1).Float(2).Float(3).Float(4).Float(5).Float(6).Float(-7).Float(-8).Float(
+          -9);
   auto& a = Open(stored);
   Log log;
   SpyControl position("P", log), out("O", log), in("I", log);
@@ -111,7 +114,8 @@ TEST_P(ControlPointRecordTest, CameraStopIsVersionPositionDurationZoom) {
 TEST_P(ControlPointRecordTest, PointVectorIsClearedFirstAndBoundedByWhatFollows) {
   ArchiveWriter stored;
   stored.UInt(2);
-  for (int i = 0; i < 2; ++i) stored.Int(1).Float(i).Float(0).Float(0).Float(0).Float(0).Float(0).Float(0).Float(0).Float(0);
+  for (int i = 0; i < 2; ++i)
+    stored.Int(1).Float(i).Float(0).Float(0).Float(0).Float(0).Float(0).Float(0).Float(0).Float(0);
   stored.UInt(0xFFFFFFFFu).Int(1);
   auto& a = Open(stored);
   std::vector<DS_SafePtr<DX_BSplinePnt>> nodes{DS_SafePtr<DX_BSplinePnt>::Create()};
@@ -141,8 +145,20 @@ TEST_P(ControlPointRecordTest, PlainPathIsACountThenBareCoordinates) {
 }
 
 TEST_P(ControlPointRecordTest, CameraPathReadsItsStops) {
-  const ArchiveWriter stored =
-      ArchiveWriter().UInt(2).Int(1).Float(0).Float(0).Float(0).Float(3).UInt(100).Int(1).Float(50).Float(60).Float(0).Float(1).UInt(200);
+  const ArchiveWriter stored = ArchiveWriter()
+                                   .UInt(2)
+                                   .Int(1)
+                                   .Float(0)
+                                   .Float(0)
+                                   .Float(0)
+                                   .Float(3)
+                                   .UInt(100)
+                                   .Int(1)
+                                   .Float(50)
+                                   .Float(60)
+                                   .Float(0)
+                                   .Float(1)
+                                   .UInt(200);
   auto& a = Open(stored);
   CameraPath path;
   path.Load(a.archive());

@@ -1,3 +1,5 @@
+#include "geometry/shapes/curve_shapes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 
 #include "geometry/graphs/keyed_graphs.h"
 #include "geometry/registration.h"
-#include "geometry/shapes/curve_shapes.h"
 #include "geometry/shapes/stripe.h"
 #include "shape_fixtures.h"
 
@@ -31,8 +32,8 @@ TEST_F(CurveShapesTest, LineSegmentFromSetLine) {
   EXPECT_TRUE(segment.SetLine(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(100, 0, 0)));
   EXPECT_FLOAT_EQ(segment.GetLength(), 100);
   ExpectNear(segment.GetCentre(), D3DXVECTOR3(50, 0, 0));
-  for (const D3DXVECTOR3& p : {D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(30, 0, 0), D3DXVECTOR3(100, 0, 0), D3DXVECTOR3(70, 25, 0),
-                               D3DXVECTOR3(-40, -10, 0)}) {
+  for (const D3DXVECTOR3& p : {D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(30, 0, 0), D3DXVECTOR3(100, 0, 0),
+                               D3DXVECTOR3(70, 25, 0), D3DXVECTOR3(-40, -10, 0)}) {
     const D3DXVECTOR3 n = segment.NormalAt(p);
     ExpectNear(n, D3DXVECTOR3(0, -1, 0));
     EXPECT_TRUE(std::signbit(n.z));
@@ -224,7 +225,7 @@ TEST_F(StripeTest, PointsAcrossTheBand) {
     D3DXVECTOR3 point, direction;
   };
   const Case cases[] = {
-      {0.5f, 0.5f, {50, 0, 0}, {0, 1, 0}},     // on the curve
+      {0.5f, 0.5f, {50, 0, 0}, {0, 1, 0}},      // on the curve
       {0.25f, 1.0f, {25, -10, 0}, {0, -1, 0}},  // above on screen, normal pointing up
       {0.25f, 0.0f, {25, 10, 0}, {0, 1, 0}},
   };

@@ -60,7 +60,8 @@ TEST(StraightPathTest, SideOffsetShiftsUpOnScreenWithTheSegmentAsDirection) {
     const CurveSample& segment = path.Samples()[tracker->SegmentIndex()];
     EXPECT_FLOAT_EQ(direction.x, segment.length);
     EXPECT_EQ(direction.y, 0);
-    EXPECT_NEAR(tracker->Distance() + (tracker->SegmentIndex() ? path.Samples()[tracker->SegmentIndex() - 1].cumulative : 0),
+    EXPECT_NEAR(tracker->Distance() +
+                    (tracker->SegmentIndex() ? path.Samples()[tracker->SegmentIndex() - 1].cumulative : 0),
                 distance, 1e-4f);
   }
 }

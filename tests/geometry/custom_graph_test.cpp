@@ -1,6 +1,7 @@
+#include "core/params/custom_graph.h"
+
 #include <gtest/gtest.h>
 
-#include "core/params/custom_graph.h"
 #include "geometry/graphs/const_graph.h"
 #include "geometry/registration.h"
 

@@ -82,12 +82,10 @@ TEST(FigureRectTest, GridPointsAreCellCentres) {
     D3DXVECTOR3 point;
   };
   const Case cases[] = {
-      {0, 1, 1, {7, 8, 9}},           // one cell: the offset
-      {0, 2, 2, {7 - 25, 8 - 15, 9}},
-      {3, 2, 2, {7 + 25, 8 + 15, 9}},
-      {2, 3, 1, {7, 8 + 20, 9}},
-      {5, 0, 4, {7, 8, 9}},           // no rows
-      {5, 4, 0, {7, 8, 9}},           // no columns
+      {0, 1, 1, {7, 8, 9}},  // one cell: the offset
+      {0, 2, 2, {7 - 25, 8 - 15, 9}}, {3, 2, 2, {7 + 25, 8 + 15, 9}},
+      {2, 3, 1, {7, 8 + 20, 9}},      {5, 0, 4, {7, 8, 9}},  // no rows
+      {5, 4, 0, {7, 8, 9}},                                  // no columns
       {1, -2, -3, {7, 8, 9}},
   };
   for (const Case& c : cases) ExpectNear(rect.GridPoint(c.index, c.rows, c.columns), c.point);
@@ -124,7 +122,8 @@ TEST(FigureSectorTest, EmitPointDrawsRadiusThenAngle) {
   sector.EmitPoint(p, d, true);
   const float flatTheta = (360 - 30 - (yawDraws[1] * 80 - 40) / 2) * kDegrees;
   const float yaw = (360 - 30 - (yawDraws[2] * 80 - 40) / 2) * kDegrees;
-  ExpectNear(d, D3DXVECTOR3(std::cos(flatTheta) * std::cos(yaw), std::sin(flatTheta), -std::cos(flatTheta) * std::sin(yaw)));
+  ExpectNear(d, D3DXVECTOR3(std::cos(flatTheta) * std::cos(yaw), std::sin(flatTheta),
+                            -std::cos(flatTheta) * std::sin(yaw)));
 }
 
 TEST(FigureSectorTest, EdgeCases) {
@@ -165,7 +164,8 @@ TEST(FigureSectorTest, GridRowsRunInwards) {
   };
   for (const Case& c : cases) {
     const float phi = c.degrees * kDegrees;
-    ExpectNear(sector.GridPoint(c.index, c.rows, c.columns), D3DXVECTOR3(std::cos(phi) * c.radius, -std::sin(phi) * c.radius, 0));
+    ExpectNear(sector.GridPoint(c.index, c.rows, c.columns),
+               D3DXVECTOR3(std::cos(phi) * c.radius, -std::sin(phi) * c.radius, 0));
   }
   sector.offset.Set(D3DXVECTOR3(3, 3, 3));
   ExpectNear(sector.GridPoint(2, 0, 0), D3DXVECTOR3(3, 3, 3));
@@ -218,7 +218,10 @@ struct StoredFigure {
 
 const std::vector<StoredFigure>& StoredFigures() {
   static const std::vector<StoredFigure> figures = {
-      {"QXI_VFigure_Rect", [](ArchiveWriter& w) { FigureOffsetBlock(w.Block(L"QXI_VFigure_Rect", 1).UInt(100).UInt(40), 1, 2, 3); },
+      {"QXI_VFigure_Rect",
+       [](ArchiveWriter& w) {
+         FigureOffsetBlock(w.Block(L"QXI_VFigure_Rect", 1).UInt(100).UInt(40), 1, 2, 3);
+       },
        [](QXI_VFigure& f) {
          auto& rect = dynamic_cast<QXI_VFigure_Rect&>(f);
          EXPECT_EQ(rect.width.Value(), 100u);
@@ -226,14 +229,17 @@ const std::vector<StoredFigure>& StoredFigures() {
          ExpectNear(rect.offset.Value(), D3DXVECTOR3(1, 2, 3));
        }},
       {"QXI_VFigure_Sector",
-       [](ArchiveWriter& w) { FigureOffsetBlock(w.Block(L"QXI_VFigure_Sector", 1).UInt(10).UInt(90).UInt(90).UInt(30), 0, 0, 0); },
+       [](ArchiveWriter& w) {
+         FigureOffsetBlock(w.Block(L"QXI_VFigure_Sector", 1).UInt(10).UInt(90).UInt(90).UInt(30), 0, 0, 0);
+       },
        [](QXI_VFigure& f) {
          auto& sector = dynamic_cast<QXI_VFigure_Sector&>(f);
          EXPECT_EQ(sector.innerRadius.Value(), 10u);
          EXPECT_EQ(sector.outerRadius.Value(), 90u);
          EXPECT_EQ(sector.sector.spread.Value(), 30u);
          // The direction's rotation follows the stored degrees.
-         ExpectNear(D3DXVECTOR3(sector.sector.UnitX().x, sector.sector.UnitX().y, 0), D3DXVECTOR3(0, 1, 0), 1e-5f);
+         ExpectNear(D3DXVECTOR3(sector.sector.UnitX().x, sector.sector.UnitX().y, 0), D3DXVECTOR3(0, 1, 0),
+                    1e-5f);
        }},
       {"QXI_VFigure_BSpline",
        [](ArchiveWriter& w) {

@@ -90,7 +90,8 @@ TEST(GraphsSaveTest, SaveWritesWhatLoadReads) {
   EXPECT_EQ(SavedBytes(bezier), expectedBezier.bytes());
 
   QXI_VGraph_Const constant;
-  EXPECT_EQ(SavedBytes(constant), ArchiveWriter().Block(L"QXI_VGraph_Const", 1).Block(L"QXI_VGraph", 1).bytes());
+  EXPECT_EQ(SavedBytes(constant),
+            ArchiveWriter().Block(L"QXI_VGraph_Const", 1).Block(L"QXI_VGraph", 1).bytes());
 }
 
 TEST(GraphsEvaluateTest, ConstantIsOneAndLeavesTheCursor) {

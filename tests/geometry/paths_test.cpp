@@ -52,9 +52,9 @@ TEST(PingPongTest, WalksThereAndBackWithinTheSegments) {
 
 TEST(PingPongTest, DegenerateWalksFinishAtOnce) {
   const std::vector<std::vector<D3DXVECTOR3>> cases = {
-      {},                                       // nothing: the output stays
-      {{5, 6, 0}},                              // one point
-      {{5, 6, 0}, {5, 6, 0}, {5, 6, 0}},        // coincident: no length
+      {},                                 // nothing: the output stays
+      {{5, 6, 0}},                        // one point
+      {{5, 6, 0}, {5, 6, 0}, {5, 6, 0}},  // coincident: no length
   };
   for (const auto& points : cases) {
     SmartPath<DX_SmartPnt> path;
@@ -259,10 +259,10 @@ TEST(CurveTest, ClosestPointPicksTheNearestSegmentAndTheFirstOnTies) {
     D3DXVECTOR3 query, point, direction;
   };
   const Case cases[] = {
-      {{5, -3, 0}, {5, 0, 0}, {1, 0, 0}},     // on the first segment
-      {{14, 6, 0}, {10, 6, 0}, {0, 1, 0}},    // on the second
-      {{15, -5, 0}, {10, 0, 0}, {1, 0, 0}},   // the shared corner: the first segment wins
-      {{-4, 0, 0}, {0, 0, 0}, {1, 0, 0}},     // clamped to the start
+      {{5, -3, 0}, {5, 0, 0}, {1, 0, 0}},    // on the first segment
+      {{14, 6, 0}, {10, 6, 0}, {0, 1, 0}},   // on the second
+      {{15, -5, 0}, {10, 0, 0}, {1, 0, 0}},  // the shared corner: the first segment wins
+      {{-4, 0, 0}, {0, 0, 0}, {1, 0, 0}},    // clamped to the start
   };
   for (const Case& c : cases) {
     D3DXVECTOR3 point, direction;
@@ -322,7 +322,8 @@ TEST_P(SampleCapTest, AHostilePointCountStopsAtTheCap) {
   constexpr int kNodes = 30000;
   ArchiveWriter stored;
   stored.UInt(kNodes);
-  for (int i = 0; i < kNodes; ++i) stored.Int(1).Float(i * 10.0f).Float(0).Float(0).Raw(std::vector<float>(6, 0).data(), 24);
+  for (int i = 0; i < kNodes; ++i)
+    stored.Int(1).Float(i * 10.0f).Float(0).Float(0).Raw(std::vector<float>(6, 0).data(), 24);
   auto& a = Open(stored);
   SplinePath path;
   ReadBSplinePointVector(a.archive(), path.PointVector());
@@ -334,7 +335,8 @@ TEST_P(SampleCapTest, AHostilePointCountStopsAtTheCap) {
   EXPECT_NEAR(path.GetLength(), (kMaxCurveSamples - 1) / 100 * 10.0f, 10);  // a million float sums
 
   QXI_SmartCubicSpline spline;
-  for (int i = 0; i < kNodes; ++i) spline.nodes.Value().push_back(DS_SafePtr<QXI_CornerBSplinePnt>::Create(D3DXVECTOR3(i * 1.0f, 0, 0)));
+  for (int i = 0; i < kNodes; ++i)
+    spline.nodes.Value().push_back(DS_SafePtr<QXI_CornerBSplinePnt>::Create(D3DXVECTOR3(i * 1.0f, 0, 0)));
   spline.sampleCount = 100;
   spline.Rebuild();
   EXPECT_LE(spline.Samples().size(), kMaxCurveSamples);

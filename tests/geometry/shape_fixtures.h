@@ -17,7 +17,9 @@ inline void ExpectNear(const D3DXVECTOR3& actual, const D3DXVECTOR3& expected, f
   EXPECT_NEAR(actual.z, expected.z, tolerance);
 }
 
-inline bool IsFinite(const D3DXVECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+inline bool IsFinite(const D3DXVECTOR3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // The first `count` draws rand() / 32767 after srand(seed); srand(seed) is called again, so
 // the code under test makes the same draws in the same order.
@@ -47,7 +49,8 @@ inline ArchiveWriter& FigureBlock(ArchiveWriter& w, float x, float y, float z) {
 }
 
 // A control-point record: version, position, out-handle, in-handle.
-inline ArchiveWriter& NodeRecord(ArchiveWriter& w, D3DXVECTOR3 p, D3DXVECTOR3 out = {0, 0, 0}, D3DXVECTOR3 in = {0, 0, 0}) {
+inline ArchiveWriter& NodeRecord(ArchiveWriter& w, D3DXVECTOR3 p, D3DXVECTOR3 out = {0, 0, 0},
+                                 D3DXVECTOR3 in = {0, 0, 0}) {
   w.Int(1);
   for (const D3DXVECTOR3& v : {p, out, in}) w.Float(v.x).Float(v.y).Float(v.z);
   return w;

@@ -36,7 +36,10 @@ ArchiveWriter& PolylineBlock(ArchiveWriter& w, const std::vector<D3DXVECTOR3>& n
 
 const std::vector<StoredShape>& StoredShapes() {
   static const std::vector<StoredShape> shapes = {
-      {"QXI_VGeom2D_Polyline", [](ArchiveWriter& w) { PolylineBlock(w, {{0, 0, 0}, {60, 0, 0}, {60, 40, 0}}); },
+      {"QXI_VGeom2D_Polyline",
+       [](ArchiveWriter& w) {
+         PolylineBlock(w, {{0, 0, 0}, {60, 0, 0}, {60, 40, 0}});
+       },
        [](QXI_VGeom2D& s) {
          auto& line = dynamic_cast<QXI_VGeom2D_Polyline&>(s);
          EXPECT_FLOAT_EQ(line.GetLength(), 100);
@@ -44,14 +47,18 @@ const std::vector<StoredShape>& StoredShapes() {
          EXPECT_EQ(line.GetNode(3), nullptr);
        }},
       {"QXI_VGeom2D_LineSegment",
-       [](ArchiveWriter& w) { PolylineBlock(w.Block(L"QXI_VGeom2D_LineSegment", 1), {{0, 0, 0}, {100, 0, 0}}); },
+       [](ArchiveWriter& w) {
+         PolylineBlock(w.Block(L"QXI_VGeom2D_LineSegment", 1), {{0, 0, 0}, {100, 0, 0}});
+       },
        [](QXI_VGeom2D& s) {
          // Rebuilt before the reader returns.
          EXPECT_FLOAT_EQ(dynamic_cast<QXI_VGeom2D_Curve&>(s).GetLength(), 100);
          ExpectNear(s.GetCentre(), D3DXVECTOR3(50, 0, 0));
        }},
       {"QXI_VGeom2D_CubicSpline",
-       [](ArchiveWriter& w) { NodeList(w.Block(L"QXI_VGeom2D_CubicSpline", 1), {{0, 0, 0}, {50, 50, 0}, {100, 0, 0}}); },
+       [](ArchiveWriter& w) {
+         NodeList(w.Block(L"QXI_VGeom2D_CubicSpline", 1), {{0, 0, 0}, {50, 50, 0}, {100, 0, 0}});
+       },
        [](QXI_VGeom2D& s) {
          auto& spline = dynamic_cast<QXI_VGeom2D_CubicSpline&>(s);
          EXPECT_EQ(spline.Curve().Samples().size(), 3u * 20 + 1);
@@ -85,7 +92,8 @@ const std::vector<StoredShape>& StoredShapes() {
          EXPECT_TRUE(stripe.PointAt(0.5f, 1, p, nullptr));
          ExpectNear(p, D3DXVECTOR3(50, -10, 0));
        }},
-      {"QXI_VGeom2D_Rect", [](ArchiveWriter& w) { FigureBlock(w.Block(L"QXI_VGeom2D_Rect", 1).UInt(100).UInt(50), 1, 2, 3); },
+      {"QXI_VGeom2D_Rect",
+       [](ArchiveWriter& w) { FigureBlock(w.Block(L"QXI_VGeom2D_Rect", 1).UInt(100).UInt(50), 1, 2, 3); },
        [](QXI_VGeom2D& s) {
          auto& rect = dynamic_cast<QXI_VGeom2D_Rect&>(s);
          EXPECT_EQ(rect.width.Value(), 100u);
@@ -93,7 +101,9 @@ const std::vector<StoredShape>& StoredShapes() {
          ExpectNear(rect.GetCentre(), D3DXVECTOR3(1, 2, 3));
        }},
       {"QXI_VGeom2D_Sector",
-       [](ArchiveWriter& w) { FigureBlock(w.Block(L"QXI_VGeom2D_Sector", 1).UInt(80).UInt(20).UInt(90).UInt(45), 0, 0, 0); },
+       [](ArchiveWriter& w) {
+         FigureBlock(w.Block(L"QXI_VGeom2D_Sector", 1).UInt(80).UInt(20).UInt(90).UInt(45), 0, 0, 0);
+       },
        [](QXI_VGeom2D& s) {
          auto& sector = dynamic_cast<QXI_VGeom2D_Sector&>(s);
          EXPECT_EQ(sector.outerRadius.Value(), 80u);
@@ -116,7 +126,8 @@ const std::vector<StoredShape>& StoredShapes() {
          EXPECT_FLOAT_EQ(spiral.arms.TurnSign(), 1);
          EXPECT_FLOAT_EQ(spiral.arms.twist.ScaledValue(), 200 * 6.2831855e-6f);
        }},
-      {"QXI_VGeom2D_Sphere", [](ArchiveWriter& w) { FigureBlock(w.Block(L"QXI_VGeom2D_Sphere", 1).UInt(75), 0, 0, 9); },
+      {"QXI_VGeom2D_Sphere",
+       [](ArchiveWriter& w) { FigureBlock(w.Block(L"QXI_VGeom2D_Sphere", 1).UInt(75), 0, 0, 9); },
        [](QXI_VGeom2D& s) {
          EXPECT_EQ(dynamic_cast<QXI_VGeom2D_Sphere&>(s).radius.Value(), 75u);
          ExpectNear(s.GetCentre(), D3DXVECTOR3(0, 0, 9));
@@ -217,8 +228,9 @@ TEST(ShapesCreateTest, CreateByNameFindsTagsNotTypeNames) {
   EXPECT_STREQ(spiral->GetTypeName(), "QXI_VGeom2D_Speral");
   // A byte past ASCII is widened as it is, and finds nothing.
   EXPECT_EQ(QXI_VGeom2D::CreateByName("QXI_VGeom2D_Rect\xE9"), nullptr);
-  for (const char* name : {"QXI_VGeom2D_Polyline", "QXI_VGeom2D_LineSegment", "QXI_VGeom2D_CubicSpline", "QXI_VGeom2D_BSpline",
-                           "QXI_VGeom2D_Stripe", "QXI_VGeom2D_Rect", "QXI_VGeom2D_Sector", "QXI_VGeom2D_Sphere"}) {
+  for (const char* name :
+       {"QXI_VGeom2D_Polyline", "QXI_VGeom2D_LineSegment", "QXI_VGeom2D_CubicSpline", "QXI_VGeom2D_BSpline",
+        "QXI_VGeom2D_Stripe", "QXI_VGeom2D_Rect", "QXI_VGeom2D_Sector", "QXI_VGeom2D_Sphere"}) {
     auto shape = QXI_VGeom2D::CreateByName(name);
     ASSERT_NE(shape, nullptr) << name;
     EXPECT_STREQ(shape->GetTypeName(), name);

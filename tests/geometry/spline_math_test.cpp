@@ -1,9 +1,9 @@
+#include "geometry/paths/spline_math.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
-
-#include "geometry/paths/spline_math.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
+#include "core/params/spread_params.h"
+
 #include <gtest/gtest.h>
 
-#include "core/params/spread_params.h"
 #include "geometry/graphs/keyed_graphs.h"
 #include "geometry/registration.h"
 #include "support/test_archive.h"
@@ -14,7 +15,8 @@ TEST(SpreadParamsTest, SpreadValueFallsFromTheBase) {
     float r, value;
   };
   const Case cases[] = {
-      {10, 25, 0, 7.5f}, {10, 25, 1, 10}, {10, 25, 0.5f, 8.75f}, {10, 0, 0, 10}, {10, 0, 0.3f, 10}, {10, 100, 0, 0},
+      {10, 25, 0, 7.5f}, {10, 25, 1, 10},   {10, 25, 0.5f, 8.75f},
+      {10, 0, 0, 10},    {10, 0, 0.3f, 10}, {10, 100, 0, 0},
   };
   for (const Case& c : cases) {
     SpreadFloatParam param;

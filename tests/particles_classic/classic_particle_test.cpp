@@ -1,7 +1,8 @@
+#include "particles_classic/particle/classic_particle.h"
+
 #include <gtest/gtest.h>
 
 #include "particle_fixtures.h"
-#include "particles_classic/particle/classic_particle.h"
 #include "particles_classic/routines/life_routines.h"
 
 namespace {
@@ -125,7 +126,8 @@ TEST(ClassicParticleTest, AdvanceParticleListDropsTheDeadAndKeepsOrder) {
   ParticleList list;
   const float lifetimes[] = {0.05f, 1, 0.05f, 1};
   for (float lifetime : lifetimes) {
-    AppendNewParticle(list, D3DXVECTOR3(lifetime, 0, 0))->SetControlRoutine(Hold(new IPR_ConstantAge(lifetime)));
+    AppendNewParticle(list, D3DXVECTOR3(lifetime, 0, 0))
+        ->SetControlRoutine(Hold(new IPR_ConstantAge(lifetime)));
   }
   DS_SafePtr<ClassicParticle> heldElsewhere = list.front();
   AdvanceParticleList(list, 0.1f);

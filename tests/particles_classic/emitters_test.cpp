@@ -29,7 +29,8 @@ void ExpectStarts(const ParticleList& batch, const std::vector<D3DXVECTOR3>& exp
   const std::vector<D3DXVECTOR3> starts = Starts(batch);
   ASSERT_EQ(starts.size(), expected.size()) << name;
   for (size_t i = 0; i < starts.size(); ++i) {
-    for (int k = 0; k < 3; ++k) EXPECT_NEAR(starts[i][k], expected[i][k], 1e-4f) << name << " particle " << i << " axis " << k;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(starts[i][k], expected[i][k], 1e-4f) << name << " particle " << i << " axis " << k;
   }
 }
 
@@ -43,14 +44,23 @@ TEST(CountersTest, EvenCounterCarriesTheFraction) {
   };
   const Case cases[] = {
       {"20 per second, one long step", 100, {0.26f}, {5}, 0.01f},
-      {"20 per second at 60 frames", 100, {1 / 60.0f, 1 / 60.0f, 1 / 60.0f, 1 / 60.0f, 1 / 60.0f, 1 / 60.0f}, {0, 0, 1, 0, 0, 1}, 0},
+      {"20 per second at 60 frames",
+       100,
+       {1 / 60.0f, 1 / 60.0f, 1 / 60.0f, 1 / 60.0f, 1 / 60.0f, 1 / 60.0f},
+       {0, 0, 1, 0, 0, 1},
+       0},
       {"rate 0", 0, {0.5f, 0.5f}, {0, 0}, 0},
-      {"a huge rate is bounded per call", 4000000000u, {0.2f, 0.2f}, {kMaxParticlesPerCall, kMaxParticlesPerCall}, 0},
+      {"a huge rate is bounded per call",
+       4000000000u,
+       {0.2f, 0.2f},
+       {kMaxParticlesPerCall, kMaxParticlesPerCall},
+       0},
   };
   for (const Case& c : cases) {
     QXI_EvenImitter counter;
     counter.rate.Set(c.storedRate);
-    for (size_t i = 0; i < c.steps.size(); ++i) EXPECT_EQ(counter.GetCount(c.steps[i]), c.counts[i]) << c.name << " call " << i;
+    for (size_t i = 0; i < c.steps.size(); ++i)
+      EXPECT_EQ(counter.GetCount(c.steps[i]), c.counts[i]) << c.name << " call " << i;
     EXPECT_NEAR(counter.carry, c.carry, 1e-4f) << c.name;
   }
 }
@@ -85,7 +95,8 @@ TEST(CountersTest, RandomCounterBoundsThatLeaveNoTimeStillEnd) {
     QXI_RndImitter counter;
     counter.minInterval.Value() = c.low;
     counter.maxInterval.Value() = c.high;
-    for (size_t i = 0; i < c.steps.size(); ++i) EXPECT_EQ(counter.GetCount(c.steps[i]), c.counts[i]) << c.name << " call " << i;
+    for (size_t i = 0; i < c.steps.size(); ++i)
+      EXPECT_EQ(counter.GetCount(c.steps[i]), c.counts[i]) << c.name << " call " << i;
   }
 }
 
@@ -140,7 +151,8 @@ TEST(GeometriesTest, StartsFollowTheDrawsInOrder) {
     ExpectStarts(c.geometry->CreateParticles(4), expected, c.name);
     EXPECT_TRUE(c.geometry->CreateParticles(0).empty()) << c.name;
     EXPECT_TRUE(c.geometry->CreateParticles(-3).empty()) << c.name;
-    EXPECT_EQ(c.geometry->CreateParticles(kMaxParticlesPerCall + 5).size(), size_t(kMaxParticlesPerCall)) << c.name;
+    EXPECT_EQ(c.geometry->CreateParticles(kMaxParticlesPerCall + 5).size(), size_t(kMaxParticlesPerCall))
+        << c.name;
   }
 }
 

@@ -1,9 +1,10 @@
+#include "particles_classic/routines/interaction.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "particle_fixtures.h"
-#include "particles_classic/routines/interaction.h"
 
 namespace {
 
@@ -26,9 +27,9 @@ TEST(ConditionsTest, CrossQuadFiresOutsideTheQuadAtTheOffsetTestPoint) {
     bool outside;
   };
   const Case cases[] = {
-      {{5, 5, 0}, 0, 0, false},  {{15, 5, 0}, 0, 0, true},  {{5, -1, 0}, 0, 0, true},
-      {{5, 11, 0}, 0, 0, true},  {{-1, 5, 0}, 0, 0, true},  {{5, 5, 0}, 6, 0, true},
-      {{5, 5, 0}, 0, -6, true},  {{15, 5, 0}, -6, 0, false}, {{10, 5, 0}, 0, 0, false},
+      {{5, 5, 0}, 0, 0, false}, {{15, 5, 0}, 0, 0, true},   {{5, -1, 0}, 0, 0, true},
+      {{5, 11, 0}, 0, 0, true}, {{-1, 5, 0}, 0, 0, true},   {{5, 5, 0}, 6, 0, true},
+      {{5, 5, 0}, 0, -6, true}, {{15, 5, 0}, -6, 0, false}, {{10, 5, 0}, 0, 0, false},
   };
   PRC_CrossQuad outside(SquareQuad());
   ASSERT_EQ(outside.conditions.size(), 4u);
@@ -117,7 +118,8 @@ TEST(SweepTest, OffersOverlappingPairsTopDown) {
   PairSpy refusing;
   refusing.refuseFrom = 2;
   SweepInteractions(list, 0.5f, refusing);
-  const std::vector<std::pair<uint32_t, uint32_t>> afterRefusal = {{2, 4}, {4, 1}, {4, 5}, {4, 3}, {1, 5}, {1, 3}, {5, 3}};
+  const std::vector<std::pair<uint32_t, uint32_t>> afterRefusal = {{2, 4}, {4, 1}, {4, 5}, {4, 3},
+                                                                   {1, 5}, {1, 3}, {5, 3}};
   EXPECT_EQ(refusing.pairs, afterRefusal);
 }
 

@@ -101,7 +101,8 @@ class LineDrawTest : public DeviceFixture {
 
   static void ExpectRgbNear(uint32_t actual, uint32_t expected) {
     for (int shift : {0, 8, 16}) {
-      const int a = static_cast<int>((actual >> shift) & 255), e = static_cast<int>((expected >> shift) & 255);
+      const int a = static_cast<int>((actual >> shift) & 255),
+                e = static_cast<int>((expected >> shift) & 255);
       EXPECT_NEAR(a, e, 2) << std::hex << actual << " for " << expected;
     }
   }
@@ -156,13 +157,16 @@ TEST_F(LineDrawTest, MultiplyGoesThroughTheSurface) {
     document.reset();
   }
   // The ribbon's effect is the one that composes.
-  const auto ribbon = std::find_if(records.begin(), records.end(), [](const std::shared_ptr<EffectRecord>& r) {
-    return std::count(r->calls.begin(), r->calls.end(), "SetTechnique BlendNormal") > 0;
-  });
+  const auto ribbon =
+      std::find_if(records.begin(), records.end(), [](const std::shared_ptr<EffectRecord>& r) {
+        return std::count(r->calls.begin(), r->calls.end(), "SetTechnique BlendNormal") > 0;
+      });
   ASSERT_NE(ribbon, records.end());
   const EffectRecord& record = **ribbon;
   const std::vector<std::string>& calls = record.calls;
-  const auto at = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) - calls.begin(); };
+  const auto at = [&](const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) - calls.begin();
+  };
   // The ribbon is drawn normally (into the surface) before the composing technique, whose
   // background is set first.
   EXPECT_LT(at("SetTechnique BlendNormal"), at("SetTexture Background"));

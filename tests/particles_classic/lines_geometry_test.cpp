@@ -33,7 +33,7 @@ TEST(LineTaperTest, Table) {
   } cases[] = {
       {0, 100, 0, 0, 0.0f, 1.0f},    {0, 100, 0, 0, 1.0f, 1.0f},   {20, 80, 0, 0, 0.1f, 0.5f},
       {20, 80, 0, 0, 0.5f, 1.0f},    {20, 80, 0, 0, 0.9f, 0.5f},   {20, 80, 50, 0, 0.0f, 0.5f},
-      {20, 80, 0, 40, 1.0f, 0.4f},   // ramps of no width give their end values
+      {20, 80, 0, 40, 1.0f, 0.4f},  // ramps of no width give their end values
       {0, 100, 30, 60, -0.5f, 1.0f}, {0, 100, 30, 60, 1.5f, 0.6f},
   };
   for (const Case& c : cases) {
@@ -345,7 +345,8 @@ namespace {
 TEST(HostileLineTest, HugePathsAndZeroSizes) {
   QXI_GrovingLine line;
   for (int i = 0; i <= 1000; ++i) {
-    line.path.PointVector().push_back(DS_SafePtr<DX_BSplinePnt>::Create(D3DXVECTOR3(static_cast<float>(i), 0, 0)));
+    line.path.PointVector().push_back(
+        DS_SafePtr<DX_BSplinePnt>::Create(D3DXVECTOR3(static_cast<float>(i), 0, 0)));
   }
   line.Resample();
   ASSERT_EQ(line.samples.size(), 100001u);

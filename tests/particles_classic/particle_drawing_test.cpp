@@ -47,7 +47,8 @@ class ParticleDrawTest : public DeviceFixture {
 
   DS_ImageFileLink StorePicture(const wchar_t* name, uint32_t width, uint32_t height, uint32_t argb) {
     StoredResource record(name);
-    const std::vector<uint8_t> bytes = MakeDdsImage(width, height, std::vector<uint32_t>(width * height, argb));
+    const std::vector<uint8_t> bytes =
+        MakeDdsImage(width, height, std::vector<uint32_t>(width * height, argb));
     record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
     return document->LoadImageLink(record);
   }
@@ -122,7 +123,8 @@ class ParticleDrawTest : public DeviceFixture {
 
   static void ExpectRgbNear(uint32_t actual, uint32_t expected) {
     for (int shift : {0, 8, 16}) {
-      const int a = static_cast<int>((actual >> shift) & 255), e = static_cast<int>((expected >> shift) & 255);
+      const int a = static_cast<int>((actual >> shift) & 255),
+                e = static_cast<int>((expected >> shift) & 255);
       EXPECT_NEAR(a, e, 2) << std::hex << actual << " for " << expected;
     }
   }

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "core/registry/registry.h"
-#include "player/all_classes.h"
 #include "particles_classic/system/particle_tracer.h"
 #include "particles_classic/system/through_space_ctrl.h"
+#include "player/all_classes.h"
 #include "support/test_archive.h"
 #include "support/writing_stream.h"
 #include "system_fixtures.h"
@@ -104,8 +104,14 @@ TEST_P(ParticleArchiveTest, ControllerVersionsAndOldShapeIndex) {
     const wchar_t* shape;
   };
   const Case cases[] = {
-      {1, {0}, L"Particle shape 1"}, {2, {3}, L"Sphere"}, {3, {3, 1}, L"Sphere"}, {3, {7}, L""},
-      {3, {}, L""},                  {4, {-1}, L""},     {4, {5}, L"Rain dreop"}, {5, {}, L"Sphere"},
+      {1, {0}, L"Particle shape 1"},
+      {2, {3}, L"Sphere"},
+      {3, {3, 1}, L"Sphere"},
+      {3, {7}, L""},
+      {3, {}, L""},
+      {4, {-1}, L""},
+      {4, {5}, L"Rain dreop"},
+      {5, {}, L"Sphere"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "controller version " << c.version);
@@ -216,8 +222,8 @@ TEST_P(ParticleArchiveTest, TracerVersions) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothModes, ParticleArchiveTest, testing::Values(SourceMode::File, SourceMode::Memory),
-                         SourceModeName);
+INSTANTIATE_TEST_SUITE_P(BothModes, ParticleArchiveTest,
+                         testing::Values(SourceMode::File, SourceMode::Memory), SourceModeName);
 
 // ---- Save then Load ----------------------------------------------------------------------
 

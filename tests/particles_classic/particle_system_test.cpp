@@ -223,7 +223,15 @@ TEST(ParticleSystemTest, SizeFactorTable) {
       {"held", {20, 80, 0, 50}, 0, 0, 2, 1.0f, 1, 1, 1},
       {"shrinking", {20, 80, 0, 50}, 0, 0, 2, 1.8f, 1, 1, 0.75f},
       {"variation and factor", {0, 100, 0, 0}, 50, 0, 2, 0.5f, 0.5f, 2, 1.5f},
-      {"bare random factor", {20, 80, 0, 50}, 50, ParticleSystemParams::kBareSizeFactor, 2, 0.1f, 0.3f, 2, 0.3f},
+      {"bare random factor",
+       {20, 80, 0, 50},
+       50,
+       ParticleSystemParams::kBareSizeFactor,
+       2,
+       0.1f,
+       0.3f,
+       2,
+       0.3f},
       {"no control routine: a life of 1", {20, 80, 0, 50}, 0, 0, -1, 0.9f, 1, 1, 0.75f},
       {"a life of 0", {20, 80, 0, 50}, 0, 0, 0, 0.1f, 1, 1, 1},
   };
@@ -237,7 +245,8 @@ TEST(ParticleSystemTest, SizeFactorTable) {
     params.sizeVariation.Set(c.variation);
     params.flags = c.flags;
     DS_SafePtr<ClassicParticle> p = NewParticle();
-    if (c.lifetime >= 0) p->SetControlRoutine(DS_SafePtr<InnerParticleRoutine>(new IPR_ConstantAge(c.lifetime)));
+    if (c.lifetime >= 0)
+      p->SetControlRoutine(DS_SafePtr<InnerParticleRoutine>(new IPR_ConstantAge(c.lifetime)));
     p->values[0] = c.age;
     p->values[1] = c.random;
     p->factors[1] = c.factor;
@@ -261,7 +270,8 @@ TEST(ParticleQuadsTest, ColourConversion) {
       {0x00123456, -1.0f, 0x00563412},
       {0x00000000, std::nanf(""), 0x00000000},  // NaN converts to 0
   };
-  for (const Case& c : cases) EXPECT_EQ(ParticleColour(c.colorref, c.alpha), c.expected) << std::hex << c.colorref;
+  for (const Case& c : cases)
+    EXPECT_EQ(ParticleColour(c.colorref, c.alpha), c.expected) << std::hex << c.colorref;
 
   ParticleSystemParams params;
   params.colours.colours.Value() = {0x000080FF};

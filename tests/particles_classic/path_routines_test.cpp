@@ -1,3 +1,5 @@
+#include "particles_classic/routines/path_routines.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -5,7 +7,6 @@
 
 #include "geometry/paths/curve.h"
 #include "particle_fixtures.h"
-#include "particles_classic/routines/path_routines.h"
 
 namespace {
 

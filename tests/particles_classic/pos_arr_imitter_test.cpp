@@ -1,3 +1,5 @@
+#include "particles_classic/emitters/pos_arr_imitter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "particle_fixtures.h"
-#include "particles_classic/emitters/pos_arr_imitter.h"
 #include "particles_classic/routines/life_routines.h"
 #include "support/test_archive.h"
 #include "support/writing_stream.h"

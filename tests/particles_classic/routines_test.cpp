@@ -89,7 +89,8 @@ TEST(ValueRoutinesTest, RampsAndDrifts) {
     float expectedFactor;
   };
   // IncrementM from 1 to 0 between ages 1 and 3.
-  const Case ramp[] = {{"before", 0.5f, 1}, {"at start", 1, 1}, {"middle", 2, 0.5f}, {"at end", 3, 0}, {"after", 4, 0}};
+  const Case ramp[] = {
+      {"before", 0.5f, 1}, {"at start", 1, 1}, {"middle", 2, 0.5f}, {"at end", 3, 0}, {"after", 4, 0}};
   for (const Case& c : ramp) {
     DS_SafePtr<ClassicParticle> p = NewParticle();
     p->values[0] = c.age;
@@ -119,7 +120,7 @@ struct ColourCase {
   int mode;
   int positionSource;
   std::vector<unsigned long> colours;
-  float age;         // the life is 2 s
+  float age;  // the life is 2 s
   float phase;
   unsigned long expected;
 };
@@ -178,7 +179,9 @@ TEST(ValueRoutinesTest, PerlinSeedsFromOneDrawAndFollowsItsOwnClock) {
   noise.octaves = 3;
   noise.scale = 0.8f * 0.5f;
   noise.offset = seed * seed + 2;
-  const auto expected = [&](float x) { return static_cast<float>(NoiseGenerator::Sample2D(noise, x, 0) * noise.scale) + 0.1f; };
+  const auto expected = [&](float x) {
+    return static_cast<float>(NoiseGenerator::Sample2D(noise, x, 0) * noise.scale) + 0.1f;
+  };
 
   srand(77);
   DS_SafePtr<ClassicParticle> p = NewParticle();
@@ -200,14 +203,15 @@ TEST(ModulationTest, AttachesTheOscillationTheModeChooses) {
     size_t routines;
   };
   const Case cases[] = {
-      {"harmonic", 1, false, 1}, {"harmonic, centred", 1, true, 1}, {"noise", 2, false, 1},
-      {"noise, centred", 2, true, 1}, {"none", 0, false, 0}, {"unknown", 5, false, 0},
+      {"harmonic", 1, false, 1}, {"harmonic, centred", 1, true, 1},
+      {"noise", 2, false, 1},    {"noise, centred", 2, true, 1},
+      {"none", 0, false, 0},     {"unknown", 5, false, 0},
   };
   for (const Case& c : cases) {
     ModeTwoScaledParams params;
     params.mode.Value() = c.mode;
-    params.frequency.Set(30);   // 3.0
-    params.amplitude.Set(40);   // 0.2
+    params.frequency.Set(30);  // 3.0
+    params.amplitude.Set(40);  // 0.2
     const float f = 3, a = 0.2f;
 
     DS_SafePtr<ClassicParticle> p = NewParticle();

@@ -25,7 +25,9 @@ struct SteadyRibbon {
     t.endFraction.Set(90);
   }
 
-  void Frame() { written = line.WriteStrip(vertices.data(), kMaxQuads, 0, line.PathLength(), end, direction); }
+  void Frame() {
+    written = line.WriteStrip(vertices.data(), kMaxQuads, 0, line.PathLength(), end, direction);
+  }
 
   QXI_GrovingLine line;
   std::vector<DX_V::PCT> vertices;

@@ -29,7 +29,8 @@ void WriteBlock(ArchiveWriter& w, int v, const BlockValues& values) {
   } else {
     w.Long(1).Int(2).Int(values.firstColour).Int(0x00000000).Long(1).Long(0).UInt(values.transparency);
   }
-  if (v >= 2) w.UInt(20).UInt(80).UInt(30).UInt(70).UInt(40).UInt(50).Long(2).UInt(values.spinSpeed).UInt(25).Long(1);
+  if (v >= 2)
+    w.UInt(20).UInt(80).UInt(30).UInt(70).UInt(40).UInt(50).Long(2).UInt(values.spinSpeed).UInt(25).Long(1);
   if (v >= 3) w.UInt(5).UInt(15).UInt(11).UInt(12);
   if (v >= 4) w.Long(1).UInt(45).UInt(10);
   if (v >= 5) w.Long(values.glowMode).UInt(30).Int(0x0000FF00).UInt(50).Long(3);

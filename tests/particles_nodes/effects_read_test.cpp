@@ -23,7 +23,9 @@ std::vector<uint8_t> Base(const std::wstring& name = L"fx") {
   return ArchiveWriter().Block(L"QXI_ParticlSystem_Effect", 2).WString(name).WString(L"").bytes();
 }
 
-std::vector<uint8_t> AngleBlock() { return ArchiveWriter().Block(L"QXI_PtclSysEffect_Angle", 1).bytes() + Base(); }
+std::vector<uint8_t> AngleBlock() {
+  return ArchiveWriter().Block(L"QXI_PtclSysEffect_Angle", 1).bytes() + Base();
+}
 
 std::vector<uint8_t> TimeFuncBlock(int mode, uint32_t amplitude, int randomPhase, uint32_t phase) {
   return ArchiveWriter()
@@ -126,7 +128,8 @@ TEST_P(EffectReadTest, EveryEffectReadsIntoItsWrapperAndSavesItsBlock) {
        }},
       {L"QXI_OrientationInMotion", ArchiveWriter().Int(3).bytes() + Base(),
        [](QXI_IOF_Item& item) { EXPECT_EQ(As<QXI_OrientationInMotion>(item).mode->Value(), 3); }},
-      {L"QXI_PtclSysEffect_AlignToSource", Base(), [](QXI_IOF_Item& item) { As<QXI_PtclSysEffect_AlignToSource>(item); }},
+      {L"QXI_PtclSysEffect_AlignToSource", Base(),
+       [](QXI_IOF_Item& item) { As<QXI_PtclSysEffect_AlignToSource>(item); }},
       {L"QXI_PtclSysEffect_Vibration", ArchiveWriter().UInt(45).bytes() + TimeFuncBlock(1, 30, 1, 25),
        [](QXI_IOF_Item& item) {
          auto& e = As<QXI_PtclSysEffect_Vibration>(item);
@@ -159,7 +162,9 @@ TEST_P(EffectReadTest, EveryEffectReadsIntoItsWrapperAndSavesItsBlock) {
          EXPECT_EQ(e.colors->colours.Value().second, (std::vector<unsigned long>{0x0000FF, 0xFF0000}));
        }},
       {L"QXI_PtclSysEffect_ColorV", Head(L"QXI_PtclSysEffect_ColorD") + ColourSourceBlock() + Base(),
-       [](QXI_IOF_Item& item) { EXPECT_EQ(As<QXI_PtclSysEffect_ColorV>(item).colors->colours.Value().second.size(), 2u); }},
+       [](QXI_IOF_Item& item) {
+         EXPECT_EQ(As<QXI_PtclSysEffect_ColorV>(item).colors->colours.Value().second.size(), 2u);
+       }},
       {L"QXI_PtclSysEffect_BgTex", Base(), [](QXI_IOF_Item& item) { As<QXI_PtclSysEffect_BgTex>(item); }},
       {L"QXI_PtclSysEffect_ScrollTex", ArchiveWriter().UInt(40).Int(3).bytes() + Base(),
        [](QXI_IOF_Item& item) {
@@ -174,7 +179,9 @@ TEST_P(EffectReadTest, EveryEffectReadsIntoItsWrapperAndSavesItsBlock) {
          EXPECT_EQ(e.strength->ScaledValue(), 12);
        }},
       {L"QXI_PtclSysEffect_ForceDrag", ArchiveWriter().UInt(100).bytes() + Base(),
-       [](QXI_IOF_Item& item) { EXPECT_FLOAT_EQ(As<QXI_PtclSysEffect_ForceDrag>(item).drag->ScaledValue(), -0.01f); }},
+       [](QXI_IOF_Item& item) {
+         EXPECT_FLOAT_EQ(As<QXI_PtclSysEffect_ForceDrag>(item).drag->ScaledValue(), -0.01f);
+       }},
       {L"QXI_PtclSysEffect_MotionLaw", VectorLawBlock(30) + Base(),
        [](QXI_IOF_Item& item) {
          auto* law = dynamic_cast<QXI_PtclSysMLaw_Vector*>(As<QXI_PtclSysEffect_MotionLaw>(item).law.Get());
@@ -208,14 +215,24 @@ TEST_P(EffectReadTest, EveryEffectReadsIntoItsWrapperAndSavesItsBlock) {
 
 TEST_P(EffectReadTest, OlderBlocksKeepTheDefaults) {
   // A base block of version 1 holds the name alone.
-  auto bg = Read(Head(L"QXI_PtclSysEffect_BgTex") + ArchiveWriter().Block(L"QXI_ParticlSystem_Effect", 1).WString(L"old").bytes());
+  auto bg = Read(Head(L"QXI_PtclSysEffect_BgTex") +
+                 ArchiveWriter().Block(L"QXI_ParticlSystem_Effect", 1).WString(L"old").bytes());
   ASSERT_TRUE(bg);
   EXPECT_EQ(As<QXI_PtclSysEffect_BgTex>(*bg).name, L"old");
   EXPECT_FALSE(As<QXI_PtclSysEffect_BgTex>(*bg).attachment);
 
   // A wave block of version 1 stops after the wave.
   auto swing = Read(Head(L"QXI_PtclSysEffect_Swinging") +
-                    ArchiveWriter().Block(L"QXI_PtclSysEffect_TimeFunc", 1).UInt(0).UInt(0).Int(1).Int(0).UInt(50).UInt(20).UInt(0).bytes() +
+                    ArchiveWriter()
+                        .Block(L"QXI_PtclSysEffect_TimeFunc", 1)
+                        .UInt(0)
+                        .UInt(0)
+                        .Int(1)
+                        .Int(0)
+                        .UInt(50)
+                        .UInt(20)
+                        .UInt(0)
+                        .bytes() +
                     Base());
   ASSERT_TRUE(swing);
   auto& e = As<QXI_PtclSysEffect_Swinging>(*swing);
@@ -243,7 +260,8 @@ TEST_P(EffectReadTest, UnknownClassesLeaveNothingAndEndTheStream) {
     PtclSysParticle p;
     if (auto* graph = dynamic_cast<QXI_PtclSysEff_Graph*>(item.get())) {
       EXPECT_FALSE(graph->graph->Value());
-      static_cast<QXI_PtclTransform&>(*dynamic_cast<QXI_PtclSysEffect<QXI_PtclSysEff_Graph>*>(graph)).Apply(0, p);
+      static_cast<QXI_PtclTransform&>(*dynamic_cast<QXI_PtclSysEffect<QXI_PtclSysEff_Graph>*>(graph))
+          .Apply(0, p);
       EXPECT_EQ(p.size, 1);
     } else if (auto* law = dynamic_cast<QXI_PtclSysEffect_MotionLaw*>(item.get())) {
       EXPECT_FALSE(law->law);

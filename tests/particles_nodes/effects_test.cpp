@@ -70,7 +70,8 @@ DS_SafePtr<QXI_VGraph> LineGraph(std::vector<GraphKey> keys) {
 // with dt 0, as an emitter's particle is.
 class Born {
  public:
-  explicit Born(const std::vector<Effect>& effects, const std::function<void(PtclSysParticle&)>& prepare = nullptr) {
+  explicit Born(const std::vector<Effect>& effects,
+                const std::function<void(PtclSysParticle&)>& prepare = nullptr) {
     for (const Effect& e : effects) list_.Append(e);
     if (prepare) prepare(particle);
     vector_ = new PtclTr_EffectsVector(&list_, nullptr);
@@ -121,9 +122,15 @@ TEST_F(EffectsTest, EachEffectChangesTheParticleAsItShould) {
       EXPECT_FLOAT_EQ(p.cells[3], v1);
     };
   };
-  auto rotation = [](D3DXMATRIX m) { return [m](const PtclSysParticle& p, const EffectClock&) { ExpectMatrixNear(p.rotation, m); }; };
-  auto size = [](float s) { return [s](const PtclSysParticle& p, const EffectClock&) { EXPECT_NEAR(p.size, s, 1e-6f); }; };
-  auto force = [](D3DXVECTOR3 f) { return [f](const PtclSysParticle& p, const EffectClock&) { ExpectNear(p.acceleration, f); }; };
+  auto rotation = [](D3DXMATRIX m) {
+    return [m](const PtclSysParticle& p, const EffectClock&) { ExpectMatrixNear(p.rotation, m); };
+  };
+  auto size = [](float s) {
+    return [s](const PtclSysParticle& p, const EffectClock&) { EXPECT_NEAR(p.size, s, 1e-6f); };
+  };
+  auto force = [](D3DXVECTOR3 f) {
+    return [f](const PtclSysParticle& p, const EffectClock&) { ExpectNear(p.acceleration, f); };
+  };
   auto drag = Make<QXI_PtclSysEffect_ForceDrag>([](QXI_PtclSysEffect_ForceDrag& e) { e.drag->Set(100); });
   auto rgb = Make<QXI_PtclSysEffect_ColorD>([](QXI_PtclSysEffect_ColorD& e) {
     e.colors->colours.Value().second = {0x0000FF, 0x00FF00, 0xFF0000};
@@ -134,61 +141,117 @@ TEST_F(EffectsTest, EachEffectChangesTheParticleAsItShould) {
   });
 
   const Row rows[] = {
-      {"a step over 0.2 s counts as 0.2 s", {Make<QXI_PtclSysEffect_BgTex>()}, nullptr, {0.5f, 0.1f},
+      {"a step over 0.2 s counts as 0.2 s",
+       {Make<QXI_PtclSysEffect_BgTex>()},
+       nullptr,
+       {0.5f, 0.1f},
        [](const PtclSysParticle& p, const EffectClock& clock) {
          EXPECT_FLOAT_EQ(clock.elapsed, 0.3f);
          EXPECT_FLOAT_EQ(clock.step, 0.1f);
          EXPECT_TRUE(p.flags & PtclSysParticle::kWantsBackground);
        }},
       {"two matrix effects compose in list order",
-       {Make<QXI_PtclSysEffect_AngleBase>([](QXI_PtclSysEffect_AngleBase& e) { e.angle.param->base.Set(90); }),
+       {Make<QXI_PtclSysEffect_AngleBase>(
+            [](QXI_PtclSysEffect_AngleBase& e) { e.angle.param->base.Set(90); }),
         Make<QXI_OrientationInMotion>([](QXI_OrientationInMotion& e) { e.mode->Value() = 2; })},
-       movingAt({-1, 0, 0}), {0.1f}, rotation(RotationZ(kQuarterTurn) * Scaling(-1, 1))},
-      {"spin 360 turns a quarter at a quarter of the life", {spin(0)}, lifeAt(0.25f), {0.1f}, rotation(RotationZ(kQuarterTurn))},
-      {"spin direction 1 turns the other way", {spin(1)}, lifeAt(0.25f), {0.1f}, rotation(RotationZ(-kQuarterTurn))},
+       movingAt({-1, 0, 0}),
+       {0.1f},
+       rotation(RotationZ(kQuarterTurn) * Scaling(-1, 1))},
+      {"spin 360 turns a quarter at a quarter of the life",
+       {spin(0)},
+       lifeAt(0.25f),
+       {0.1f},
+       rotation(RotationZ(kQuarterTurn))},
+      {"spin direction 1 turns the other way",
+       {spin(1)},
+       lifeAt(0.25f),
+       {0.1f},
+       rotation(RotationZ(-kQuarterTurn))},
       {"spin 360 turns once over the life", {spin(0)}, lifeAt(1), {0.1f}, rotation(Identity())},
       {"spiner 360 turns by the age in seconds",
-       {Make<QXI_PtclSysEffect_Spiner>([](QXI_PtclSysEffect_Spiner& e) { e.speed.param->base.Set(360); })}, lifeAt(0.9f),
-       {0.125f, 0.125f}, rotation(RotationZ(kQuarterTurn))},
+       {Make<QXI_PtclSysEffect_Spiner>([](QXI_PtclSysEffect_Spiner& e) { e.speed.param->base.Set(360); })},
+       lifeAt(0.9f),
+       {0.125f, 0.125f},
+       rotation(RotationZ(kQuarterTurn))},
       {"angle graph of a constant 0.25",
-       {Make<QXI_PtclSysEffect_AngleDyn>([](QXI_PtclSysEffect_AngleDyn& e) { e.graph->SetGraph(LineGraph({{0, 0.25f}, {1, 0.25f}})); })},
-       lifeAt(0.6f), {0.1f}, rotation(RotationZ(kQuarterTurn))},
+       {Make<QXI_PtclSysEffect_AngleDyn>([](QXI_PtclSysEffect_AngleDyn& e) {
+         e.graph->SetGraph(LineGraph({{0, 0.25f}, {1, 0.25f}}));
+       })},
+       lifeAt(0.6f),
+       {0.1f},
+       rotation(RotationZ(kQuarterTurn))},
       {"mirror in x needs motion towards -x",
-       {Make<QXI_OrientationInMotion>([](QXI_OrientationInMotion& e) { e.mode->Value() = 2; })}, movingAt({0, 5, 0}), {0.1f},
+       {Make<QXI_OrientationInMotion>([](QXI_OrientationInMotion& e) { e.mode->Value() = 2; })},
+       movingAt({0, 5, 0}),
+       {0.1f},
        rotation(Identity())},
       {"facing the motion at rest",
-       {Make<QXI_OrientationInMotion>([](QXI_OrientationInMotion& e) { e.mode->Value() = 1; })}, nullptr, {0.1f},
+       {Make<QXI_OrientationInMotion>([](QXI_OrientationInMotion& e) { e.mode->Value() = 1; })},
+       nullptr,
+       {0.1f},
        rotation(Identity())},
-      {"align without a source figure", {Make<QXI_PtclSysEffect_AlignToSource>()}, nullptr, {0.1f}, rotation(Identity())},
-      {"swinging by 90 degrees at the wave's top", {Make<QXI_PtclSysEffect_Swinging>()}, nullptr, {0},
+      {"align without a source figure",
+       {Make<QXI_PtclSysEffect_AlignToSource>()},
+       nullptr,
+       {0.1f},
+       rotation(Identity())},
+      {"swinging by 90 degrees at the wave's top",
+       {Make<QXI_PtclSysEffect_Swinging>()},
+       nullptr,
+       {0},
        rotation(RotationZ(kQuarterTurn))},
       {"pulsation of amplitude 1 at the wave's top",
-       {Make<QXI_PtclSysEffect_Pulsation>([](QXI_PtclSysEffect_Pulsation& e) { e.wave->amplitude.Set(100); })}, nullptr, {0},
+       {Make<QXI_PtclSysEffect_Pulsation>(
+           [](QXI_PtclSysEffect_Pulsation& e) { e.wave->amplitude.Set(100); })},
+       nullptr,
+       {0},
        size(0)},
       {"pulsation in mode 2 is the cosine",
        {Make<QXI_PtclSysEffect_Pulsation>([](QXI_PtclSysEffect_Pulsation& e) {
          e.wave->amplitude.Set(100);
          e.wave->mode.Value() = 2;
        })},
-       nullptr, {0.2f}, size(1 - (std::cos(0.5f) + 1) * 0.5f)},
-      {"vibration by 50 along 90 degrees", {Make<QXI_PtclSysEffect_Vibration>()}, nullptr, {0},
-       [](const PtclSysParticle& p, const EffectClock&) { ExpectNear(p.displacement, D3DXVECTOR3(0, -50, 0)); }},
+       nullptr,
+       {0.2f},
+       size(1 - (std::cos(0.5f) + 1) * 0.5f)},
+      {"vibration by 50 along 90 degrees",
+       {Make<QXI_PtclSysEffect_Vibration>()},
+       nullptr,
+       {0},
+       [](const PtclSysParticle& p, const EffectClock&) {
+         ExpectNear(p.displacement, D3DXVECTOR3(0, -50, 0));
+       }},
       {"deformation of amplitude 0",
-       {Make<QXI_PtclSysEffect_Deformation>([](QXI_PtclSysEffect_Deformation& e) { e.wave->amplitude.Set(0); })}, nullptr, {0},
+       {Make<QXI_PtclSysEffect_Deformation>(
+           [](QXI_PtclSysEffect_Deformation& e) { e.wave->amplitude.Set(0); })},
+       nullptr,
+       {0},
        [](const PtclSysParticle& p, const EffectClock&) { ExpectMatrixNear(p.localMatrix, Identity()); }},
       {"deformation stretches along its direction",
-       {Make<QXI_PtclSysEffect_Deformation>([](QXI_PtclSysEffect_Deformation& e) { e.wave->amplitude.Set(100); })}, nullptr, {0},
+       {Make<QXI_PtclSysEffect_Deformation>(
+           [](QXI_PtclSysEffect_Deformation& e) { e.wave->amplitude.Set(100); })},
+       nullptr,
+       {0},
        [](const PtclSysParticle& p, const EffectClock&) { ExpectMatrixNear(p.localMatrix, Scaling(1, 2)); }},
-      {"colour at the start of the life", {rgb}, lifeAt(0), {0.1f},
+      {"colour at the start of the life",
+       {rgb},
+       lifeAt(0),
+       {0.1f},
        [](const PtclSysParticle& p, const EffectClock&) { ExpectNear(p.colour, D3DXVECTOR3(1, 0, 0)); }},
-      {"colour reaches the last entry at life 1", {rgb}, lifeAt(1), {0.1f},
+      {"colour reaches the last entry at life 1",
+       {rgb},
+       lifeAt(1),
+       {0.1f},
        [](const PtclSysParticle& p, const EffectClock&) { ExpectNear(p.colour, D3DXVECTOR3(0, 0, 1)); }},
       {"scroll direction 0", {scroll(0)}, nullptr, {0.5f}, cells(-0.2f, 0.8f, 0, 1)},
       {"scroll direction 1", {scroll(1)}, nullptr, {0.5f}, cells(0.2f, 1.2f, 0, 1)},
       {"scroll direction 2", {scroll(2)}, nullptr, {0.5f}, cells(0, 1, -0.2f, 0.8f)},
       {"gravitation 10 at 270 degrees",
-       {Make<QXI_PtclSysEffect_ForceGravitation>([](QXI_PtclSysEffect_ForceGravitation& e) { e.strength->Set(10); })}, nullptr,
-       {0.1f, 0.1f}, force({0, 10, 0})},
+       {Make<QXI_PtclSysEffect_ForceGravitation>(
+           [](QXI_PtclSysEffect_ForceGravitation& e) { e.strength->Set(10); })},
+       nullptr,
+       {0.1f, 0.1f},
+       force({0, 10, 0})},
       {"drag at speed 2", {drag}, movingAt({2, 0, 0}), {0.1f}, force({-0.04f, 0, 0})},
       {"a child's drag counts its parent's velocity",
        {drag},
@@ -197,19 +260,27 @@ TEST_F(EffectsTest, EachEffectChangesTheParticleAsItShould) {
          p.parent->velocity = D3DXVECTOR3(1, 0, 0);
          p.velocity = D3DXVECTOR3(1, 0, 0);
        },
-       {0.1f}, force({-0.04f, 0, 0})},
+       {0.1f},
+       force({-0.04f, 0, 0})},
       {"drag at rest", {drag}, nullptr, {0.1f}, force({0, 0, 0})},
-      {"motion law at birth", {Make<QXI_PtclSysEffect_MotionLaw>()}, nullptr, {0.1f},
+      {"motion law at birth",
+       {Make<QXI_PtclSysEffect_MotionLaw>()},
+       nullptr,
+       {0.1f},
        [](const PtclSysParticle& p, const EffectClock&) { ExpectNear(p.velocity, D3DXVECTOR3(100, 0, 0)); }},
-      {"variator by default", {Make<QXI_PtclSysEff_VariatorMF>([](QXI_PtclSysEff_VariatorMF& e) { e.index = 1; })}, nullptr,
-       {0.1f}, [](const PtclSysParticle& p, const EffectClock&) { EXPECT_EQ(p.size, 1.0f); }},
+      {"variator by default",
+       {Make<QXI_PtclSysEff_VariatorMF>([](QXI_PtclSysEff_VariatorMF& e) { e.index = 1; })},
+       nullptr,
+       {0.1f},
+       [](const PtclSysParticle& p, const EffectClock&) { EXPECT_EQ(p.size, 1.0f); }},
       {"variator at 200 % with 50 % spread",
        {Make<QXI_PtclSysEff_VariatorMF>([](QXI_PtclSysEff_VariatorMF& e) {
          e.index = 1;
          e.factor.param->base.Set(200);
          e.factor.param->spread.Set(50);
        })},
-       nullptr, {0.1f},
+       nullptr,
+       {0.1f},
        [](const PtclSysParticle& p, const EffectClock&) {
          EXPECT_GE(p.size, 1.0f);
          EXPECT_LE(p.size, 2.0f);
@@ -217,12 +288,15 @@ TEST_F(EffectsTest, EachEffectChangesTheParticleAsItShould) {
       {"line graph half-way", {straightLine}, lifeAt(0.5f), {0.1f}, size(0.5f)},
       {"line graph at the end of the life", {straightLine}, lifeAt(1), {0.1f}, size(0)},
       {"an index beyond the floats changes nothing",
-       {Make<QXI_PtclSysEffect_Pulsation>([](QXI_PtclSysEffect_Pulsation& e) { e.index = PtclSysParticle::kValueCount; }),
+       {Make<QXI_PtclSysEffect_Pulsation>(
+            [](QXI_PtclSysEffect_Pulsation& e) { e.index = PtclSysParticle::kValueCount; }),
         Make<QXI_PtclSysEff_VariatorMF>([](QXI_PtclSysEff_VariatorMF& e) {
           e.index = -1;
           e.factor.param->base.Set(300);
         })},
-       nullptr, {0.1f}, size(1)},
+       nullptr,
+       {0.1f},
+       size(1)},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -284,7 +358,8 @@ TEST_F(EffectsTest, AMotionLawEffectAttachesItsLawsTransformAtBirth) {
     e.law = DS_SafePtr<QXI_PtclSys_MotionLaw>(law);
   });
   for (int i = 0; i < 20; ++i) {
-    Born born({tunnel, Make<QXI_PtclSysEffect_BgTex>()}, [](PtclSysParticle& p) { p.position = D3DXVECTOR3(3, 4, 0); });
+    Born born({tunnel, Make<QXI_PtclSysEffect_BgTex>()},
+              [](PtclSysParticle& p) { p.position = D3DXVECTOR3(3, 4, 0); });
     ASSERT_EQ(born.particle.transforms.size(), 2u);
     EXPECT_TRUE(born.particle.flags & PtclSysParticle::kPlacedByDisplacement);
     ExpectNear(born.particle.velocity, D3DXVECTOR3(-3, -4, 0));  // the tunnel ran at birth
@@ -295,7 +370,8 @@ TEST_F(EffectsTest, AMotionLawEffectAttachesItsLawsTransformAtBirth) {
 }
 
 TEST_F(EffectsTest, TheMotionLawActsOnlyAtBirth) {
-  Born born({Make<QXI_PtclSysEffect_MotionLaw>()}, [](PtclSysParticle& p) { p.position = D3DXVECTOR3(3, 4, 0); });
+  Born born({Make<QXI_PtclSysEffect_MotionLaw>()},
+            [](PtclSysParticle& p) { p.position = D3DXVECTOR3(3, 4, 0); });
   EXPECT_EQ(born.particle.position, D3DXVECTOR3(3, 4, 0));  // no shape: the position stays
   ExpectNear(born.particle.velocity, D3DXVECTOR3(100, 0, 0));
   born.particle.velocity = D3DXVECTOR3(1, 2, 3);

@@ -19,8 +19,12 @@ constexpr int kSentinel = 0x7E57;
 ArchiveWriter LawBase() { return ArchiveWriter().Block(L"QXI_PtclSys_MotionLaw", 1); }
 
 ArchiveWriter KinematicBlock(uint32_t speed, uint32_t spread) {
-  return ArchiveWriter().Block(L"QXI_PtclSysMLaw_Kinematic", 1).Bytes(ConstGraphBlock()).UInt(speed).UInt(spread).Bytes(
-      LawBase().bytes());
+  return ArchiveWriter()
+      .Block(L"QXI_PtclSysMLaw_Kinematic", 1)
+      .Bytes(ConstGraphBlock())
+      .UInt(speed)
+      .UInt(spread)
+      .Bytes(LawBase().bytes());
 }
 
 ArchiveWriter CentredBlock(uint32_t speed, float x, float y) {
@@ -93,7 +97,12 @@ TEST_P(LawReadTest, EveryLawReadsAndSavesItsBlock) {
          EXPECT_EQ(k.speed.base.ScaledValue(), 250);
          EXPECT_FLOAT_EQ(k.speed.spread.ScaledValue(), 0.8f);
        }},
-      {"vector", ArchiveWriter().Block(L"QXI_PtclSysMLaw_Vector", 2).UInt(30).UInt(10).Bytes(KinematicBlock(7, 0).bytes()),
+      {"vector",
+       ArchiveWriter()
+           .Block(L"QXI_PtclSysMLaw_Vector", 2)
+           .UInt(30)
+           .UInt(10)
+           .Bytes(KinematicBlock(7, 0).bytes()),
        true,
        [](QXI_PtclSys_MotionLaw& law) {
          auto& v = dynamic_cast<QXI_PtclSysMLaw_Vector&>(law);
@@ -101,7 +110,9 @@ TEST_P(LawReadTest, EveryLawReadsAndSavesItsBlock) {
          EXPECT_EQ(v.spread.Value(), 10u);
          EXPECT_EQ(v.speed.base.ScaledValue(), 7);
        }},
-      {"vector v1", ArchiveWriter().Block(L"QXI_PtclSysMLaw_Vector", 1).UInt(30).Bytes(KinematicBlock(7, 0).bytes()), false,
+      {"vector v1",
+       ArchiveWriter().Block(L"QXI_PtclSysMLaw_Vector", 1).UInt(30).Bytes(KinematicBlock(7, 0).bytes()),
+       false,
        [](QXI_PtclSys_MotionLaw& law) {
          auto& v = dynamic_cast<QXI_PtclSysMLaw_Vector&>(law);
          EXPECT_EQ(v.angle.Value(), 30u);
@@ -109,34 +120,44 @@ TEST_P(LawReadTest, EveryLawReadsAndSavesItsBlock) {
          EXPECT_EQ(v.speed.base.ScaledValue(), 7);
        }},
       {"normal",
-       ArchiveWriter().Block(L"QXI_PtclSysMLaw_Normal", 1).Block(L"QXI_PtclSysMLaw_Vector", 2).UInt(45).UInt(0).Bytes(
-           KinematicBlock(3, 0).bytes()),
+       ArchiveWriter()
+           .Block(L"QXI_PtclSysMLaw_Normal", 1)
+           .Block(L"QXI_PtclSysMLaw_Vector", 2)
+           .UInt(45)
+           .UInt(0)
+           .Bytes(KinematicBlock(3, 0).bytes()),
        true,
        [](QXI_PtclSys_MotionLaw& law) {
          EXPECT_EQ(dynamic_cast<QXI_PtclSysMLaw_Normal&>(law).angle.Value(), 45u);
        }},
-      {"radial v3", ArchiveWriter().Block(L"QXI_PtclSysMLaw_Radial", 3).Int(2).Bytes(CentredBlock(40, 5, 6).bytes()), true,
+      {"radial v3",
+       ArchiveWriter().Block(L"QXI_PtclSysMLaw_Radial", 3).Int(2).Bytes(CentredBlock(40, 5, 6).bytes()), true,
        [](QXI_PtclSys_MotionLaw& law) {
          auto& r = dynamic_cast<QXI_PtclSysMLaw_Radial&>(law);
          EXPECT_EQ(r.directionSetting.Value(), 2);
          EXPECT_EQ(r.speed.base.ScaledValue(), 40);
          EXPECT_EQ(r.centreOffset, D3DXVECTOR3(5, 6, 0));
        }},
-      {"radial v2", ArchiveWriter().Block(L"QXI_PtclSysMLaw_Radial", 2).Int(1).Bytes(KinematicBlock(40, 0).bytes()), false,
+      {"radial v2",
+       ArchiveWriter().Block(L"QXI_PtclSysMLaw_Radial", 2).Int(1).Bytes(KinematicBlock(40, 0).bytes()), false,
        [](QXI_PtclSys_MotionLaw& law) {
          auto& r = dynamic_cast<QXI_PtclSysMLaw_Radial&>(law);
          EXPECT_EQ(r.directionSetting.Value(), 1);
          EXPECT_EQ(r.speed.base.ScaledValue(), 40);
          EXPECT_EQ(r.centreOffset, D3DXVECTOR3(0, 0, 0));
        }},
-      {"radial v1", ArchiveWriter().Block(L"QXI_PtclSysMLaw_Radial", 1).Bytes(KinematicBlock(40, 0).bytes()), false,
+      {"radial v1", ArchiveWriter().Block(L"QXI_PtclSysMLaw_Radial", 1).Bytes(KinematicBlock(40, 0).bytes()),
+       false,
        [](QXI_PtclSys_MotionLaw& law) {
          auto& r = dynamic_cast<QXI_PtclSysMLaw_Radial&>(law);
          EXPECT_EQ(r.directionSetting.Value(), 0);
          EXPECT_EQ(r.speed.base.ScaledValue(), 40);
        }},
       {"spiral v2",
-       ArchiveWriter().Block(L"QXI_PtclSysMLaw_Spiral", 2).Bytes(SpiralBlock().bytes()).Bytes(CentredBlock(9, 1, 1).bytes()),
+       ArchiveWriter()
+           .Block(L"QXI_PtclSysMLaw_Spiral", 2)
+           .Bytes(SpiralBlock().bytes())
+           .Bytes(CentredBlock(9, 1, 1).bytes()),
        true,
        [](QXI_PtclSys_MotionLaw& law) {
          auto& s = dynamic_cast<QXI_PtclSysMLaw_Spiral&>(law);
@@ -147,7 +168,10 @@ TEST_P(LawReadTest, EveryLawReadsAndSavesItsBlock) {
          EXPECT_EQ(s.speed.base.ScaledValue(), 9);
        }},
       {"spiral v1",
-       ArchiveWriter().Block(L"QXI_PtclSysMLaw_Spiral", 1).Bytes(SpiralBlock().bytes()).Block(L"QXI_PtclSysMLaw_Kinematic", 1),
+       ArchiveWriter()
+           .Block(L"QXI_PtclSysMLaw_Spiral", 1)
+           .Bytes(SpiralBlock().bytes())
+           .Block(L"QXI_PtclSysMLaw_Kinematic", 1),
        false,
        [](QXI_PtclSys_MotionLaw& law) {
          auto& s = dynamic_cast<QXI_PtclSysMLaw_Spiral&>(law);
@@ -155,8 +179,13 @@ TEST_P(LawReadTest, EveryLawReadsAndSavesItsBlock) {
          EXPECT_EQ(s.speed.base.ScaledValue(), 100);
        }},
       {"tunnel",
-       ArchiveWriter().Block(L"QXI_PtclSysMLCentred_Tunel", 1).UInt(300).Int(2).Int(1).UInt(50).Bytes(
-           CentredBlock(30, 0, 0).bytes()),
+       ArchiveWriter()
+           .Block(L"QXI_PtclSysMLCentred_Tunel", 1)
+           .UInt(300)
+           .Int(2)
+           .Int(1)
+           .UInt(50)
+           .Bytes(CentredBlock(30, 0, 0).bytes()),
        true,
        [](QXI_PtclSys_MotionLaw& law) {
          auto& t = dynamic_cast<QXI_PtclSysMLCentred_Tunel&>(law);

@@ -78,7 +78,8 @@ TEST_P(NodeParamsReadTest, OrientationBeforeVersionTwoIsMirrored) {
     EXPECT_EQ(orientation.baseAngle.Value(), version == 1 ? 330u : 30u);
     EXPECT_EQ(orientation.reverse.Value(), 1);
     EXPECT_EQ(orientation.spinSpeed.Value(), 7u);
-    EXPECT_EQ(SavedBlock(orientation), ArchiveWriter().Int(2).Int(1).UInt(7).UInt(version == 1 ? 330 : 30).bytes());
+    EXPECT_EQ(SavedBlock(orientation),
+              ArchiveWriter().Int(2).Int(1).UInt(7).UInt(version == 1 ? 330 : 30).bytes());
   }
 }
 
@@ -156,7 +157,8 @@ TEST_P(NodeParamsReadTest, BlocksReadWhatTheyWrite) {
   }
   {
     SpiralMotionParams spiral;
-    const ArchiveWriter v1 = ArchiveWriter().Int(1).UInt(10).UInt(0).UInt(20).UInt(0).Float(1).Float(2).Float(3).Int(2);
+    const ArchiveWriter v1 =
+        ArchiveWriter().Int(1).UInt(10).UInt(0).UInt(20).UInt(0).Float(1).Float(2).Float(3).Int(2);
     LoadAll(v1, spiral);
     EXPECT_EQ(spiral.position, D3DXVECTOR3(1, 2, 3));
     EXPECT_EQ(spiral.inward.Value(), 0);

@@ -1,8 +1,9 @@
+#include "particles_nodes/particle.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "particles_nodes/particle.h"
 #include "particles_nodes/transforms/value_transforms.h"
 
 namespace {
@@ -21,7 +22,9 @@ class Fixed : public QXI_PtclTransform {
   int& calls_;
 };
 
-DS_SafePtr<PtclSysParticle> Make(const D3DXVECTOR3& at) { return DS_SafePtr<PtclSysParticle>(new PtclSysParticle(at)); }
+DS_SafePtr<PtclSysParticle> Make(const D3DXVECTOR3& at) {
+  return DS_SafePtr<PtclSysParticle>(new PtclSysParticle(at));
+}
 
 void ExpectVector(const D3DXVECTOR3& v, float x, float y, float z) {
   EXPECT_FLOAT_EQ(v.x, x);

@@ -122,7 +122,8 @@ TEST(PointGroupTest, HostileTrackValuesStayFinite) {
     bool perspective;
     unsigned depth, speed, pause;
   };
-  const Case cases[] = {{true, 0, 0xFFFFFFFFu, 0}, {true, 0xFFFFFFFFu, 50, 0}, {false, 0, 0xFFFFFFFFu, 0xFFFFFFFFu}};
+  const Case cases[] = {
+      {true, 0, 0xFFFFFFFFu, 0}, {true, 0xFFFFFFFFu, 50, 0}, {false, 0, 0xFFFFFFFFu, 0xFFFFFFFFu}};
   for (const Case& c : cases) {
     std::unique_ptr<QXI_PtclSysPhys_Track> track(c.perspective ? new QXI_PtclSysPhys_TrackPerspective()
                                                                : new QXI_PtclSysPhys_Track());
@@ -240,7 +241,9 @@ TEST_P(PhysicsReadTest, RootPointVersions) {
   const ArchiveWriter orientation = ArchiveWriter().Int(2).Int(0).UInt(0).UInt(30);
   auto v1 = Read<QXI_PtclSysPhys_RootPnt>(ArchiveWriter()
                                               .Block(L"QXI_PtclSysPhys_RootPnt", 1)
-                                              .Float(1).Float(2).Float(3)
+                                              .Float(1)
+                                              .Float(2)
+                                              .Float(3)
                                               .Bytes(orientation.bytes())
                                               .Bytes(PointsBlock(3).bytes()));
   ASSERT_TRUE(v1);
@@ -251,9 +254,12 @@ TEST_P(PhysicsReadTest, RootPointVersions) {
 
   auto v2 = Read<QXI_PtclSysPhys_RootPnt>(ArchiveWriter()
                                               .Block(L"QXI_PtclSysPhys_RootPnt", 2)
-                                              .Float(1).Float(2).Float(3)
+                                              .Float(1)
+                                              .Float(2)
+                                              .Float(3)
                                               .Bytes(orientation.bytes())
-                                              .UInt(50).UInt(20)
+                                              .UInt(50)
+                                              .UInt(20)
                                               .Bytes(PointsBlock(3).bytes()));
   ASSERT_TRUE(v2);
   EXPECT_FLOAT_EQ(v2->size.ScaledValue(), 0.5f);
@@ -263,8 +269,11 @@ TEST_P(PhysicsReadTest, RootPointVersions) {
 TEST_P(PhysicsReadTest, TrackVersions) {
   const std::vector<uint8_t> line = SavedBytes(*MakeLine(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(100, 0, 0)));
   const ArchiveWriter motion = ArchiveWriter().Int(1).UInt(20).Int(0).Int(3).Int(2);
-  auto v1 = Read<QXI_PtclSysPhys_Track>(
-      ArchiveWriter().Block(L"QXI_PtclSysPhys_Track", 1).Bytes(line).Bytes(motion.bytes()).Bytes(GroupBlock(2).bytes()));
+  auto v1 = Read<QXI_PtclSysPhys_Track>(ArchiveWriter()
+                                            .Block(L"QXI_PtclSysPhys_Track", 1)
+                                            .Bytes(line)
+                                            .Bytes(motion.bytes())
+                                            .Bytes(GroupBlock(2).bytes()));
   ASSERT_TRUE(v1);
   EXPECT_STREQ(v1->curve.Value()->GetTypeName(), "QXI_VGeom2D_LineSegment");
   EXPECT_EQ(v1->motion.speed.ScaledValue(), 20);
@@ -278,14 +287,20 @@ TEST_P(PhysicsReadTest, TrackVersions) {
   EXPECT_EQ(v1->timing.hideAtStart.Value(), 0);
   EXPECT_EQ(v1->count.Value(), 2u);
 
-  auto perspective = Read<QXI_PtclSysPhys_TrackPerspective>(
-      ArchiveWriter()
-          .Block(L"QXI_PtclSysPhys_TrackPerspective", 1)
-          .Block(L"QXI_PtclSysPhys_Track", 2)
-          .Bytes(line)
-          .Int(2).UInt(80).Int(1).Bytes(motion.bytes())
-          .Int(1).UInt(100).UInt(50).Int(0).Int(1)
-          .Bytes(GroupBlock(1).bytes()));
+  auto perspective = Read<QXI_PtclSysPhys_TrackPerspective>(ArchiveWriter()
+                                                                .Block(L"QXI_PtclSysPhys_TrackPerspective", 1)
+                                                                .Block(L"QXI_PtclSysPhys_Track", 2)
+                                                                .Bytes(line)
+                                                                .Int(2)
+                                                                .UInt(80)
+                                                                .Int(1)
+                                                                .Bytes(motion.bytes())
+                                                                .Int(1)
+                                                                .UInt(100)
+                                                                .UInt(50)
+                                                                .Int(0)
+                                                                .Int(1)
+                                                                .Bytes(GroupBlock(1).bytes()));
   ASSERT_TRUE(perspective);
   EXPECT_FLOAT_EQ(perspective->motion.depth.ScaledValue(), 8.0f);
   EXPECT_EQ(perspective->motion.reverse.Value(), 1);
@@ -298,8 +313,11 @@ TEST_P(PhysicsReadTest, TrackVersions) {
 TEST_P(PhysicsReadTest, TrackKeepsOnlyACurve) {
   const std::vector<uint8_t> rect = SavedBytes(*QXI_VGeom2D::CreateByName("QXI_VGeom2D_Rect"));
   const ArchiveWriter motion = ArchiveWriter().Int(1).UInt(20).Int(0).Int(3).Int(2);
-  auto track = Read<QXI_PtclSysPhys_Track>(
-      ArchiveWriter().Block(L"QXI_PtclSysPhys_Track", 1).Bytes(rect).Bytes(motion.bytes()).Bytes(GroupBlock(1).bytes()));
+  auto track = Read<QXI_PtclSysPhys_Track>(ArchiveWriter()
+                                               .Block(L"QXI_PtclSysPhys_Track", 1)
+                                               .Bytes(rect)
+                                               .Bytes(motion.bytes())
+                                               .Bytes(GroupBlock(1).bytes()));
   ASSERT_TRUE(track);
   EXPECT_FALSE(track->curve.Value());
   // Its followers stay where they are.
@@ -361,8 +379,11 @@ TEST_P(PhysicsReadTest, SaveThenLoadGivesTheSameBytes) {
 
 TEST(PhysicsSaveTest, PhysicsWithoutOriginOrShapeWritesEmptyNameAndFlagZero) {
   QXI_PtclSysPhys_Points points;
-  const ArchiveWriter expected =
-      ArchiveWriter().Block(L"QXI_PtclSysPhys_Points", 1).Block(L"QXI_PtclSys_Physics", 3).WString(L"").Long(0);
+  const ArchiveWriter expected = ArchiveWriter()
+                                     .Block(L"QXI_PtclSysPhys_Points", 1)
+                                     .Block(L"QXI_PtclSys_Physics", 3)
+                                     .WString(L"")
+                                     .Long(0);
   EXPECT_EQ(SavedBytes(points), expected.bytes());
 }
 

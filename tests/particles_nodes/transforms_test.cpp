@@ -114,9 +114,9 @@ TEST(TransformsTest, HarmonicAddsAtReferenceZeroElseMultiplies) {
     float alpha;
   };
   const Case cases[] = {
-      {0, 0, 0, 2 + 0.5f},                                   // cos 0 = 1, added
-      {0.5f, 0, 0, 2 * ((1 - 0.5f) * 0.5f + 0.5f)},          // multiplied
-      {0, 0, 0.4f, 2 + std::cos(1.0f) * 0.5f},               // phase 2.5 x 0.4
+      {0, 0, 0, 2 + 0.5f},                           // cos 0 = 1, added
+      {0.5f, 0, 0, 2 * ((1 - 0.5f) * 0.5f + 0.5f)},  // multiplied
+      {0, 0, 0.4f, 2 + std::cos(1.0f) * 0.5f},       // phase 2.5 x 0.4
       {2, 3.1415927f, 0, 2 * ((std::cos(3.1415927f) - 2) * 0.5f + 2)},
   };
   for (const Case& c : cases) {
@@ -381,7 +381,7 @@ TEST_F(FollowCurveTest, OrientationModes) {
     float m11, m22;
   };
   const Case cases[] = {
-      {0, 0.5f, 1, 1}, {1, 0.5f, 1, 1}, {1, 2.5f, -1, 1}, {2, 0.5f, 1, 1},
+      {0, 0.5f, 1, 1},  {1, 0.5f, 1, 1}, {1, 2.5f, -1, 1}, {2, 0.5f, 1, 1},
       {2, 2.5f, -1, 1}, {3, 0.5f, 1, 1}, {3, 2.5f, 1, 1},
   };
   for (const Case& c : cases) {

@@ -1,10 +1,11 @@
+#include "player/render/blur_effect.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "light_fixture.h"
-#include "player/render/blur_effect.h"
 #include "player/render/device.h"
 #include "player/render/effect_factory.h"
 #include "support/gfx/effect_drawing.h"
@@ -44,10 +45,8 @@ TEST_F(BlurTest, BlurSizeFollowsScreenAndReduction) {
     UINT width, height;
   };
   const Case cases[] = {
-      {100, 50, 0, 100, 50},
-      {100, 50, 50, 50, 25},
-      {100, 50, 95, 20, 10},  // at most 80 % smaller
-      {3, 3, 80, 1, 1},       // never 0
+      {100, 50, 0, 100, 50},   {100, 50, 50, 50, 25}, {100, 50, 95, 20, 10},  // at most 80 % smaller
+      {3, 3, 80, 1, 1},                                                       // never 0
       {100, 50, -20, 100, 50},
   };
   for (const Case& c : cases) {
@@ -151,8 +150,8 @@ TEST_F(BlurTest, InnerGlowComposesItsColourThroughTheMask) {
   QXI_InnerGlowEffect glow;
   EXPECT_EQ(glow.glowColour.Value(), 0u);
   glow.SetEffect(RecordingEffect().Get());
-  glow.glowColour.Set(0x00FF8040);             // red 0x40, green 0x80, blue 0xFF
-  glow.glowColour.transparency.Set(60);        // alpha 255 - 153 = 102
+  glow.glowColour.Set(0x00FF8040);       // red 0x40, green 0x80, blue 0xFF
+  glow.glowColour.transparency.Set(60);  // alpha 255 - 153 = 102
   glow.OnScreenSizeChanged();
   ASSERT_TRUE(glow.Mask());
   D3DSURFACE_DESC desc{};

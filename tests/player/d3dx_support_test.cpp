@@ -1,8 +1,7 @@
 // What this Wine's D3DX does of the functions the player relies on. A function that does
 // not work here is a skipped test that says so.
-#include <gtest/gtest.h>
-
 #include <d3dx9.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 
@@ -19,12 +18,10 @@ class D3dxSupportTest : public DeviceFixture {
   // The stand-in module's box, loaded and cloned as the player does.
   ComRef<ID3DXMesh> LoadBox(ComRef<ID3DXBuffer>& adjacency) {
     ModuleResourceBytes bytes;
-    EXPECT_TRUE(FindModuleResource(LoadResourceModule(L"assetpak.dll"), ASSETPAK_BOX_MESH,
-                                   L"DDS", bytes));
+    EXPECT_TRUE(FindModuleResource(LoadResourceModule(L"assetpak.dll"), ASSETPAK_BOX_MESH, L"DDS", bytes));
     ComRef<ID3DXMesh> loaded, clone;
     EXPECT_EQ(D3DXLoadMeshFromXInMemory(bytes.data, bytes.size, D3DXMESH_SYSTEMMEM, device(),
-                                        adjacency.Receive(), nullptr, nullptr, nullptr,
-                                        loaded.Receive()),
+                                        adjacency.Receive(), nullptr, nullptr, nullptr, loaded.Receive()),
               D3D_OK);
     if (!loaded) return clone;
     EXPECT_EQ(loaded->CloneMeshFVF(D3DXMESH_SYSTEMMEM, 0x112, device(), clone.Receive()), D3D_OK);
@@ -39,8 +36,7 @@ TEST_F(D3dxSupportTest, LoadsClonesAndComputesNormalsOfATextMesh) {
   EXPECT_EQ(mesh->GetFVF(), 0x112u);
   EXPECT_EQ(mesh->GetNumVertices(), 8u);
   EXPECT_EQ(mesh->GetNumFaces(), 12u);
-  ASSERT_EQ(D3DXComputeNormals(mesh.Get(), static_cast<DWORD*>(adjacency->GetBufferPointer())),
-            D3D_OK);
+  ASSERT_EQ(D3DXComputeNormals(mesh.Get(), static_cast<DWORD*>(adjacency->GetBufferPointer())), D3D_OK);
 
   // Vertex 0 is the box's corner (0, 1, 2): its normal points away from the centre.
   struct Vertex {
@@ -62,9 +58,9 @@ TEST_F(D3dxSupportTest, OptimizeInplaceCompactsAndSortsAttributes) {
   ComRef<ID3DXMesh> mesh = LoadBox(adjacency);
   ASSERT_TRUE(mesh);
   auto* faces = static_cast<DWORD*>(adjacency->GetBufferPointer());
-  EXPECT_EQ(mesh->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT, faces, nullptr,
-                                  nullptr, nullptr),
-            D3D_OK);
+  EXPECT_EQ(
+      mesh->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT, faces, nullptr, nullptr, nullptr),
+      D3D_OK);
   EXPECT_EQ(mesh->GetNumFaces(), 12u);
 }
 
@@ -72,9 +68,9 @@ TEST_F(D3dxSupportTest, OptimizeInplaceForTheVertexCache) {
   ComRef<ID3DXBuffer> adjacency;
   ComRef<ID3DXMesh> mesh = LoadBox(adjacency);
   ASSERT_TRUE(mesh);
-  const HRESULT hr = mesh->OptimizeInplace(
-      D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE,
-      static_cast<DWORD*>(adjacency->GetBufferPointer()), nullptr, nullptr, nullptr);
+  const HRESULT hr =
+      mesh->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_ATTRSORT | D3DXMESHOPT_VERTEXCACHE,
+                            static_cast<DWORD*>(adjacency->GetBufferPointer()), nullptr, nullptr, nullptr);
   if (hr == E_NOTIMPL)
     GTEST_SKIP() << "this Wine's OptimizeInplace refuses D3DXMESHOPT_VERTEXCACHE (E_NOTIMPL) and "
                     "leaves the mesh as it was; the player then draws its meshes unoptimised";
@@ -83,18 +79,16 @@ TEST_F(D3dxSupportTest, OptimizeInplaceForTheVertexCache) {
 
 TEST_F(D3dxSupportTest, LoadSurfaceFromSurfaceFillsADefaultPoolRenderTarget) {
   ComRef<IDirect3DTexture9> source, target;
-  ASSERT_EQ(D3DXCreateTexture(device(), 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                              source.Receive()),
+  ASSERT_EQ(D3DXCreateTexture(device(), 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, source.Receive()),
             D3D_OK);
   D3DLOCKED_RECT locked{};
   ASSERT_EQ(source->LockRect(0, &locked, nullptr, 0), D3D_OK);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 2; ++x)
-      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] =
-          0x80336699;
+      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] = 0x80336699;
   source->UnlockRect(0);
-  ASSERT_EQ(device()->CreateTexture(8, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
-                                    D3DPOOL_DEFAULT, target.Receive(), nullptr),
+  ASSERT_EQ(device()->CreateTexture(8, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                    target.Receive(), nullptr),
             D3D_OK);
   ComRef<IDirect3DSurface9> from, to;
   source->GetSurfaceLevel(0, from.Receive());
@@ -113,14 +107,11 @@ TEST_F(D3dxSupportTest, BumpAndAlphaTextureFormats) {
     D3DFORMAT format;
     UINT bytesPerTexel;
   };
-  const Case cases[] = {
-      {"V8U8", D3DFMT_V8U8, 2}, {"V16U16", D3DFMT_V16U16, 4}, {"A8", D3DFMT_A8, 1}};
+  const Case cases[] = {{"V8U8", D3DFMT_V8U8, 2}, {"V16U16", D3DFMT_V16U16, 4}, {"A8", D3DFMT_A8, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ComRef<IDirect3DTexture9> texture;
-    ASSERT_EQ(D3DXCreateTexture(device(), 4, 4, 1, 0, c.format, D3DPOOL_MANAGED,
-                                texture.Receive()),
-              D3D_OK);
+    ASSERT_EQ(D3DXCreateTexture(device(), 4, 4, 1, 0, c.format, D3DPOOL_MANAGED, texture.Receive()), D3D_OK);
     D3DSURFACE_DESC desc{};
     texture->GetLevelDesc(0, &desc);
     EXPECT_EQ(desc.Format, c.format);  // not swapped for a format the device prefers
@@ -140,8 +131,7 @@ TEST_F(D3dxSupportTest, BumpAndAlphaTextureFormats) {
 
 TEST_F(D3dxSupportTest, A8TexturesGiveTheirAlphaWhenDrawn) {
   ComRef<IDirect3DTexture9> texture;
-  ASSERT_EQ(D3DXCreateTexture(device(), 4, 4, 1, 0, D3DFMT_A8, D3DPOOL_MANAGED, texture.Receive()),
-            D3D_OK);
+  ASSERT_EQ(D3DXCreateTexture(device(), 4, 4, 1, 0, D3DFMT_A8, D3DPOOL_MANAGED, texture.Receive()), D3D_OK);
   D3DLOCKED_RECT locked{};
   ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
   for (int y = 0; y < 4; ++y)

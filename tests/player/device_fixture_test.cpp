@@ -1,7 +1,8 @@
+#include "support/gfx/device_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include "player/render/device.h"
-#include "support/gfx/device_fixture.h"
 
 namespace {
 

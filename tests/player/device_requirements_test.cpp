@@ -1,7 +1,8 @@
+#include "player/shell/device_requirements.h"
+
 #include <gtest/gtest.h>
 
 #include "player/render/com_ref.h"
-#include "player/shell/device_requirements.h"
 
 namespace {
 
@@ -41,8 +42,7 @@ TEST(DeviceRequirementsTest, IsDeviceAcceptableNeedsBumpMappingAndTheFormats) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(IsDeviceAcceptable(d3d.Get(), c.caps, c.adapterFormat, c.adapterFormat, true),
-              c.acceptable);
+    EXPECT_EQ(IsDeviceAcceptable(d3d.Get(), c.caps, c.adapterFormat, c.adapterFormat, true), c.acceptable);
   }
 }
 

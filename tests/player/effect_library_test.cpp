@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
-#include <windows.h>
+#include "support/gfx/effect_library.h"
 
 #include <d3dx9.h>
+#include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +12,6 @@
 #include "core/links/module_resource.h"
 #include "support/gfx/device_fixture.h"
 #include "support/gfx/effect_drawing.h"
-#include "support/gfx/effect_library.h"
 #include "support/gfx/effect_module.h"
 #include "support/scratch_folder.h"
 
@@ -62,12 +61,12 @@ TEST_F(EffectLibraryTest, EveryTechniqueAndParameterIsFoundByName) {
       EXPECT_NE(effect->GetParameterByName(nullptr, parameter.name.c_str()), nullptr)
           << library.name << " " << parameter.name;
   }
-  for (const char* name : {"BlendNormal", "BlendSum", "BlendMultiplay", "DrawGlowNormal",
-                           "DrawGlowScreen", "GaussianBlurVFirst", "GaussianBlurH",
-                           "GaussianBlurV", "InnerGlowFirstStep", "MaskedNormalEffect"})
+  for (const char* name :
+       {"BlendNormal", "BlendSum", "BlendMultiplay", "DrawGlowNormal", "DrawGlowScreen", "GaussianBlurVFirst",
+        "GaussianBlurH", "GaussianBlurV", "InnerGlowFirstStep", "MaskedNormalEffect"})
     EXPECT_NE(effect_->GetTechniqueByName(name), nullptr) << name;
-  for (const char* name : {"Texture0", "Background", "Texture", "Mask", "GlowColor",
-                           "GlowBrightness", "TexW", "TexH", "Color"})
+  for (const char* name :
+       {"Texture0", "Background", "Texture", "Mask", "GlowColor", "GlowBrightness", "TexW", "TexH", "Color"})
     EXPECT_NE(effect_->GetParameterByName(nullptr, name), nullptr) << name;
 }
 
@@ -93,16 +92,24 @@ TEST_F(EffectLibraryTest, TechniquesDrawTheirArithmeticOverAKnownBackground) {
       // (1, 0.5, 0) x 0.5 at full texture alpha, added to black
       {"DrawGlowNormal", 0x000000, 0xFFFFFFFF, 0, 0, 0, 0xFFFFFFFF, {1, 0.5f, 0}, 0.5f, {}, 0x804000},
       // screen of 0.5 over 0x80: 0.502 + 0.5 x 0.498 = 0.751
-      {"DrawGlowScreen", 0x000000, 0xFFFFFFFF, 0xFF808080, 0, 0, 0xFFFFFFFF, {1, 1, 1}, 0.5f, {},
-       0xBFBFBF},
+      {"DrawGlowScreen", 0x000000, 0xFFFFFFFF, 0xFF808080, 0, 0, 0xFFFFFFFF, {1, 1, 1}, 0.5f, {}, 0xBFBFBF},
       // plain copies, whatever was there
       {"GaussianBlurVFirst", 0x00FF00, 0, 0, 0xFF123456, 0, 0xFFFFFFFF, {}, 0, {}, 0x123456},
       {"GaussianBlurH", 0x00FF00, 0, 0, 0xFF654321, 0, 0xFFFFFFFF, {}, 0, {}, 0x654321},
       {"GaussianBlurV", 0x00FF00, 0, 0, 0xFFABCDEF, 0, 0xFFFFFFFF, {}, 0, {}, 0xABCDEF},
       {"InnerGlowFirstStep", 0x00FF00, 0, 0, 0xFF102030, 0, 0xFFFFFFFF, {}, 0, {}, 0x102030},
       // white x green, alpha 1 x mask 0x80, over black
-      {"MaskedNormalEffect", 0x000000, 0, 0, 0xFFFFFFFF, 0x80000000, 0xFFFFFFFF, {}, 0,
-       {0, 1, 0, 1}, 0x008000},
+      {"MaskedNormalEffect",
+       0x000000,
+       0,
+       0,
+       0xFFFFFFFF,
+       0x80000000,
+       0xFFFFFFFF,
+       {},
+       0,
+       {0, 1, 0, 1},
+       0x008000},
   };
   for (const Case& c : cases) {
     SetTexture("Texture0", c.texture0);
@@ -171,8 +178,8 @@ TEST_F(EffectLibraryTest, EffectModuleHoldsEachEffectUnderItsResourceId) {
   ScratchFolder folder(L"effect-module");
   const std::wstring path = folder.path() + L"assetpak.dll";
   ASSERT_TRUE(WriteEffectModule(path));
-  HMODULE module = LoadLibraryExW(path.c_str(), nullptr,
-                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  HMODULE module =
+      LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_NE(module, nullptr);
   for (const LibraryEffect& library : EffectLibrary()) {
     EXPECT_EQ(library.module, "assetpak.dll");
@@ -181,8 +188,8 @@ TEST_F(EffectLibraryTest, EffectModuleHoldsEachEffectUnderItsResourceId) {
     const std::vector<uint8_t> bytes = WriteEffect(library.description);
     ASSERT_EQ(found.size, bytes.size());
     EXPECT_EQ(std::memcmp(found.data, bytes.data(), bytes.size()), 0);
-    EXPECT_TRUE(LoadEffect({static_cast<const uint8_t*>(found.data),
-                            static_cast<const uint8_t*>(found.data) + found.size}));
+    EXPECT_TRUE(LoadEffect(
+        {static_cast<const uint8_t*>(found.data), static_cast<const uint8_t*>(found.data) + found.size}));
   }
   FreeLibrary(module);
 }

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include "support/gfx/effect_writer.h"
 
 #include <d3dx9.h>
+#include <gtest/gtest.h>
 
 #include "player/render/effect_factory.h"
 #include "support/gfx/device_fixture.h"
 #include "support/gfx/effect_drawing.h"
-#include "support/gfx/effect_writer.h"
 #include "support/gfx/recording_effect.h"
 
 namespace {
@@ -27,11 +27,17 @@ EffectDescription TintEffect() {
   EffectDescription d;
   d.parameters = {
       {"Picture", EffectParameterType::Texture, {}, {}, {}},
-      {"PictureSampler", EffectParameterType::Sampler, {}, "Picture",
+      {"PictureSampler",
+       EffectParameterType::Sampler,
+       {},
+       "Picture",
        {{D3DSAMP_MINFILTER, D3DTEXF_POINT}, {D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP}}},
       {"Tint", EffectParameterType::Float3, {1.0f, 0.5f, 0.25f}, {}, {}},
   };
-  d.passes = {{"Tinted", "P0", {{D3DRS_CULLMODE, D3DCULL_NONE}}, {},
+  d.passes = {{"Tinted",
+               "P0",
+               {{D3DRS_CULLMODE, D3DCULL_NONE}},
+               {},
                {kTextureTimesColour, {{"s0", "PictureSampler"}, {"c0", "Tint"}}}},
               {"Plain", "P0", {{D3DRS_ALPHABLENDENABLE, FALSE}}, {}, {kVertexColour, {}}},
               {"Plain", "P1", {{D3DRS_ALPHABLENDENABLE, FALSE}}, {}, {kVertexColour, {}}}};
@@ -94,10 +100,12 @@ TEST_F(EffectWriterTest, SamplerReadsItsTextureAndConstantsFollowTheirParameters
 TEST_F(EffectWriterTest, VertexShaderMatrixUsesRowVectorConvention) {
   EffectDescription d;
   d.parameters = {{"WorldViewProj", EffectParameterType::Float4x4, {}, {}, {}}};
-  d.passes = {{"Move", "P0", {{D3DRS_CULLMODE, D3DCULL_NONE}},
-               {"vs_2_0\ndcl_position v0\ndcl_color v1\nm4x4 oPos, v0, c0\nmov oD0, v1\n",
-                {{"c0", "WorldViewProj"}}},
-               {kVertexColour, {}}}};
+  d.passes = {
+      {"Move",
+       "P0",
+       {{D3DRS_CULLMODE, D3DCULL_NONE}},
+       {"vs_2_0\ndcl_position v0\ndcl_color v1\nm4x4 oPos, v0, c0\nmov oD0, v1\n", {{"c0", "WorldViewProj"}}},
+       {kVertexColour, {}}}};
   ComRef<ID3DXEffect> effect = LoadEffect(WriteEffect(d));
   ASSERT_TRUE(effect);
 
@@ -106,8 +114,10 @@ TEST_F(EffectWriterTest, VertexShaderMatrixUsesRowVectorConvention) {
     uint32_t colour;
   };
   // The left half of the target, in clip space.
-  const Vertex quad[4] = {{-1, 1, 0.5f, 0xFFFF0000}, {0, 1, 0.5f, 0xFFFF0000},
-                          {-1, -1, 0.5f, 0xFFFF0000}, {0, -1, 0.5f, 0xFFFF0000}};
+  const Vertex quad[4] = {{-1, 1, 0.5f, 0xFFFF0000},
+                          {0, 1, 0.5f, 0xFFFF0000},
+                          {-1, -1, 0.5f, 0xFFFF0000},
+                          {0, -1, 0.5f, 0xFFFF0000}};
   D3DXMATRIX move;
   D3DXMatrixTranslation(&move, 1.0f, 0.0f, 0.0f);
   ASSERT_EQ(effect->SetMatrix("WorldViewProj", &move), D3D_OK);
@@ -151,15 +161,16 @@ TEST(EffectWriterErrors, MalformedDescriptionsFailInTheWriter) {
       {"texture bound without a sampler",
        [](EffectDescription& d) { d.passes[0].pixelShader.constants[0].parameter = "Picture"; },
        "cannot hold parameter \"Picture\""},
-      {"sampler of no texture",
-       [](EffectDescription& d) { d.parameters[1].texture = "Tint"; }, "which is no texture"},
-      {"parameter declared twice",
-       [](EffectDescription& d) { d.parameters[2].name = "Picture"; }, "declared twice"},
+      {"sampler of no texture", [](EffectDescription& d) { d.parameters[1].texture = "Tint"; },
+       "which is no texture"},
+      {"parameter declared twice", [](EffectDescription& d) { d.parameters[2].name = "Picture"; },
+       "declared twice"},
       {"unknown render state",
-       [](EffectDescription& d) { d.passes[1].renderStates.push_back({D3DRS_FOGENABLE, 0}); },
+       [](EffectDescription& d) {
+         d.passes[1].renderStates.push_back({D3DRS_FOGENABLE, 0});
+       },
        "render state the writer does not know"},
-      {"too many start values",
-       [](EffectDescription& d) { d.parameters[2].initial.push_back(1.0f); },
+      {"too many start values", [](EffectDescription& d) { d.parameters[2].initial.push_back(1.0f); },
        "more start values"},
   };
   for (const Case& c : cases) {
@@ -169,8 +180,7 @@ TEST(EffectWriterErrors, MalformedDescriptionsFailInTheWriter) {
       WriteEffect(d);
       ADD_FAILURE() << c.what << ": written";
     } catch (const EffectWriterError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
-          << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
     }
   }
 }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "player/scene/frame.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

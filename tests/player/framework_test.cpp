@@ -28,9 +28,8 @@ class FrameworkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(window_.handle(), nullptr);
-    callbacks_.isDeviceAcceptable = [this](IDirect3D9* d3d, const D3DCAPS9& caps,
-                                           D3DFORMAT adapter, D3DFORMAT backBuffer,
-                                           bool windowed) {
+    callbacks_.isDeviceAcceptable = [this](IDirect3D9* d3d, const D3DCAPS9& caps, D3DFORMAT adapter,
+                                           D3DFORMAT backBuffer, bool windowed) {
       log_.push_back("acceptable");
       return IsDeviceAcceptable(d3d, caps, adapter, backBuffer, windowed);
     };
@@ -39,8 +38,7 @@ class FrameworkTest : public ::testing::Test {
       return ModifyDeviceSettings(settings);
     };
     callbacks_.deviceCreated = [this](IDirect3DDevice9*, const D3DSURFACE_DESC& backBuffer) {
-      log_.push_back("created " + std::to_string(backBuffer.Width) + "x" +
-                     std::to_string(backBuffer.Height));
+      log_.push_back("created " + std::to_string(backBuffer.Width) + "x" + std::to_string(backBuffer.Height));
       return S_OK;
     };
     callbacks_.deviceReset = [this](IDirect3DDevice9* device, const D3DSURFACE_DESC& backBuffer) {
@@ -50,8 +48,8 @@ class FrameworkTest : public ::testing::Test {
         failNextReset_ = false;
         return E_FAIL;
       }
-      return device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
-                                   D3DPOOL_DEFAULT, target_.Receive(), nullptr);
+      return device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                   target_.Receive(), nullptr);
     };
     callbacks_.deviceLost = [this] {
       log_.push_back("lost");
@@ -114,8 +112,8 @@ TEST_F(FrameworkTest, StepsFramesAtTheInjectedTimes) {
   Step(0.5);
   Step(0.75);
   Step(2.0);
-  EXPECT_THAT(log_, ElementsAre("move 0.5 0.5", "render 0.5", "move 0.75 0.25", "render 0.75",
-                                "move 2 1.25", "render 2"));
+  EXPECT_THAT(log_, ElementsAre("move 0.5 0.5", "render 0.5", "move 0.75 0.25", "render 0.75", "move 2 1.25",
+                                "render 2"));
   EXPECT_FALSE(framework_.IsDeviceLost());
 }
 
@@ -194,8 +192,7 @@ TEST_F(FrameworkTest, FullScreenTakesTheDesktopModeOnTheFullScreenWindow) {
   D3DDISPLAYMODE mode{};
   framework_.Direct3D()->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode);
   EXPECT_THAT(log_, ElementsAre("acceptable", "modify",
-                                "created " + std::to_string(mode.Width) + "x" +
-                                    std::to_string(mode.Height),
+                                "created " + std::to_string(mode.Width) + "x" + std::to_string(mode.Height),
                                 "reset"));
   EXPECT_FALSE(framework_.IsWindowed());
   EXPECT_EQ(framework_.Window(), fullScreen.handle());

@@ -1,10 +1,11 @@
+#include "player/render/light_camera.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
-#include "player/render/light_camera.h"
 #include "player/render/scene_context.h"
 #include "support/test_archive.h"
 #include "support/writing_stream.h"
@@ -209,11 +210,9 @@ TEST_F(CameraTest, PathMovesAndZoomsWithACosineEase) {
   };
   // Steps of 0.125 s stay under the clock's 0.2 s cap.
   const Frame frames[] = {
-      {0, 0, 1},
-      {0.25f, 10 * 0.14644661f, 1.14644661f},  // (1 - cos(pi / 4)) / 2
-      {0.5f, 5, 1.5f},
-      {1, 10, 2},      // the first leg is over: the next starts at P1
-      {2, 15, 2.5f},   // halfway through the two seconds to P2
+      {0, 0, 1},       {0.25f, 10 * 0.14644661f, 1.14644661f},  // (1 - cos(pi / 4)) / 2
+      {0.5f, 5, 1.5f}, {1, 10, 2},  // the first leg is over: the next starts at P1
+      {2, 15, 2.5f},                // halfway through the two seconds to P2
   };
   float now = 0;
   for (const Frame& f : frames) {
@@ -350,7 +349,8 @@ TEST_F(CameraTest, ZoomIsOnOnlyForAMovingModeWhileEnabled) {
     bool enabled;
     bool on;
   };
-  const Case cases[] = {{0, true, false}, {1, false, false}, {2, false, false}, {1, true, true}, {2, true, true}};
+  const Case cases[] = {
+      {0, true, false}, {1, false, false}, {2, false, false}, {1, true, true}, {2, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " enabled " << c.enabled);
     TurnOn(c.mode);
@@ -423,7 +423,7 @@ TEST(CameraParamsTest, SetSizeParamsNotifiesOnlyWhatChanged) {
       {1000, 500, 800, 400, 1, 1},
       {1000, 500, 800, 400, 1, 1},  // the same again tells no one
       {1000, 750, 800, 600, 1, 2},
-      {999, 5, 799, 4, 2, 3},       // truncated
+      {999, 5, 799, 4, 2, 3},  // truncated
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);

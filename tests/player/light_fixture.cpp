@@ -84,8 +84,7 @@ void LightTest::TearDown() {
 
 DS_ImageFileLink LightTest::StorePicture(uint32_t width, uint32_t height, uint32_t argb) {
   StoredResource record(L"picture.dds");
-  const std::vector<uint8_t> bytes =
-      MakeDdsImage(width, height, std::vector<uint32_t>(width * height, argb));
+  const std::vector<uint8_t> bytes = MakeDdsImage(width, height, std::vector<uint32_t>(width * height, argb));
   record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
   return document->LoadImageLink(record);
 }

@@ -71,7 +71,8 @@ TEST_F(LightTest, ConsumerSeesOnlyTheObjectCapturedBeforeIt) {
   c.consumer = true;
   c.prepass = 1;
   c.targetRect = {0, 0, 32, 16};
-  const auto objects = Objects({c, Quad(2, {48, 16, 16, 16}, 0xFF0000FF), Quad(1, {0, 16, 16, 16}, 0xFFFF0000)});
+  const auto objects =
+      Objects({c, Quad(2, {48, 16, 16, 16}, 0xFF0000FF), Quad(1, {0, 16, 16, 16}, 0xFFFF0000)});
   const Pixels pixels = DrawFrame(objects);
   EXPECT_EQ(pixels.RgbAt(8, 24), 0xFF0000u) << "A stays on the target";
   EXPECT_EQ(pixels.RgbAt(56, 24), 0x000000u) << "B went into the capture";
@@ -140,8 +141,7 @@ TEST_F(LightTest, PassFlagsFollowTheConsumerSequence) {
   // Slide order (first on top): C2 consumer, C1 consumer, P premultiplied, A plain.
   // Drawn: A, P (captured, a consumer follows), C1 (more follow), C2.
   std::vector<DrawRecord> log;
-  std::vector<TestQuadConstructor> quads = {Quad(4, {}, 0), Quad(3, {}, 0), Quad(2, {}, 0),
-                                            Quad(1, {}, 0)};
+  std::vector<TestQuadConstructor> quads = {Quad(4, {}, 0), Quad(3, {}, 0), Quad(2, {}, 0), Quad(1, {}, 0)};
   for (auto& q : quads) q.log = &log;
   quads[0].consumer = quads[1].consumer = true;
   quads[0].prepass = quads[1].prepass = 1;
@@ -149,12 +149,12 @@ TEST_F(LightTest, PassFlagsFollowTheConsumerSequence) {
   DrawFrame(Objects(quads));
   ASSERT_EQ(log.size(), 4u);
   using L = DS_2D_Light;
-  EXPECT_EQ(log[0].passFlags, 0u);                               // A
-  EXPECT_EQ(log[1].passFlags, L::kCapturing);                    // P, written straight
+  EXPECT_EQ(log[0].passFlags, 0u);             // A
+  EXPECT_EQ(log[1].passFlags, L::kCapturing);  // P, written straight
   EXPECT_EQ(log[1].srcBlend, static_cast<DWORD>(D3DBLEND_SRCALPHA)) << "the override is for slots";
   EXPECT_EQ(log[2].passFlags, L::kCapturing | L::kMoreConsumers | L::kPremultipliedBefore |
-                                  L::kAddNext);                  // C1 after a premultiplied P
-  EXPECT_EQ(log[3].passFlags, 0u);                               // C2, the last pass
+                                  L::kAddNext);  // C1 after a premultiplied P
+  EXPECT_EQ(log[3].passFlags, 0u);               // C2, the last pass
   EXPECT_EQ(light->passFlags, 0u);
 }
 

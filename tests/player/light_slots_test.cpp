@@ -23,8 +23,16 @@ class LightReadTest : public BothModesTest {
 };
 
 ArchiveWriter& CameraBlock(ArchiveWriter& w, const std::wstring& tag = L"DSM_Camera") {
-  return w.WString(tag).Int(3).Int(1).UInt(400).UInt(300).Int(0).UInt(150).UInt(50).WString(
-      L"assetpak.dll").Int64(6);
+  return w.WString(tag)
+      .Int(3)
+      .Int(1)
+      .UInt(400)
+      .UInt(300)
+      .Int(0)
+      .UInt(150)
+      .UInt(50)
+      .WString(L"assetpak.dll")
+      .Int64(6);
 }
 
 TEST_P(LightReadTest, EachVersionReadsItsFields) {
@@ -86,8 +94,8 @@ TEST_F(LightTest, EffectSlotsRunEveryPassAndTheBlendOverride) {
   ComRef<ID3DXEffect> effect;
   ASSERT_EQ(CreateEffectFromBytes("x", 1, effect.Receive()), D3D_OK);
   const EffectRecord& record = *recording.made().at(0);
-  const std::vector<std::string> twoPasses = {"Begin", "BeginPass 0", "EndPass", "BeginPass 1",
-                                              "EndPass", "End"};
+  const std::vector<std::string> twoPasses = {"Begin",       "BeginPass 0", "EndPass",
+                                              "BeginPass 1", "EndPass",     "End"};
   DS_IndexedMesh<DX_V::PCT> quad;
   FillQuad(quad, {0, 0, 64, 32}, 0xFFFFFFFF);
   GridMesh grid;
@@ -141,8 +149,9 @@ TEST_F(LightTest, EffectSlotsDrawWrittenEffectsOverTheScene) {
     return BackBuffer();
   };
   // The image quad (no vertex colour: white) through the texture.
-  EXPECT_TRUE(drawn(0xFF0000FF, [&] { light->DrawPrimitivesPT(light->GetImageQuad(), effect.Get()); })
-                  .AllRgb(0x0000FF));
+  EXPECT_TRUE(drawn(0xFF0000FF, [&] {
+                light->DrawPrimitivesPT(light->GetImageQuad(), effect.Get());
+              }).AllRgb(0x0000FF));
   // A grid over the scene.
   GridMesh grid;
   grid.SetGrid(3, 2);

@@ -22,8 +22,8 @@ TEST(VertexWritersTest, AlphaBytesSaturate) {
   const struct {
     float a;
     uint8_t byte;
-  } cases[] = {{1, 255}, {0.5f, 127}, {0, 0}, {2, 255}, {-1, 0},
-               {std::numeric_limits<float>::quiet_NaN(), 0}};
+  } cases[] = {{1, 255}, {0.5f, 127}, {0, 0},
+               {2, 255}, {-1, 0},     {std::numeric_limits<float>::quiet_NaN(), 0}};
   for (const auto& c : cases) EXPECT_EQ(AlphaByte(c.a), c.byte) << c.a;
 }
 
@@ -155,12 +155,9 @@ TEST_F(MeshTest, QuadBuffersOnlyGrowAndKeepTheirPattern) {
     bool kept;  // the buffers of the step before
   };
   const Step steps[] = {
-      {10, 10, 40, 20, false},
-      {11, 11, 44, 22, false},
-      {5, 5, 44, 22, true},
-      {11, 11, 44, 22, true},
-      {0, 0, 44, 22, true},
-      {20000, kMaxQuads, 4 * kMaxQuads, 2 * kMaxQuads, false},
+      {10, 10, 40, 20, false}, {11, 11, 44, 22, false},
+      {5, 5, 44, 22, true},    {11, 11, 44, 22, true},
+      {0, 0, 44, 22, true},    {20000, kMaxQuads, 4 * kMaxQuads, 2 * kMaxQuads, false},
   };
   IDirect3DVertexBuffer9* vertices = nullptr;
   IDirect3DIndexBuffer9* indices = nullptr;
@@ -363,9 +360,8 @@ TEST_F(IndexedMeshDrawTest, DrawRunsEveryPassOfTheTechnique) {
   mesh.Draw(effect.Get(), "BlendNormal");
   device()->EndScene();
   const EffectRecord& record = *recording.made().at(0);
-  EXPECT_EQ(record.calls, (std::vector<std::string>{"SetTechnique BlendNormal", "Begin",
-                                                    "BeginPass 0", "EndPass", "BeginPass 1",
-                                                    "EndPass", "End"}));
+  EXPECT_EQ(record.calls, (std::vector<std::string>{"SetTechnique BlendNormal", "Begin", "BeginPass 0",
+                                                    "EndPass", "BeginPass 1", "EndPass", "End"}));
   EXPECT_TRUE(record.Balanced());
 
   // Nothing without a scene context, and nothing without an effect.

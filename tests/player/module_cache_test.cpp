@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "core/links/module_cache.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 
-#include "core/links/module_cache.h"
 #include "core/links/module_resource.h"
 #include "support/gfx/assetpak/assetpak_ids.h"
 #include "support/scratch_folder.h"

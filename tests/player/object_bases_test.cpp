@@ -63,7 +63,12 @@ TEST_P(ObjectBasesLoadTest, ReadsEveryVersion) {
   v4.Block(L"QXI_Timing", 1).Int(0);
   ArchiveWriter v4old;  // a render-data block of version 1 has no enabled value
   v4old.WString(L"four").Int(60).Block(L"QXI_RenderObjData", 1).Guid(kStoredId);
-  v4old.Block(L"QXI_SmartTiming", 1).Int(0).Int(0).Int(0).Block(L"QXI_ContinuesTimeLine", 1).Block(L"QXI_Timing", 1);
+  v4old.Block(L"QXI_SmartTiming", 1)
+      .Int(0)
+      .Int(0)
+      .Int(0)
+      .Block(L"QXI_ContinuesTimeLine", 1)
+      .Block(L"QXI_Timing", 1);
   Case cases[] = {
       {0, ArchiveWriter().WString(L"zero"), 100, kTimingContinuous, 1, false},
       {1, ArchiveWriter().WString(L"one"), 100, kTimingContinuous, 1, false},

@@ -1,10 +1,10 @@
+#include "support/gfx/recording_effect.h"
+
+#include <d3dx9.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <d3dx9.h>
-
 #include "support/gfx/device_fixture.h"
-#include "support/gfx/recording_effect.h"
 #include "support/gfx/test_quad.h"
 
 namespace {
@@ -17,8 +17,7 @@ TEST_F(RecordingEffectTest, RecordsTechniqueParametersAndPasses) {
   auto* effect = new RecordingEffect(device(), 2);
   std::shared_ptr<EffectRecord> record = effect->record();
   ComRef<IDirect3DTexture9> texture;
-  ASSERT_EQ(D3DXCreateTexture(device(), 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                              texture.Receive()),
+  ASSERT_EQ(D3DXCreateTexture(device(), 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Receive()),
             D3D_OK);
   D3DXMATRIX matrix;
   D3DXMatrixTranslation(&matrix, 1.0f, 2.0f, 3.0f);
@@ -38,10 +37,9 @@ TEST_F(RecordingEffectTest, RecordsTechniqueParametersAndPasses) {
   }
   effect->End();
 
-  EXPECT_THAT(record->calls,
-              ElementsAre("SetTechnique Glow", "SetFloat Alpha", "SetFloatArray Color",
-                          "SetMatrix WorldViewProj", "SetTexture Texture0", "Begin", "BeginPass 0",
-                          "EndPass", "BeginPass 1", "EndPass", "End"));
+  EXPECT_THAT(record->calls, ElementsAre("SetTechnique Glow", "SetFloat Alpha", "SetFloatArray Color",
+                                         "SetMatrix WorldViewProj", "SetTexture Texture0", "Begin",
+                                         "BeginPass 0", "EndPass", "BeginPass 1", "EndPass", "End"));
   EXPECT_EQ(record->technique, "Glow");
   EXPECT_THAT(record->floats["Alpha"], ElementsAre(0.5f));
   EXPECT_THAT(record->floats["Color"], ElementsAre(0.25f, 0.5f, 0.75f, 1.0f));

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <d3dx9.h>
+#include <gtest/gtest.h>
 
 #include "player/textures/ping_pong_target.h"
 #include "player/textures/texture_helpers.h"
@@ -13,9 +12,9 @@ class RenderTargetTest : public DeviceFixture {
   // A managed A8R8G8B8 texture of one colour.
   ComRef<IDirect3DTexture9> SolidTexture(UINT width, UINT height, uint32_t argb) {
     ComRef<IDirect3DTexture9> texture;
-    EXPECT_EQ(D3DXCreateTexture(device(), width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                texture.Receive()),
-              D3D_OK);
+    EXPECT_EQ(
+        D3DXCreateTexture(device(), width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Receive()),
+        D3D_OK);
     D3DLOCKED_RECT locked{};
     if (!texture || FAILED(texture->LockRect(0, &locked, nullptr, 0))) return texture;
     for (UINT y = 0; y < height; ++y)

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "player/resources/resource_cache.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cmath>
@@ -8,7 +9,6 @@
 
 #include "core/links/module_cache.h"
 #include "core/links/module_resource.h"
-#include "player/resources/resource_cache.h"
 #include "support/gfx/assetpak/assetpak_ids.h"
 #include "support/gfx/dds_image.h"
 #include "support/gfx/device_fixture.h"
@@ -124,18 +124,17 @@ TEST_F(ResourceCacheTest, ModuleRecordsComeFromTheModuleOrElseFromTheirBytes) {
     uint32_t firstPixel;
   };
   const Case cases[] = {
-      {"resource by the low 16 bits of 70000", ModuleRecord(70000, L"assetpak.dll"), true, 4, 2,
-       0.5f, ASSETPAK_WIDE_FIRST_PIXEL},
+      {"resource by the low 16 bits of 70000", ModuleRecord(70000, L"assetpak.dll"), true, 4, 2, 0.5f,
+       ASSETPAK_WIDE_FIRST_PIXEL},
       {"square resource", ModuleRecord(ASSETPAK_SQUARE_IMAGE, L"assetpak.dll"), true, 2, 2, 1.0f,
        ASSETPAK_SQUARE_FIRST_PIXEL},
-      {"module loads, resource missing: the bytes", ModuleRecord(999, L"assetpak.dll", ThreeByTwo()),
-       true, 3, 2, 2.0f / 3.0f, 0xFF102030},
-      {"module loads, resource missing, no bytes", ModuleRecord(998, L"assetpak.dll"), false, 0, 0,
-       1.0f, 0},
-      {"module missing: the bytes", ModuleRecord(5, L"missing.dll", ThreeByTwo()), true, 3, 2,
-       2.0f / 3.0f, 0xFF102030},
-      {"module missing, bytes no image", ModuleRecord(6, L"missing.dll", NotAnImage()), false, 800,
-       600, 0.75f, 0},
+      {"module loads, resource missing: the bytes", ModuleRecord(999, L"assetpak.dll", ThreeByTwo()), true, 3,
+       2, 2.0f / 3.0f, 0xFF102030},
+      {"module loads, resource missing, no bytes", ModuleRecord(998, L"assetpak.dll"), false, 0, 0, 1.0f, 0},
+      {"module missing: the bytes", ModuleRecord(5, L"missing.dll", ThreeByTwo()), true, 3, 2, 2.0f / 3.0f,
+       0xFF102030},
+      {"module missing, bytes no image", ModuleRecord(6, L"missing.dll", NotAnImage()), false, 800, 600,
+       0.75f, 0},
       {"no module name, no bytes", ModuleRecord(7, L""), false, 800, 600, 0.75f, 0},
   };
   for (const Case& c : cases) {
@@ -202,9 +201,9 @@ TEST_F(ResourceCacheTest, StoredMeshBytesServeWhenTheModuleCannot) {
   const auto* first = static_cast<const uint8_t*>(box.data);
   const std::vector<uint8_t> bytes(first, first + box.size);
 
-  for (const StoredResource& record : {ModuleRecord(40, L"missing.dll", bytes),
-                                       ModuleRecord(41, L"assetpak.dll", bytes),
-                                       NamedRecord(L"box.x", bytes)}) {
+  for (const StoredResource& record :
+       {ModuleRecord(40, L"missing.dll", bytes), ModuleRecord(41, L"assetpak.dll", bytes),
+        NamedRecord(L"box.x", bytes)}) {
     MeshEntry mesh = cache_.GetMesh(record);
     ASSERT_TRUE(mesh.vertices);
     EXPECT_EQ(mesh.faceCount, 12u);

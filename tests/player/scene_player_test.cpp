@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "player/all_classes.h"
 #include "player/audio/sound_device.h"
 #include "player/document/project_loader.h"
-#include "player/all_classes.h"
 #include "player/render/device.h"
 #include "player/shell/app_record.h"
 #include "player/shell/player_window.h"

@@ -22,8 +22,7 @@ void ExpectRect(const FloatRect& got, const Rect& want) {
 
 // Corner order bottom-left, top-left, bottom-right, top-right: x0..x1, y0..y1.
 Rect CornersRect(const QuadCorners& q) {
-  return {q.corners[1].x, q.corners[1].y, q.corners[3].x - q.corners[1].x,
-          q.corners[0].y - q.corners[1].y};
+  return {q.corners[1].x, q.corners[1].y, q.corners[3].x - q.corners[1].x, q.corners[0].y - q.corners[1].y};
 }
 
 TEST(QuadCornersTest, DefaultsAndFittedLayouts) {
@@ -68,14 +67,13 @@ TEST(SceneContextTest, FitAspectRectPerMode) {
     Rect want;
   };
   const Case cases[] = {
-      {{0, 0, 200, 100}, 1, 64, 64, {0, 16, 64, 32}},     // fit: letterbox above and below
-      {{0, 0, 100, 200}, 1, 64, 64, {16, 0, 32, 64}},     // fit: bars at the sides
-      {{0, 0, 200, 100}, 2, 64, 64, {-32, 0, 128, 64}},   // fill: the width overflows
-      {{0, 0, 100, 200}, 2, 64, 64, {0, -32, 64, 128}},   // fill: the height overflows
-      {{0, 0, 200, 100}, 0, 64, 48, {0, 0, 64, 48}},      // stretch
-      {{0, 0, 200, 100}, 3, 64, 48, {0, 0, 64, 48}},
-      {{0, 0, 200, 100}, 7, 64, 48, {0, 0, 64, 48}},
-      {{0, 0, 0, 0}, 1, 64, 48, {0, 0, 64, 48}},          // no scene yet: no division
+      {{0, 0, 200, 100}, 1, 64, 64, {0, 16, 64, 32}},    // fit: letterbox above and below
+      {{0, 0, 100, 200}, 1, 64, 64, {16, 0, 32, 64}},    // fit: bars at the sides
+      {{0, 0, 200, 100}, 2, 64, 64, {-32, 0, 128, 64}},  // fill: the width overflows
+      {{0, 0, 100, 200}, 2, 64, 64, {0, -32, 64, 128}},  // fill: the height overflows
+      {{0, 0, 200, 100}, 0, 64, 48, {0, 0, 64, 48}},     // stretch
+      {{0, 0, 200, 100}, 3, 64, 48, {0, 0, 64, 48}},    {{0, 0, 200, 100}, 7, 64, 48, {0, 0, 64, 48}},
+      {{0, 0, 0, 0}, 1, 64, 48, {0, 0, 64, 48}},  // no scene yet: no division
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " scene " << c.scene.width << " x "
@@ -92,11 +90,9 @@ TEST(ViewCameraTest, FitsTheSourceAndZoomsOverTheLetterboxPerMode) {
   };
   // A 200 x 100 source in a 400 x 400 target fits at y 100..300 (fitted 400 x 200).
   const Case cases[] = {
-      {1, 200, 100, 1, 1},
-      {2, 200, 100, 2, 2},     // uniform: (2 x 100 + 200) / 200 on both axes
-      {0, 200, 100, 1, 2},     // stretch: each axis on its own
-      {3, 200, 100, 1, 2},
-      {2, 100, 200, 2, 2},     // taller source: x0 = 100, fitted 200 x 400
+      {1, 200, 100, 1, 1}, {2, 200, 100, 2, 2},  // uniform: (2 x 100 + 200) / 200 on both axes
+      {0, 200, 100, 1, 2},                       // stretch: each axis on its own
+      {3, 200, 100, 1, 2}, {2, 100, 200, 2, 2},  // taller source: x0 = 100, fitted 200 x 400
       {9, 100, 200, 1, 1},
   };
   for (const Case& c : cases) {
@@ -174,10 +170,10 @@ TEST_F(SceneContextDeviceTest, ZoomAndWorldMatrices) {
     float x, y;  // where the object's origin ends up
   };
   const Case cases[] = {
-      {1, false, 10, 20},       // base world only
+      {1, false, 10, 20},          // base world only
       {1, true, -90 + 3, 70 + 4},  // zoom (moves by -100, +50), then the layer offset
-      {3, false, 10, 20},       // passes through exactly
-      {3, true, 13, 24},        // passes through, but the layer offset still applies
+      {3, false, 10, 20},          // passes through exactly
+      {3, true, 13, 24},           // passes through, but the layer offset still applies
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << c.mode << " zoom " << c.zoom);
@@ -210,12 +206,10 @@ TEST_F(SceneContextDeviceTest, ScreenPointHitsTheRectangleEdgesIncluded) {
     bool inside;
   };
   const Case plain[] = {
-      {10 + 50, 20 + 25, true},    // top-left corner, on the edge
-      {10 + 100, 20 + 75, true},   // bottom-right corner, on the edge
-      {10 + 75, 20 + 50, true},
-      {10 + 49.5f, 20 + 50, false},
-      {10 + 100.5f, 20 + 50, false},
-      {10 + 75, 20 + 75.5f, false},
+      {10 + 50, 20 + 25, true},   // top-left corner, on the edge
+      {10 + 100, 20 + 75, true},  // bottom-right corner, on the edge
+      {10 + 75, 20 + 50, true},      {10 + 49.5f, 20 + 50, false},
+      {10 + 100.5f, 20 + 50, false}, {10 + 75, 20 + 75.5f, false},
   };
   for (const Case& c : plain) {
     SCOPED_TRACE(testing::Message() << "(" << c.x << ", " << c.y << ")");

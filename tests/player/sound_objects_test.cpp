@@ -287,11 +287,8 @@ TEST_F(WavObjectTest, OpeningMakesTheBufferAndTakesTheLength) {
   WaveFields rounding;  // 1.5 hundredths rounds up
   rounding.sampleBytes = 662;
   const Case cases[] = {
-      {"half a second", half, 50},
-      {"stereo", stereo, 10},
-      {"18-byte format", longFormat, 50},
-      {"40-byte format", roomyFormat, 50},
-      {"rounding", rounding, 2},
+      {"half a second", half, 50},         {"stereo", stereo, 10},    {"18-byte format", longFormat, 50},
+      {"40-byte format", roomyFormat, 50}, {"rounding", rounding, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -371,7 +368,8 @@ TEST_F(WavObjectTest, OpeningSetsTheBufferLevels) {
     int volume, balance;
     long setVolume, setPan;
   };
-  const Case cases[] = {{100, 50, 0, 0}, {0, 0, -5000, -5000}, {60, 100, -2000, 5000}, {-300, 900, -10000, 10000}};
+  const Case cases[] = {
+      {100, 50, 0, 0}, {0, 0, -5000, -5000}, {60, 100, -2000, 5000}, {-300, 900, -10000, 10000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.volume << " " << c.balance);
     auto object = Stored(WaveFields().Bytes());
@@ -472,7 +470,9 @@ OAFilterState GraphState(const DS_MP3_Constructor& object) {
   return state;
 }
 
-DS_MP3_Constructor& PlayedMp3(const DS_Sound& sound) { return static_cast<DS_MP3_Constructor&>(*sound.Controller()); }
+DS_MP3_Constructor& PlayedMp3(const DS_Sound& sound) {
+  return static_cast<DS_MP3_Constructor&>(*sound.Controller());
+}
 
 TEST(Mp3ObjectTest, EachObjectPlaysAFileOfItsOwnThatGoesWithIt) {
   const std::wstring name = L"mp3-" + std::to_wstring(GetCurrentProcessId()) + L".wav";

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "player/resources/texture_loading.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <fstream>
@@ -8,7 +9,6 @@
 #include <vector>
 
 #include "core/links/module_cache.h"
-#include "player/resources/texture_loading.h"
 #include "support/gfx/assetpak/assetpak_ids.h"
 #include "support/gfx/dds_image.h"
 #include "support/gfx/device_fixture.h"
@@ -62,16 +62,19 @@ TEST_F(TextureLoadingTest, HeldTexturesSurviveMissingResourcesAndJunk) {
   };
   const Case cases[] = {
       {"own resource missing", [](auto& t) { return LoadOwnResourceTexture(999, t, false); }, false},
-      {"own resource missing, mip chain", [](auto& t) { return LoadOwnResourceTexture(999, t, true); }, false},
-      {"no module", [](auto& t) { return LoadModuleResourceTexture(nullptr, 101, t, nullptr); }, false},
-      {"module resource missing", [&](auto& t) { return LoadModuleResourceTexture(assetpak, 999, t, nullptr); },
+      {"own resource missing, mip chain", [](auto& t) { return LoadOwnResourceTexture(999, t, true); },
        false},
+      {"no module", [](auto& t) { return LoadModuleResourceTexture(nullptr, 101, t, nullptr); }, false},
+      {"module resource missing",
+       [&](auto& t) { return LoadModuleResourceTexture(assetpak, 999, t, nullptr); }, false},
       {"no bytes", [](auto& t) { return LoadMemoryTexture(nullptr, 0, t, nullptr); }, false},
       {"zero size", [](auto& t) { return LoadMemoryTexture(kJunk.data(), 0, t, nullptr); }, false},
       {"module resource not an image",
        [&](auto& t) { return LoadModuleResourceTexture(assetpak, ASSETPAK_BOX_MESH, t, nullptr); }, true},
       {"memory not an image",
-       [](auto& t) { return LoadMemoryTexture(kJunk.data(), static_cast<uint32_t>(kJunk.size()), t, nullptr); },
+       [](auto& t) {
+         return LoadMemoryTexture(kJunk.data(), static_cast<uint32_t>(kJunk.size()), t, nullptr);
+       },
        true},
       {"file not an image", [&](auto& t) { return LoadFileTexture(junkPath_.c_str(), t, nullptr); }, true},
   };

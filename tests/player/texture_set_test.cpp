@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include "player/textures/texture_set.h"
 
 #include <d3dx9.h>
+#include <gtest/gtest.h>
 
 #include <vector>
 
 #include "player/textures/texture_helpers.h"
-#include "player/textures/texture_set.h"
 #include "support/gfx/device_fixture.h"
 
 namespace {
@@ -73,8 +73,7 @@ class TextureSetDeviceTest : public DeviceFixture {
   ComRef<IDirect3DTexture9> Texture(UINT width, UINT height, D3DFORMAT format,
                                     const std::vector<uint32_t>& argb = {}) {
     ComRef<IDirect3DTexture9> texture;
-    EXPECT_EQ(D3DXCreateTexture(device(), width, height, 1, 0, format, D3DPOOL_MANAGED,
-                                texture.Receive()),
+    EXPECT_EQ(D3DXCreateTexture(device(), width, height, 1, 0, format, D3DPOOL_MANAGED, texture.Receive()),
               D3D_OK);
     if (!texture || argb.empty()) return texture;
     D3DLOCKED_RECT locked{};

@@ -1,9 +1,9 @@
 // Stand-in for the outside audio library: exports BASS_StreamCreateFile with the library's
 // 64-bit offset and length, records each call with the bytes a memory source showed at the
 // call, and returns the result that the test set.
-#include <cstring>
-
 #include "audio_standin.h"
+
+#include <cstring>
 
 namespace {
 
@@ -14,10 +14,8 @@ StandInCall g_calls[kStandInKeptCalls];
 
 }  // namespace
 
-extern "C" __declspec(dllexport) DWORD WINAPI BASS_StreamCreateFile(BOOL mem, const void* file,
-                                                                   ULONGLONG offset,
-                                                                   ULONGLONG length,
-                                                                   DWORD flags) {
+extern "C" __declspec(dllexport) DWORD WINAPI
+    BASS_StreamCreateFile(BOOL mem, const void* file, ULONGLONG offset, ULONGLONG length, DWORD flags) {
   StandInCall call{};
   call.mem = mem;
   call.file = file;

@@ -20,6 +20,6 @@ struct StandInCall {
 };
 
 // Exports of the stand-in besides BASS_StreamCreateFile, looked up by these names.
-using StandInSetResultFn = void(WINAPI*)(DWORD result);      // "StandIn_SetResult"
-using StandInCallCountFn = DWORD(WINAPI*)();                 // "StandIn_CallCount"
+using StandInSetResultFn = void(WINAPI*)(DWORD result);                 // "StandIn_SetResult"
+using StandInCallCountFn = DWORD(WINAPI*)();                            // "StandIn_CallCount"
 using StandInGetCallFn = BOOL(WINAPI*)(DWORD index, StandInCall* out);  // "StandIn_GetCall"

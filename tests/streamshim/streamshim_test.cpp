@@ -2,6 +2,8 @@
 // a copy of the shim and, as "BASS.dll" beside it, a copy of one of the audio-library
 // stand-ins, and loads the shim from there: the shim loads its audio library only once, when
 // it is attached, so no two scenarios may share a loaded copy.
+#include "streamshim/streamshim.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,9 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "import_patch.h"
-#include "streamshim/streamshim.h"
 #include "audio_standin.h"
+#include "import_patch.h"
 
 namespace {
 
@@ -78,8 +79,8 @@ bool LayOutFolder(const std::wstring& folder, const wchar_t* audioLibrary) {
 
 // The whole text of a file, or nothing when it cannot be read.
 std::string FileText(const std::wstring& path) {
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return {};
   std::string text;
   char chunk[256];
@@ -94,8 +95,8 @@ std::optional<DWORD> RunToEnd(std::wstring commandLine) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
+  if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
     return std::nullopt;
   }
   WaitForSingleObject(process.hProcess, INFINITE);
@@ -288,8 +289,8 @@ TEST_F(StreamShimTest, ReleasesTheAudioLibraryWhenUnloadedButNotAtProcessExit) {
     SCOPED_TRACE(std::string(c.mode, c.mode + wcslen(c.mode)));
     const std::wstring folder = Folder(c.mode);
     ASSERT_TRUE(LayOutFolder(folder, kStandIn));
-    EXPECT_EQ(RunToEnd(L"\"" + ProgramFolder() + L"\\streamshim_exit_probe.exe\" " + c.mode +
-                       L" \"" + folder + L"\""),
+    EXPECT_EQ(RunToEnd(L"\"" + ProgramFolder() + L"\\streamshim_exit_probe.exe\" " + c.mode + L" \"" +
+                       folder + L"\""),
               std::optional<DWORD>(0));
     EXPECT_EQ(FileText(folder + L"\\released.txt"), c.record);
   }
@@ -346,8 +347,7 @@ TEST_P(StreamShimResultTest, PassesTheAudioLibrarysResultThrough) {
   EXPECT_EQ(s.CallCount(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Results, StreamShimResultTest,
-                         testing::Values(0u, 1u, 0x80000001u, 0xFFFFFFFFu));
+INSTANTIATE_TEST_SUITE_P(Results, StreamShimResultTest, testing::Values(0u, 1u, 0x80000001u, 0xFFFFFFFFu));
 
 TEST_F(StreamShimTest, HandsAMemorySourceOverAsAPrivateCopy) {
   Scenario s(Folder(), kStandIn);

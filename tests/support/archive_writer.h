@@ -35,8 +35,8 @@ class ArchiveWriter {
   // Size, bytes, then the name.
   ArchiveWriter& NamedBuffer(const std::wstring& name, const std::vector<uint8_t>& bytes);
   // Resource id, module name, then the named buffer.
-  ArchiveWriter& StoredResource(uint32_t resourceId, const std::wstring& module,
-                                const std::wstring& name, const std::vector<uint8_t>& bytes);
+  ArchiveWriter& StoredResource(uint32_t resourceId, const std::wstring& module, const std::wstring& name,
+                                const std::vector<uint8_t>& bytes);
   ArchiveWriter& Guid(const GUID& guid);
 
   // The head of a stored object: class tag and version. Its fields follow, then its

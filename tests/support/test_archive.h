@@ -45,6 +45,6 @@ class BothModesTest : public ::testing::TestWithParam<SourceMode> {
 
 std::string SourceModeName(const ::testing::TestParamInfo<SourceMode>& info);
 
-#define INSTANTIATE_BOTH_MODES(Suite)                                                           \
+#define INSTANTIATE_BOTH_MODES(Suite)                                                                 \
   INSTANTIATE_TEST_SUITE_P(BothModes, Suite, ::testing::Values(SourceMode::File, SourceMode::Memory), \
                            SourceModeName)

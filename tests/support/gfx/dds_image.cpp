@@ -8,8 +8,7 @@ void Put(std::vector<uint8_t>& bytes, uint32_t value) {
 
 }  // namespace
 
-std::vector<uint8_t> MakeDdsImage(uint32_t width, uint32_t height,
-                                  const std::vector<uint32_t>& argb) {
+std::vector<uint8_t> MakeDdsImage(uint32_t width, uint32_t height, const std::vector<uint32_t>& argb) {
   std::vector<uint8_t> bytes;
   Put(bytes, 0x20534444);  // "DDS "
   Put(bytes, 124);         // header size

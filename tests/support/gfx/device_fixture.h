@@ -1,7 +1,6 @@
 #pragma once
-#include <gtest/gtest.h>
-
 #include <d3d9.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>

@@ -5,8 +5,7 @@
 
 ComRef<IDirect3DTexture9> SolidTexture(IDirect3DDevice9* device, uint32_t argb) {
   ComRef<IDirect3DTexture9> texture;
-  if (FAILED(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
-                                   texture.Receive(), nullptr)))
+  if (FAILED(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Receive(), nullptr)))
     return {};
   D3DLOCKED_RECT locked;
   if (FAILED(texture->LockRect(0, &locked, nullptr, 0))) return {};

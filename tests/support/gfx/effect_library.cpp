@@ -117,9 +117,11 @@ EffectDescription Describe(const EffectEntry& entry) {
   for (const auto& [name, type] : entry.parameters) {
     d.parameters.push_back({name, type, {}, {}, {}});
     if (type == EffectParameterType::Texture)
-      d.parameters.push_back({SamplerOf(name), EffectParameterType::Sampler, {}, name,
-                              {{D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
-                               {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR}}});
+      d.parameters.push_back({SamplerOf(name),
+                              EffectParameterType::Sampler,
+                              {},
+                              name,
+                              {{D3DSAMP_MINFILTER, D3DTEXF_LINEAR}, {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR}}});
   }
   for (const TechniqueEntry& t : entry.techniques) {
     EffectPass pass{t.name, "P0", StatesFor(t.blend), {}, {t.shader, {}}};
@@ -153,7 +155,10 @@ const std::vector<EffectEntry>& Entries() {
         {"BlendSum", kModulate, Blend::Sum, {"Texture0"}, {}},
         {"BlendMultiplay", kMultiplyBackground, Blend::Opaque, {"Texture0", "Background"}, {}},
         {"DrawGlowNormal", kGlow, Blend::Sum, {"Texture0"}, {"GlowColor", "GlowBrightness"}},
-        {"DrawGlowScreen", kGlowScreen, Blend::Opaque, {"Texture0", "Background"},
+        {"DrawGlowScreen",
+         kGlowScreen,
+         Blend::Opaque,
+         {"Texture0", "Background"},
          {"GlowColor", "GlowBrightness"}},
         {"GaussianBlurVFirst", kCopy, Blend::Opaque, {"Texture"}, {}},
         {"GaussianBlurH", kCopy, Blend::Opaque, {"Texture"}, {}},
@@ -169,8 +174,7 @@ const std::vector<EffectEntry>& Entries() {
 const std::vector<LibraryEffect>& EffectLibrary() {
   static const std::vector<LibraryEffect> library = [] {
     std::vector<LibraryEffect> effects;
-    for (const EffectEntry& e : Entries())
-      effects.push_back({e.name, e.module, e.resourceId, Describe(e)});
+    for (const EffectEntry& e : Entries()) effects.push_back({e.name, e.module, e.resourceId, Describe(e)});
     return effects;
   }();
   return library;

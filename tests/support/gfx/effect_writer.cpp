@@ -20,14 +20,14 @@ constexpr uint32_t kTextureState = 164;
 
 const std::map<D3DRENDERSTATETYPE, uint32_t>& RenderStateRows() {
   static const std::map<D3DRENDERSTATETYPE, uint32_t> rows = {
-      {D3DRS_ZENABLE, 0},          {D3DRS_ZWRITEENABLE, 3},
-      {D3DRS_ALPHATESTENABLE, 4},  {D3DRS_SRCBLEND, 6},
-      {D3DRS_DESTBLEND, 7},        {D3DRS_CULLMODE, 8},
-      {D3DRS_ZFUNC, 9},            {D3DRS_ALPHAREF, 10},
-      {D3DRS_ALPHAFUNC, 11},       {D3DRS_ALPHABLENDENABLE, 13},
-      {D3DRS_LIGHTING, 48},        {D3DRS_COLORWRITEENABLE, 73},
-      {D3DRS_BLENDOP, 75},         {D3DRS_SEPARATEALPHABLENDENABLE, 99},
-      {D3DRS_SRCBLENDALPHA, 100},  {D3DRS_DESTBLENDALPHA, 101},
+      {D3DRS_ZENABLE, 0},         {D3DRS_ZWRITEENABLE, 3},
+      {D3DRS_ALPHATESTENABLE, 4}, {D3DRS_SRCBLEND, 6},
+      {D3DRS_DESTBLEND, 7},       {D3DRS_CULLMODE, 8},
+      {D3DRS_ZFUNC, 9},           {D3DRS_ALPHAREF, 10},
+      {D3DRS_ALPHAFUNC, 11},      {D3DRS_ALPHABLENDENABLE, 13},
+      {D3DRS_LIGHTING, 48},       {D3DRS_COLORWRITEENABLE, 73},
+      {D3DRS_BLENDOP, 75},        {D3DRS_SEPARATEALPHABLENDENABLE, 99},
+      {D3DRS_SRCBLENDALPHA, 100}, {D3DRS_DESTBLENDALPHA, 101},
       {D3DRS_BLENDOPALPHA, 102},
   };
   return rows;
@@ -50,12 +50,18 @@ struct NumericShape {
 
 NumericShape ShapeOf(EffectParameterType type) {
   switch (type) {
-    case EffectParameterType::Float: return {D3DXPC_SCALAR, 1, 1};
-    case EffectParameterType::Float2: return {D3DXPC_VECTOR, 1, 2};
-    case EffectParameterType::Float3: return {D3DXPC_VECTOR, 1, 3};
-    case EffectParameterType::Float4: return {D3DXPC_VECTOR, 1, 4};
-    case EffectParameterType::Float4x4: return {D3DXPC_MATRIX_ROWS, 4, 4};
-    default: return {D3DXPC_OBJECT, 0, 0};
+    case EffectParameterType::Float:
+      return {D3DXPC_SCALAR, 1, 1};
+    case EffectParameterType::Float2:
+      return {D3DXPC_VECTOR, 1, 2};
+    case EffectParameterType::Float3:
+      return {D3DXPC_VECTOR, 1, 3};
+    case EffectParameterType::Float4:
+      return {D3DXPC_VECTOR, 1, 4};
+    case EffectParameterType::Float4x4:
+      return {D3DXPC_MATRIX_ROWS, 4, 4};
+    default:
+      return {D3DXPC_OBJECT, 0, 0};
   }
 }
 
@@ -188,8 +194,7 @@ class EffectBinary {
       // Vectors store their columns first, every other numeric class its rows first.
       const uint32_t first = s.parameterClass == D3DXPC_VECTOR ? s.columns : s.rows;
       const uint32_t second = s.parameterClass == D3DXPC_VECTOR ? s.rows : s.columns;
-      type = PoolWords({D3DXPT_FLOAT, static_cast<uint32_t>(s.parameterClass), name, 0, 0,
-                        first, second});
+      type = PoolWords({D3DXPT_FLOAT, static_cast<uint32_t>(s.parameterClass), name, 0, 0, first, second});
       std::vector<float> start = p.initial;
       start.resize(s.rows * s.columns, 0.0f);
       std::vector<uint32_t> words(start.size());
@@ -209,8 +214,7 @@ class EffectBinary {
       AddResource({kNone, static_cast<uint32_t>(index), kNone, 0, 1}, p.texture.c_str(),
                   p.texture.size() + 1);
       for (const auto& [state, setting] : p.samplerStates) {
-        const std::vector<uint32_t> s =
-            State(SamplerStateRows().at(state), IntType(), PoolWords({setting}));
+        const std::vector<uint32_t> s = State(SamplerStateRows().at(state), IntType(), PoolWords({setting}));
         states.insert(states.end(), s.begin(), s.end());
       }
       value = PoolWords(states);
@@ -243,15 +247,13 @@ class EffectBinary {
 
   // A pass without a shader of this kind sets it to null, so none is left over from a
   // draw before.
-  void WriteShaderState(std::vector<uint32_t>& states, uint32_t operation,
-                        D3DXPARAMETER_TYPE type, const EffectShader& shader,
-                        std::vector<uint32_t> resourceHead) {
+  void WriteShaderState(std::vector<uint32_t>& states, uint32_t operation, D3DXPARAMETER_TYPE type,
+                        const EffectShader& shader, std::vector<uint32_t> resourceHead) {
     std::vector<uint32_t> s;
     if (shader.assembly.empty()) {
       s = State(operation, IntType(), PoolWords({0}));
     } else {
-      const std::vector<uint32_t> code =
-          AssembleWithConstantTable(shader.assembly, TableEntries(shader));
+      const std::vector<uint32_t> code = AssembleWithConstantTable(shader.assembly, TableEntries(shader));
       const uint32_t object = nextObject_++;
       s = State(operation, ObjectType(type, 0), PoolWords({object}));
       AddResource(resourceHead, code.data(), code.size() * 4);
@@ -286,8 +288,7 @@ class EffectBinary {
       } else {
         const NumericShape s = ShapeOf(p->type);
         // A matrix is uploaded by columns, so that m4x4 gives position x matrix.
-        e.parameterClass = s.parameterClass == D3DXPC_MATRIX_ROWS ? D3DXPC_MATRIX_COLUMNS
-                                                                  : s.parameterClass;
+        e.parameterClass = s.parameterClass == D3DXPC_MATRIX_ROWS ? D3DXPC_MATRIX_COLUMNS : s.parameterClass;
         e.rows = s.rows;
         e.columns = s.columns;
         e.count = s.parameterClass == D3DXPC_MATRIX_ROWS ? s.columns : 1;

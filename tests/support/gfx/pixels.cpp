@@ -25,9 +25,8 @@ Pixels CopyLocked(IDirect3DSurface9* surface, const D3DSURFACE_DESC& desc) {
 }  // namespace
 
 bool Pixels::AllRgb(uint32_t rgb) const {
-  return !values.empty() && std::all_of(values.begin(), values.end(), [rgb](uint32_t v) {
-    return (v & 0x00FFFFFF) == (rgb & 0x00FFFFFF);
-  });
+  return !values.empty() && std::all_of(values.begin(), values.end(),
+                                        [rgb](uint32_t v) { return (v & 0x00FFFFFF) == (rgb & 0x00FFFFFF); });
 }
 
 Pixels ReadSurface(IDirect3DDevice9* device, IDirect3DSurface9* surface) {
@@ -35,8 +34,8 @@ Pixels ReadSurface(IDirect3DDevice9* device, IDirect3DSurface9* surface) {
   if (!surface || FAILED(surface->GetDesc(&desc))) return Pixels();
   if (desc.Pool != D3DPOOL_DEFAULT) return CopyLocked(surface, desc);
   ComRef<IDirect3DSurface9> copy;
-  if (FAILED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format,
-                                                 D3DPOOL_SYSTEMMEM, copy.Receive(), nullptr)) ||
+  if (FAILED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
+                                                 copy.Receive(), nullptr)) ||
       FAILED(device->GetRenderTargetData(surface, copy.Get())))
     return Pixels();
   return CopyLocked(copy.Get(), desc);
@@ -50,8 +49,7 @@ Pixels ReadTexture(IDirect3DDevice9* device, IDirect3DTexture9* texture) {
 
 Pixels ReadBackBuffer(IDirect3DDevice9* device) {
   ComRef<IDirect3DSurface9> surface;
-  if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, surface.Receive())))
-    return Pixels();
+  if (FAILED(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, surface.Receive()))) return Pixels();
   return ReadSurface(device, surface.Get());
 }
 

@@ -1,12 +1,14 @@
-// The effect interfaces' identifiers are in no import library: define them here.
+// The effect interfaces' identifiers are in no import library: define them here, which
+// needs this header first.
+// clang-format off
 #include <initguid.h>
+// clang-format on
 
 #include "support/gfx/recording_effect.h"
 
 #include <cstring>
 
-RecordingEffect::RecordingEffect(IDirect3DDevice9* device, UINT passes)
-    : device_(device), passes_(passes) {}
+RecordingEffect::RecordingEffect(IDirect3DDevice9* device, UINT passes) : device_(device), passes_(passes) {}
 
 D3DXHANDLE RecordingEffect::Intern(const char* name) {
   return name ? names_.insert(name).first->c_str() : nullptr;
@@ -16,8 +18,7 @@ void RecordingEffect::Call(const std::string& what, D3DXHANDLE handle) {
   record_->calls.push_back(what + " " + NameOf(handle));
 }
 
-void RecordingEffect::StoreFloats(D3DXHANDLE parameter, const FLOAT* values, UINT count,
-                                  const char* call) {
+void RecordingEffect::StoreFloats(D3DXHANDLE parameter, const FLOAT* values, UINT count, const char* call) {
   Call(call, parameter);
   record_->floats[NameOf(parameter)].assign(values, values + count);
 }
@@ -167,7 +168,9 @@ HRESULT RecordingEffect::GetMatrixTranspose(D3DXHANDLE, D3DXMATRIX*) { return D3
 HRESULT RecordingEffect::SetMatrixTransposeArray(D3DXHANDLE, const D3DXMATRIX*, UINT) { return S_OK; }
 HRESULT RecordingEffect::GetMatrixTransposeArray(D3DXHANDLE, D3DXMATRIX*, UINT) { return D3DERR_INVALIDCALL; }
 HRESULT RecordingEffect::SetMatrixTransposePointerArray(D3DXHANDLE, const D3DXMATRIX**, UINT) { return S_OK; }
-HRESULT RecordingEffect::GetMatrixTransposePointerArray(D3DXHANDLE, D3DXMATRIX**, UINT) { return D3DERR_INVALIDCALL; }
+HRESULT RecordingEffect::GetMatrixTransposePointerArray(D3DXHANDLE, D3DXMATRIX**, UINT) {
+  return D3DERR_INVALIDCALL;
+}
 HRESULT RecordingEffect::SetString(D3DXHANDLE, const char*) { return S_OK; }
 HRESULT RecordingEffect::GetString(D3DXHANDLE, const char**) { return D3DERR_INVALIDCALL; }
 HRESULT RecordingEffect::GetPixelShader(D3DXHANDLE, IDirect3DPixelShader9** shader) {
@@ -266,14 +269,14 @@ HRESULT RecordingEffect::CloneEffect(IDirect3DDevice9*, ID3DXEffect** effect) {
 // The factory
 
 RecordingEffects::RecordingEffects(UINT passes)
-    : previous_(ReplaceEffectFactory([this, passes](IDirect3DDevice9* device, const void* bytes,
-                                                    UINT size, ID3DXEffect** effect) {
-        auto* made = new RecordingEffect(device, passes);
-        const auto* first = static_cast<const uint8_t*>(bytes);
-        if (first) made->record()->bytes.assign(first, first + size);
-        made_.push_back(made->record());
-        *effect = made;
-        return S_OK;
-      })) {}
+    : previous_(ReplaceEffectFactory(
+          [this, passes](IDirect3DDevice9* device, const void* bytes, UINT size, ID3DXEffect** effect) {
+            auto* made = new RecordingEffect(device, passes);
+            const auto* first = static_cast<const uint8_t*>(bytes);
+            if (first) made->record()->bytes.assign(first, first + size);
+            made_.push_back(made->record());
+            *effect = made;
+            return S_OK;
+          })) {}
 
 RecordingEffects::~RecordingEffects() { ReplaceEffectFactory(std::move(previous_)); }

@@ -16,11 +16,11 @@ struct EffectRecord {
   // "SetFloatArray <name>", "SetMatrix <name>", "Begin", "BeginPass <n>", "EndPass", "End",
   // "OnLostDevice", "OnResetDevice".
   std::vector<std::string> calls;
-  std::string technique;                                  // the last one set
-  std::map<std::string, std::vector<float>> floats;       // SetFloat, SetFloatArray, SetVector
-  std::map<std::string, D3DXMATRIX> matrices;             // SetMatrix
-  std::map<std::string, IDirect3DBaseTexture9*> textures; // SetTexture (held by the effect)
-  std::vector<uint8_t> bytes;                             // what the factory was given
+  std::string technique;                                   // the last one set
+  std::map<std::string, std::vector<float>> floats;        // SetFloat, SetFloatArray, SetVector
+  std::map<std::string, D3DXMATRIX> matrices;              // SetMatrix
+  std::map<std::string, IDirect3DBaseTexture9*> textures;  // SetTexture (held by the effect)
+  std::vector<uint8_t> bytes;                              // what the factory was given
   long references = 1;
   int openBegins = 0;  // Begin without End yet
   int openPasses = 0;  // BeginPass without EndPass yet
@@ -88,7 +88,8 @@ class RecordingEffect final : public ID3DXEffect {
   STDMETHOD(GetMatrixTranspose)(D3DXHANDLE parameter, D3DXMATRIX* matrix) override;
   STDMETHOD(SetMatrixTransposeArray)(D3DXHANDLE parameter, const D3DXMATRIX* matrix, UINT count) override;
   STDMETHOD(GetMatrixTransposeArray)(D3DXHANDLE parameter, D3DXMATRIX* matrix, UINT count) override;
-  STDMETHOD(SetMatrixTransposePointerArray)(D3DXHANDLE parameter, const D3DXMATRIX** matrix, UINT count) override;
+  STDMETHOD(SetMatrixTransposePointerArray)
+  (D3DXHANDLE parameter, const D3DXMATRIX** matrix, UINT count) override;
   STDMETHOD(GetMatrixTransposePointerArray)(D3DXHANDLE parameter, D3DXMATRIX** matrix, UINT count) override;
   STDMETHOD(SetString)(D3DXHANDLE parameter, const char* string) override;
   STDMETHOD(GetString)(D3DXHANDLE parameter, const char** string) override;

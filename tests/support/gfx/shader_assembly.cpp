@@ -62,13 +62,13 @@ std::vector<uint32_t> AssembleWithConstantTable(const std::string& assembly,
                                                 const std::vector<ConstantTableEntry>& entries) {
   ComRef<ID3DXBuffer> code;
   ComRef<ID3DXBuffer> errors;
-  const HRESULT hr = D3DXAssembleShader(assembly.c_str(), static_cast<UINT>(assembly.size()),
-                                        nullptr, nullptr, 0, code.Receive(), errors.Receive());
+  const HRESULT hr = D3DXAssembleShader(assembly.c_str(), static_cast<UINT>(assembly.size()), nullptr,
+                                        nullptr, 0, code.Receive(), errors.Receive());
   if (FAILED(hr) || !code || code->GetBufferSize() < 2 * sizeof(uint32_t)) {
     std::string message = "shader does not assemble";
     if (errors && errors->GetBufferSize() > 0)
-      message += ": " + std::string(static_cast<const char*>(errors->GetBufferPointer()),
-                                    errors->GetBufferSize());
+      message +=
+          ": " + std::string(static_cast<const char*>(errors->GetBufferPointer()), errors->GetBufferSize());
     throw EffectWriterError(message + "\n" + assembly);
   }
   const auto* words = static_cast<const uint32_t*>(code->GetBufferPointer());

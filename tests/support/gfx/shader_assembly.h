@@ -7,10 +7,10 @@
 
 // What the constant table says of one register binding.
 struct ConstantTableEntry {
-  std::string name;            // the effect parameter the register is read from
+  std::string name;  // the effect parameter the register is read from
   D3DXREGISTER_SET set = D3DXRS_FLOAT4;
   UINT index = 0;
-  UINT count = 1;              // registers taken
+  UINT count = 1;  // registers taken
   D3DXPARAMETER_CLASS parameterClass = D3DXPC_VECTOR;
   D3DXPARAMETER_TYPE type = D3DXPT_FLOAT;
   UINT rows = 1;

@@ -15,8 +15,7 @@ struct QuadVertex {
 void DrawTestQuad(IDirect3DDevice9* device, uint32_t colour) {
   ComRef<IDirect3DSurface9> target;
   D3DSURFACE_DESC desc{};
-  if (FAILED(device->GetRenderTarget(0, target.Receive())) || FAILED(target->GetDesc(&desc)))
-    return;
+  if (FAILED(device->GetRenderTarget(0, target.Receive())) || FAILED(target->GetDesc(&desc))) return;
   const float w = static_cast<float>(desc.Width) - 0.5f;
   const float h = static_cast<float>(desc.Height) - 0.5f;
   const QuadVertex quad[4] = {{-0.5f, -0.5f, 0.0f, 1.0f, colour, 0.0f, 0.0f},

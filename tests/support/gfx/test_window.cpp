@@ -20,8 +20,8 @@ void RegisterOnce(HINSTANCE instance) {
 TestWindow::TestWindow(int width, int height) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
   RegisterOnce(instance);
-  window_ = CreateWindowExW(0, kClassName, L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
-                            instance, nullptr);
+  window_ =
+      CreateWindowExW(0, kClassName, L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr, instance, nullptr);
 }
 
 TestWindow::~TestWindow() {
