@@ -61,6 +61,8 @@ void ScenePlayer::Shutdown() {
   // The graph's threads must end before the process does, or they fault during its exit.
   playlist_ = MusicPlaylist(nullptr);
   graph_.reset();
+  // Sound buffers go before the device they were made on.
+  document_.reset();
   ReleaseSharedDirectSound();
   framework_.Shutdown();
   SetCurrentDevice(nullptr);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "player/audio/audio_file.h"
+#include "player/audio/wav_sound.h"
 #include "player/document/doc_res_manager.h"
 #include "player/slides/slide_show.h"
 #include "support/gfx/dds_image.h"
@@ -68,6 +69,23 @@ DS_SafePtr<DS_AudioFile> Track(const wchar_t* name, const float (&notes)[4], uin
   return track;
 }
 
+// A chime stored with the project and played now and then on the second slide by a random
+// timeline. Its id is fixed, so that the bytes do not depend on the run.
+DS_SafePtr<QXI_RenderObj> Chime(DS_DocResManager& document) {
+  const FileLinkKey key{L"demo-chime.wav", 0};
+  StoredResource clip(key.name);
+  const std::vector<uint8_t> bytes = Melody({1318.5f, 1568.0f, 2093.0f, 1568.0f});
+  clip.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  document.GetStoredResources(ResourceKey(key)).push_back(clip);
+  DS_WAV_Constructor chime;
+  chime.name = L"Chime";
+  chime.id = {0x0DE30C41, 0x0001, 0x0001, {1, 2, 3, 4, 5, 6, 7, 8}};
+  chime.link = DS_FileLink3(key);
+  chime.volume.Set(70);
+  chime.timing.Set(kTimingRandom);
+  return DS_SafePtr<QXI_RenderObj>(chime.CreateRenderObject());
+}
+
 }  // namespace
 
 uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
@@ -83,7 +101,8 @@ std::vector<uint8_t> DemoProjectBytes() {
   DS_DocResManager::MakeCurrent(&document);
   DS_SlideShow_Light show;
   show.slides.push_back(Slide(document, 0, L"Wandering camera", 1));
-  show.slides.push_back(Slide(document, 1, L"Still picture", 0));
+  show.slides.push_back(Slide(document, 1, L"Still picture, a chime now and then", 0));
+  show.slides.back()->objects.push_back(Chime(document));
 
   show.soundTracks.push_back(Track(L"Rising", {523.25f, 659.25f, 783.99f, 1046.5f}, 100));
   show.soundTracks.push_back(Track(L"Falling", {1046.5f, 783.99f, 659.25f, 523.25f}, 80));
