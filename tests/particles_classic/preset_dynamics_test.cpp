@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
 #include "particles_classic/presets/brownian.h"
+#include "particles_classic/presets/burst_systems.h"
 #include "particles_classic/presets/field_ptcl_sys.h"
 #include "particles_classic/presets/rain_on_glass.h"
 #include "particles_classic/presets/ray_of_light.h"
+#include "particles_classic/presets/splash_systems.h"
+#include "particles_classic/presets/stream_vortex.h"
 #include "particles_classic/routines/life_routines.h"
 #include "particle_fixtures.h"
 
@@ -371,6 +376,105 @@ TEST_F(RayTest, EmissionKeepsCountWithinTheBuffer) {
   ray.count.Set(0xFFFFFFFFu);
   ray.EmitParticles(0.1f);
   EXPECT_EQ(ray.particles.size(), DS_RayOfLight::kMaxRays);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- hostile values -------------------------------------------------------------------------------
+
+constexpr unsigned int kHuge = 0xFFFFFFFFu;
+
+TEST(PresetHostileTest, ExtremeStoredValuesStayBounded) {
+  struct Case {
+    const char* what;
+    std::function<QXI_ParticleSystemCtrl*()> make;
+  };
+  const Case cases[] = {
+      {"burst: huge counts, speed 0, a huge disc", [] {
+         auto* s = new QXI_BurstPtclSys;
+         s->count.Set(kHuge);
+         s->range.Set(kHuge);
+         s->radius.Set(kHuge);
+         s->spread.Set(kHuge);
+         s->sourceShape.Set(1);
+         return s;
+       }},
+      {"fountain: a huge rate", [] {
+         auto* s = new QXI_FontainPtclSys;
+         s->counter.rate.Set(kHuge);
+         s->speed.Set(kHuge);
+         s->range.Set(1);
+         return s;
+       }},
+      {"splash: a huge count and sector, lifetime 0", [] {
+         auto* s = new QXI_SplashPtclSys;
+         s->count.Set(kHuge);
+         s->useSector.Set(1);
+         s->sectorEmitter.radius.Set(kHuge);
+         s->speed.Set(kHuge);
+         return s;
+       }},
+      {"stream: an area of no size, lifetime 0", [] {
+         auto* s = new DS_StreamPtclSys;
+         s->counter.rate.Set(kHuge);
+         s->scatter.Set(kHuge);
+         return s;
+       }},
+      {"vortex: huge arms, no radial speed", [] {
+         auto* s = new QXI_VortexPtclSys;
+         s->counter.rate.Set(kHuge);
+         s->arms.Set(kHuge);
+         s->armWidth.Set(kHuge);
+         s->armTurn.Set(kHuge);
+         s->swirl.Set(kHuge);
+         s->radiusLimit.Set(kHuge);
+         return s;
+       }},
+      {"rain: a pane of no size, a huge jitter and size", [] {
+         auto* s = new DS_RainOnGlass;
+         s->emitter.counter.rate.Set(kHuge);
+         s->params.startAngleSpread.Set(kHuge);
+         s->params.size.Set(kHuge);
+         s->Attach(nullptr);
+         return s;
+       }},
+      {"rays: a window of no size, a huge count, life 0", [] {
+         auto* s = new DS_RayOfLight;
+         s->count.Set(kHuge);
+         s->width.Set(kHuge);
+         s->drift.Set(kHuge);
+         return s;
+       }},
+      {"field: no points, a huge fill, lifetime 0", [] {
+         auto* s = new QXI_FieldPtclSys;
+         s->fill.Set(kHuge);
+         return s;
+       }},
+      {"wanderers: a huge count in an area of no size", [] {
+         auto* s = new QXI_BrownAnimation;
+         s->count.Set(kHuge);
+         s->stepScale.Set(kHuge);
+         s->turnRate.Set(kHuge);
+         s->Attach(nullptr);
+         return s;
+       }},
+  };
+  std::vector<DX_V::PCT> vertices(4 * kMaxQuads);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<QXI_ParticleSystemCtrl> system(c.make());
+    system->Restart();
+    for (int i = 1; i <= 5; ++i) {
+      system->Update(0.1f * static_cast<float>(i));
+      EXPECT_LE(system->particles.size(), kMaxLiveParticles);
+      system->params.WriteQuads(vertices.data(), kMaxQuads, system->particles);
+    }
+    if (auto* ray = dynamic_cast<DS_RayOfLight*>(system.get())) {
+      EXPECT_EQ(ray->WriteRayQuads(vertices.data(), DS_RayOfLight::kMaxRays), ray->particles.size());
+    }
+  }
 }
 
 }  // namespace
