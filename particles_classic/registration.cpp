@@ -5,6 +5,7 @@
 #include "particles_classic/lines/shooting_line.h"
 #include "particles_classic/lines/waving_line.h"
 #include "particles_classic/paths/particle_path.h"
+#include "particles_classic/presets/preset_registration.h"
 #include "particles_classic/single/single_particle.h"
 #include "particles_classic/system/through_space_ctrl.h"
 
@@ -19,4 +20,5 @@ void RegisterClassicParticleClasses() {
   RegisterClass<QXI_ShootingLine>({L"QXI_ShootingLine"});
   RegisterClass<QXI_Tears>({L"QXI_Tears"});
   RegisterClass<QXI_WavingLine>({L"QXI_WavingLine"});
+  RegisterPresetClasses();
 }

@@ -16,9 +16,13 @@ constexpr int kMaxBlurRounds = 32;
 }  // namespace
 
 uint32_t ParticleSystemParams::WriteQuads(DX_V::PCT* out, uint32_t room, const ParticleList& list) const {
+  return WriteQuads(out, room, list, QuadWidth());
+}
+
+uint32_t ParticleSystemParams::WriteQuads(DX_V::PCT* out, uint32_t room, const ParticleList& list,
+                                          float width) const {
   const QuadTexCoords base = TexCoords();
-  const float width = QuadWidth();
-  const float height = QuadHeight();
+  const float height = width * (textureSets.empty() ? 1.0f : textureSets.front().aspect);
   const float alpha = AlphaFraction();
   const bool spinning = orientation.Value() == 2 && spinSpeed.Value() != 0;
   const bool alongMotion = orientation.Value() == 1;
@@ -55,11 +59,16 @@ uint32_t ParticleSystemParams::WriteQuads(DX_V::PCT* out, uint32_t room, const P
 
 void ParticleSystemParams::BuildParticleQuads(const ParticleList& list, QXI_ParticleSystemMech& mech,
                                               size_t k) const {
+  BuildParticleQuads(list, mech, k, QuadWidth());
+}
+
+void ParticleSystemParams::BuildParticleQuads(const ParticleList& list, QXI_ParticleSystemMech& mech,
+                                              size_t k, float width) const {
   if (!CanDraw()) return;
   const uint32_t n = static_cast<uint32_t>(std::min<size_t>(list.size(), kMaxQuads));
   mech.FillBuffer(k, n, textureSets.front(), *this);
   const uint32_t room = mech.QuadCount(k);
-  mech.LockBuffer(k, [&](DX_V::PCT* out) { WriteQuads(out, room, list); });
+  mech.LockBuffer(k, [&](DX_V::PCT* out) { WriteQuads(out, room, list, width); });
 }
 
 void ParticleSystemParams::DrawParticles(QXI_ParticleSystemMech& mech, size_t k, DS_ABRender& renderer) {

@@ -77,8 +77,12 @@ class ParticleSystemParams {
 
   // Writes up to `room` particle quads of `list` into plain memory; returns how many.
   uint32_t WriteQuads(DX_V::PCT* out, uint32_t room, const ParticleList& list) const;
+  // The same with quads `width` wide at size factor 1 (the height by the image aspect).
+  uint32_t WriteQuads(DX_V::PCT* out, uint32_t room, const ParticleList& list, float width) const;
   // FillBuffer, then the quads of `list` into buffer k of `mech`.
   void BuildParticleQuads(const ParticleList& list, QXI_ParticleSystemMech& mech, size_t k) const;
+  void BuildParticleQuads(const ParticleList& list, QXI_ParticleSystemMech& mech, size_t k,
+                          float width) const;
   void DrawParticles(QXI_ParticleSystemMech& mech, size_t k, DS_ABRender& renderer);
   void DrawGlow(QXI_ParticleSystemMech& mech, size_t k, DS_ABRender& renderer);
 

@@ -1,141 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "particles_classic/system/particle_system_mech.h"
-#include "player/document/doc_res_manager.h"
-#include "player/render/scene_context.h"
-#include "player/render/view_camera.h"
-#include "player/slides/light.h"
-#include "support/gfx/dds_image.h"
-#include "support/gfx/device_fixture.h"
-#include "support/gfx/effect_library.h"
-#include "support/gfx/recording_effect.h"
-#include "support/scratch_folder.h"
-#include "system_fixtures.h"
+#include "particle_draw_fixture.h"
 
 namespace {
 
+using particle_draw::kParticleEffect;
+using particle_draw::ParticleDrawTest;
 using system_fixtures::TestSystem;
-
-const FileLinkKey kParticleEffect{L"particle.fxo", 0};
-
-// A slide's light on the fixture's 64 x 32 back buffer showing a picture of one colour,
-// with a document holding a white particle image and, when asked, the particle effect and
-// the glow's blur effect.
-class ParticleDrawTest : public DeviceFixture {
- protected:
-  void SetUp() override {
-    DeviceFixture::SetUp();
-    document = std::make_unique<DS_DocResManager>();
-    DS_DocResManager::MakeCurrent(document.get());
-    context.SetCamera(&viewCamera);
-    SceneContext::MakeCurrent(&context);
-    light = std::make_unique<DS_2D_Light>();
-  }
-  void TearDown() override {
-    objects.clear();
-    light.reset();
-    SceneContext::MakeCurrent(nullptr);
-    document.reset();
-    DeviceFixture::TearDown();
-  }
-
-  DS_ImageFileLink StorePicture(const wchar_t* name, uint32_t width, uint32_t height, uint32_t argb) {
-    StoredResource record(name);
-    const std::vector<uint8_t> bytes =
-        MakeDdsImage(width, height, std::vector<uint32_t>(width * height, argb));
-    record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return document->LoadImageLink(record);
-  }
-  void ShowBackground(uint32_t argb) {
-    light->imageLink = StorePicture(L"background.dds", 64, 32, argb);
-    light->SetRenderStates();
-    light->RestoreDeviceObjects();
-    QuadCorners full;
-    full.SetFullScreen();
-    light->SetViewRect(full);
-    light->Activate(1);
-  }
-  // Particle images are files or module resources: a white 8 x 8 file.
-  DS_ImageFileLink ParticleImage() {
-    const std::wstring path = scratch.path() + L"particle.dds";
-    const std::vector<uint8_t> bytes = MakeDdsImage(8, 8, std::vector<uint32_t>(64, 0xFFFFFFFF));
-    FILE* file = _wfopen(path.c_str(), L"wb");
-    if (file) {
-      fwrite(bytes.data(), 1, bytes.size(), file);
-      fclose(file);
-    }
-    return DS_ImageFileLink(path);
-  }
-  void StoreEffect(const FileLinkKey& key, const std::vector<uint8_t>& bytes) {
-    StoredResource record(key.name);
-    record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    document->GetStoredResources(ResourceKey(key)).push_back(record);
-  }
-  void StoreEffects(bool blur) {
-    const std::vector<uint8_t> bytes = LibraryEffectBytes("ParticleEffect");
-    StoreEffect(kParticleEffect, bytes);
-    if (blur) {
-      const FileLinkKey aux = AuxEffectLink().Value();
-      StoredResource record(202, aux.name);
-      record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-      document->GetStoredResources(ResourceKey(aux)).push_back(record);
-    }
-  }
-
-  // A system of one red particle of size 16 in the middle of the scene, made run-time.
-  QXI_ParticleSystemMech* MakeSystem(int blendMode, int glowMode, bool withImage = true) {
-    TestSystem system;
-    if (withImage) system.params.images.Set(DS_NamedFileLinkData({ParticleImage()}));
-    system.params.effect.Set(kParticleEffect);
-    system.params.size.Set(16);
-    system.params.blendMode.Set(blendMode);
-    system.params.glowMode.Set(glowMode);
-    system.emit = [done = false](ParticleList& batch, float) mutable {
-      if (done) return;
-      done = true;
-      AppendNewParticle(batch, D3DXVECTOR3(32, 16, 0))->color = 0x000000FF;
-    };
-    auto* mech = static_cast<QXI_ParticleSystemMech*>(system.CreateRenderObject());
-    objects.emplace_back(mech);
-    mech->Update(0);
-    return mech;
-  }
-
-  // One slide frame, the pass counter as the slide computes it; returns what is left of it.
-  int DrawFrame() {
-    int counter = 0;
-    for (const auto& object : objects) counter += object->NeedsPrepass();
-    IDirect3DDevice9* d = device();
-    d->BeginScene();
-    if (counter > 0) light->BeginOffscreen();
-    light->ClearAndDrawQuad();
-    light->ComposeTargets(objects, counter);
-    light->Render();
-    d->EndScene();
-    return counter;
-  }
-
-  static void ExpectRgbNear(uint32_t actual, uint32_t expected) {
-    for (int shift : {0, 8, 16}) {
-      const int a = static_cast<int>((actual >> shift) & 255),
-                e = static_cast<int>((expected >> shift) & 255);
-      EXPECT_NEAR(a, e, 2) << std::hex << actual << " for " << expected;
-    }
-  }
-
-  ScratchFolder scratch{L"particles"};
-  std::unique_ptr<DS_DocResManager> document;
-  SceneContext context;
-  ViewCamera viewCamera;
-  std::unique_ptr<DS_2D_Light> light;
-  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
-};
 
 TEST_F(ParticleDrawTest, WrittenEffectsDrawTheParticles) {
   struct Case {

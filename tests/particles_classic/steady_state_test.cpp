@@ -35,6 +35,7 @@ TEST(SteadyStateTest, ThroughSpaceFramesAllocateNothingOnceWarm) {
 }  // namespace
 
 #include "steady_lines.h"
+#include "steady_presets.h"
 
 namespace {
 
@@ -53,6 +54,24 @@ TEST(SteadyStateTest, LineFramesAllocateNothingOnceWarm) {
   }
   EXPECT_EQ(counter.Count(), 0);
   EXPECT_GT(shots.written, 50u);
+}
+
+TEST(SteadyStateTest, PresetFramesAllocateNothingOnceWarm) {
+  SteadyFountain fountain(10000);
+  for (int i = 0; i < 180; ++i) fountain.Frame();
+  EXPECT_NEAR(static_cast<double>(fountain.system.particles.size()), 10000, 300);
+  SteadyRain rain;
+  for (int i = 0; i < 1200; ++i) rain.Frame();
+  EXPECT_NEAR(static_cast<double>(rain.system.particles.size()), 2000, 400);
+
+  AllocationCounter counter;
+  for (int i = 0; i < 60; ++i) {
+    fountain.Frame();
+    rain.Frame();
+  }
+  EXPECT_EQ(counter.Count(), 0);
+  EXPECT_EQ(fountain.written, fountain.system.particles.size());
+  EXPECT_EQ(rain.written, rain.system.particles.size());
 }
 
 }  // namespace

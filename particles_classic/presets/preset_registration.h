@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the readers of the ready-made classic systems.
+void RegisterPresetClasses();
