@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "particle_draw_fixture.h"
 #include "particles_classic/lines/growing_lines.h"
 #include "particles_classic/system/particle_system_mech.h"
 #include "player/document/doc_res_manager.h"
@@ -20,63 +21,20 @@
 
 namespace {
 
-const FileLinkKey kParticleEffect{L"particle.fxo", 0};
+using particle_draw::kParticleEffect;
 
 // A ribbon of width 10 across the fixture's 64 x 32 back buffer at y = 16, from x = 8 to
 // 56, over a slide's picture of one colour, drawn with the written particle effect.
-class LineDrawTest : public DeviceFixture {
+class LineDrawTest : public particle_draw::ParticleDrawTest {
  protected:
-  void SetUp() override {
-    DeviceFixture::SetUp();
-    document = std::make_unique<DS_DocResManager>();
-    DS_DocResManager::MakeCurrent(document.get());
-    context.SetCamera(&viewCamera);
-    SceneContext::MakeCurrent(&context);
-    light = std::make_unique<DS_2D_Light>();
-  }
-  void TearDown() override {
-    objects.clear();
-    light.reset();
-    SceneContext::MakeCurrent(nullptr);
-    document.reset();
-    DeviceFixture::TearDown();
-  }
-
-  void ShowBackground(uint32_t argb) {
-    StoredResource record(L"background.dds");
-    const std::vector<uint8_t> bytes = MakeDdsImage(64, 32, std::vector<uint32_t>(64 * 32, argb));
-    record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    light->imageLink = document->LoadImageLink(record);
-    light->SetRenderStates();
-    light->RestoreDeviceObjects();
-    QuadCorners full;
-    full.SetFullScreen();
-    light->SetViewRect(full);
-    light->Activate(1);
-  }
-  DS_ImageFileLink RibbonImage() {
-    const std::wstring path = scratch.path() + L"ribbon.dds";
-    const std::vector<uint8_t> bytes = MakeDdsImage(8, 8, std::vector<uint32_t>(64, 0xFFFFFFFF));
-    FILE* file = _wfopen(path.c_str(), L"wb");
-    if (file) {
-      fwrite(bytes.data(), 1, bytes.size(), file);
-      fclose(file);
-    }
-    return DS_ImageFileLink(path);
-  }
-  void StoreEffect() {
-    const std::vector<uint8_t> bytes = LibraryEffectBytes("ParticleEffect");
-    StoredResource record(kParticleEffect.name);
-    record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    document->GetStoredResources(ResourceKey(kParticleEffect)).push_back(record);
-  }
+  void StoreEffect() { StoreEffects(false); }
 
   QXI_ParticleSystemMech* MakeLine(uint32_t colorref, int technique) {
     QXI_GrovingLine line;
     line.path.PointVector().push_back(DS_SafePtr<DX_BSplinePnt>::Create(D3DXVECTOR3(8, 16, 0)));
     line.path.PointVector().push_back(DS_SafePtr<DX_BSplinePnt>::Create(D3DXVECTOR3(56, 16, 0)));
     line.width.Set(10);
-    line.lineParams.images.Set(DS_NamedFileLinkData({RibbonImage()}));
+    line.lineParams.images.Set(DS_NamedFileLinkData({ParticleImage()}));
     line.lineParams.effect.Set(kParticleEffect);
     line.lineParams.colours.colours.Value() = {colorref};
     line.lineParams.blendMode.Set(technique);
@@ -85,34 +43,6 @@ class LineDrawTest : public DeviceFixture {
     mech->Update(0);
     return mech;
   }
-
-  int DrawFrame() {
-    int counter = 0;
-    for (const auto& object : objects) counter += object->NeedsPrepass();
-    IDirect3DDevice9* d = device();
-    d->BeginScene();
-    if (counter > 0) light->BeginOffscreen();
-    light->ClearAndDrawQuad();
-    light->ComposeTargets(objects, counter);
-    light->Render();
-    d->EndScene();
-    return counter;
-  }
-
-  static void ExpectRgbNear(uint32_t actual, uint32_t expected) {
-    for (int shift : {0, 8, 16}) {
-      const int a = static_cast<int>((actual >> shift) & 255),
-                e = static_cast<int>((expected >> shift) & 255);
-      EXPECT_NEAR(a, e, 2) << std::hex << actual << " for " << expected;
-    }
-  }
-
-  ScratchFolder scratch{L"lines"};
-  std::unique_ptr<DS_DocResManager> document;
-  SceneContext context;
-  ViewCamera viewCamera;
-  std::unique_ptr<DS_2D_Light> light;
-  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
 };
 
 // Normal blending shows the ribbon's colour between its edges at 11 and 21; multiply shows
