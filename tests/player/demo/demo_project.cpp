@@ -1,12 +1,17 @@
 #include "demo/demo_project.h"
 
 #include <cmath>
+#include <cstdio>
 
+#include "particles_classic/presets/burst_systems.h"
+#include "particles_classic/presets/stream_vortex.h"
 #include "player/audio/audio_file.h"
 #include "player/audio/wav_sound.h"
 #include "player/document/doc_res_manager.h"
+#include "player/render/scene_context.h"
 #include "player/slides/slide_show.h"
 #include "support/gfx/dds_image.h"
+#include "support/gfx/effect_library.h"
 #include "support/writing_stream.h"
 
 namespace {
@@ -86,6 +91,90 @@ DS_SafePtr<QXI_RenderObj> Chime(DS_DocResManager& document) {
   return DS_SafePtr<QXI_RenderObj>(chime.CreateRenderObject());
 }
 
+// The particle image: a soft white disc. Particle images come from stored frames, which the
+// document files from the image's file when it makes its texture set; the file is written
+// beside the generator under a fixed relative name and removed once filed.
+DS_NamedFileLinkData ParticleImage(DS_DocResManager& document) {
+  constexpr uint32_t kSide = 16;
+  std::vector<uint32_t> pixels;
+  for (uint32_t y = 0; y < kSide; ++y)
+    for (uint32_t x = 0; x < kSide; ++x) {
+      const float dx = (x + 0.5f) / kSide * 2 - 1, dy = (y + 0.5f) / kSide * 2 - 1;
+      const float a = std::fmax(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+      pixels.push_back(static_cast<uint32_t>(a * 255) << 24 | 0xFFFFFF);
+    }
+  const std::vector<uint8_t> bytes = MakeDdsImage(kSide, kSide, pixels);
+  const wchar_t* name = L"demo-particle.dds";
+  if (FILE* file = _wfopen(name, L"wb")) {
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+  }
+  // A fixed id: a path's own link would carry the file's modification time.
+  const DS_ImageFileLink link{FileLinkKey{name, 1}};
+  document.GetTextureSet(link, 1);
+  document.StoreImageLink(link);
+  _wremove(name);
+  return DS_NamedFileLinkData({link});
+}
+
+// The particle effect, stored under the systems' link and under the blur's module key.
+const FileLinkKey kParticleEffect{L"demo-particle.fxo", 0};
+
+void StoreParticleEffect(DS_DocResManager& document) {
+  const std::vector<uint8_t> bytes = LibraryEffectBytes("ParticleEffect");
+  StoredResource effect(kParticleEffect.name);
+  effect.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  document.GetStoredResources(ResourceKey(kParticleEffect)).push_back(effect);
+}
+
+void LookOf(ParticleSystemParams& params, const DS_NamedFileLinkData& image, uint32_t colorref,
+            unsigned size) {
+  params.images.Set(image);
+  params.effect.Set(kParticleEffect);
+  params.colours.colours.Value() = {colorref};
+  params.size.Set(size);
+  for (FourPercentParams* envelope : {&params.sizeEnvelope, &params.opacityEnvelope}) {
+    envelope->startScale.Set(100);
+    envelope->endScale.Set(100);
+  }
+  params.opacityEnvelope.endScale.Set(0);  // fade out towards the end of life
+}
+
+// Particles: a fountain rising from the bottom and a vortex turning beside it.
+std::vector<DS_SafePtr<QXI_RenderObj>> Particles(DS_DocResManager& document, int slide) {
+  StoreParticleEffect(document);
+  const DS_NamedFileLinkData image = ParticleImage(document);
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+
+  QXI_VortexPtclSys vortex;
+  vortex.id = {0x0DE30C41, 0x0002, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  LookOf(vortex.params, image, 0x00FFC080, 2);
+  vortex.emitter.point.Set(D3DXVECTOR3(140, 18, 0));
+  vortex.counter.rate.Set(200);  // 40 a second
+  vortex.radialSpeed.Set(3);
+  vortex.swirl.Set(100);
+  vortex.arms.Set(3);
+  vortex.armWidth.Set(20);
+  vortex.armTurn.Set(15);
+  vortex.radiusLimit.Set(16);
+  objects.emplace_back(vortex.CreateRenderObject());
+
+  QXI_FontainPtclSys fountain;
+  fountain.id = {0x0DE30C41, 0x0003, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  LookOf(fountain.params, image, 0x0080C0FF, 3);
+  fountain.counter.rate.Set(150);
+  fountain.emitter.point.Set(D3DXVECTOR3(60, 32, 0));
+  fountain.params.flags |= ParticleSystemParams::kGravity;
+  fountain.params.gravityDirection.Set(1);
+  fountain.params.gravity.Set(4);
+  fountain.speed.Set(6);
+  fountain.range.Set(48);
+  fountain.direction.Set(90);
+  fountain.spread.Set(40);
+  objects.emplace_back(fountain.CreateRenderObject());
+  return objects;
+}
+
 }  // namespace
 
 uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
@@ -93,16 +182,23 @@ uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
   const uint32_t ramp = 0x30 + 0x80 * x / kDemoPictureWidth;
   const uint32_t band = ((x + 2 * y) / 12) % 2 ? 0x30 : 0x00;
   if (slide == 0) return 0xFF000000u | 0xE0u << 16 | (ramp + band) << 8 | 0x20u;
+  if (slide == 2) return 0xFF000000u | (ramp / 8) << 8 | (ramp / 3);  // a night sky for particles
   return 0xFF000000u | 0x20u << 16 | (ramp + band) << 8 | 0xE0u;
 }
 
 std::vector<uint8_t> DemoProjectBytes() {
+  // Objects lay themselves out on the current scene context when made: with none, what is
+  // written does not depend on what ran before.
+  SceneContext* const context = SceneContext::Current();
+  SceneContext::MakeCurrent(nullptr);
   DS_DocResManager document;
   DS_DocResManager::MakeCurrent(&document);
   DS_SlideShow_Light show;
   show.slides.push_back(Slide(document, 0, L"Wandering camera", 1));
   show.slides.push_back(Slide(document, 1, L"Still picture, a chime now and then", 0));
   show.slides.back()->objects.push_back(Chime(document));
+  show.slides.push_back(Slide(document, 2, L"Particles", 0));
+  for (auto& object : Particles(document, 2)) show.slides.back()->objects.push_back(object);
 
   show.soundTracks.push_back(Track(L"Rising", {523.25f, 659.25f, 783.99f, 1046.5f}, 100));
   show.soundTracks.push_back(Track(L"Falling", {1046.5f, 783.99f, 659.25f, 523.25f}, 80));
@@ -112,5 +208,6 @@ std::vector<uint8_t> DemoProjectBytes() {
   DS_IOF_Archive archive(std::make_unique<WritingStream>(out));
   show.Save(archive);
   document.Save(archive);
+  SceneContext::MakeCurrent(context);
   return out.bytes();
 }
