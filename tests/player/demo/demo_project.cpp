@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "particles_classic/lines/waving_line.h"
 #include "particles_classic/presets/burst_systems.h"
 #include "particles_classic/presets/stream_vortex.h"
+#include "particles_classic/single/single_particle.h"
+#include "particles_classic/system/through_space_ctrl.h"
 #include "player/audio/audio_file.h"
 #include "player/audio/wav_sound.h"
 #include "player/document/doc_res_manager.h"
@@ -117,7 +120,7 @@ DS_NamedFileLinkData ParticleImage(DS_DocResManager& document) {
   return DS_NamedFileLinkData({link});
 }
 
-// The particle effect, stored under the systems' link and under the blur's module key.
+// The particle effect, stored under the systems' link.
 const FileLinkKey kParticleEffect{L"demo-particle.fxo", 0};
 
 void StoreParticleEffect(DS_DocResManager& document) {
@@ -140,7 +143,8 @@ void LookOf(ParticleSystemParams& params, const DS_NamedFileLinkData& image, uin
   params.opacityEnvelope.endScale.Set(0);  // fade out towards the end of life
 }
 
-// Particles: a fountain rising from the bottom and a vortex turning beside it.
+// Particles: a fountain rising from the bottom, a vortex turning beside it and a field of
+// stars flying towards the viewer.
 std::vector<DS_SafePtr<QXI_RenderObj>> Particles(DS_DocResManager& document, int slide) {
   StoreParticleEffect(document);
   const DS_NamedFileLinkData image = ParticleImage(document);
@@ -159,6 +163,16 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Particles(DS_DocResManager& document, int
   vortex.radiusLimit.Set(16);
   objects.emplace_back(vortex.CreateRenderObject());
 
+  QXI_ThroughSpaceCtrl field;
+  field.id = {0x0DE30C41, 0x0006, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  LookOf(field.params, image, 0x00FFFFFF, 1);
+  field.emitter.counter.rate.Set(100);  // 20 a second
+  field.emitter.geometry.quad.SetCentered(D3DXVECTOR3(91, 18, 0), 182, 36);
+  field.focus.Set(D3DXVECTOR3(91, 18, 0));
+  // Near ones grow without bound: they fade out over the second half of their flight.
+  field.params.opacityEnvelope.endFraction.Set(50);
+  objects.emplace_back(field.CreateRenderObject());
+
   QXI_FontainPtclSys fountain;
   fountain.id = {0x0DE30C41, 0x0003, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
   LookOf(fountain.params, image, 0x0080C0FF, 3);
@@ -175,6 +189,31 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Particles(DS_DocResManager& document, int
   return objects;
 }
 
+// Lines: a ribbon swinging across the slide and a picture turning beside it.
+std::vector<DS_SafePtr<QXI_RenderObj>> Lines(DS_DocResManager& document, int slide) {
+  const DS_NamedFileLinkData image = ParticleImage(document);
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+
+  QXI_WavingLine wave;
+  wave.id = {0x0DE30C41, 0x0004, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  LookOf(wave.params, image, 0x0080FFFF, 3);
+  LookOf(wave.lineParams, image, 0x00FFC040, 3);
+  wave.start.Set(D3DXVECTOR3(20, 18, 0));
+  wave.end.Set(D3DXVECTOR3(120, 18, 0));
+  wave.amplitude.Set(8);
+  wave.swing.Set(60);
+  wave.width.Set(3);
+  objects.emplace_back(wave.CreateRenderObject());
+
+  QXI_StaticObject spinner;
+  spinner.id = {0x0DE30C41, 0x0005, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  LookOf(spinner.params, image, 0x00FFFFFF, 20);
+  spinner.quad.SetCentered(D3DXVECTOR3(150, 18, 0), 24, 24);
+  spinner.spinSpeed.Set(40);
+  objects.emplace_back(spinner.CreateRenderObject());
+  return objects;
+}
+
 }  // namespace
 
 uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
@@ -182,7 +221,7 @@ uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
   const uint32_t ramp = 0x30 + 0x80 * x / kDemoPictureWidth;
   const uint32_t band = ((x + 2 * y) / 12) % 2 ? 0x30 : 0x00;
   if (slide == 0) return 0xFF000000u | 0xE0u << 16 | (ramp + band) << 8 | 0x20u;
-  if (slide == 2) return 0xFF000000u | (ramp / 8) << 8 | (ramp / 3);  // a night sky for particles
+  if (slide >= 2) return 0xFF000000u | (ramp / 8) << 8 | (ramp / 3);  // a night sky for particles
   return 0xFF000000u | 0x20u << 16 | (ramp + band) << 8 | 0xE0u;
 }
 
@@ -199,6 +238,8 @@ std::vector<uint8_t> DemoProjectBytes() {
   show.slides.back()->objects.push_back(Chime(document));
   show.slides.push_back(Slide(document, 2, L"Particles", 0));
   for (auto& object : Particles(document, 2)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 3, L"Lines", 0));
+  for (auto& object : Lines(document, 3)) show.slides.back()->objects.push_back(object);
 
   show.soundTracks.push_back(Track(L"Rising", {523.25f, 659.25f, 783.99f, 1046.5f}, 100));
   show.soundTracks.push_back(Track(L"Falling", {1046.5f, 783.99f, 659.25f, 523.25f}, 80));
