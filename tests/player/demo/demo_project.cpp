@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "particles_classic/lines/growing_lines.h"
+#include "particles_classic/lines/shooting_line.h"
 #include "particles_classic/lines/waving_line.h"
 #include "particles_classic/presets/burst_systems.h"
 #include "particles_classic/presets/stream_vortex.h"
@@ -189,7 +191,8 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Particles(DS_DocResManager& document, int
   return objects;
 }
 
-// Lines: a ribbon swinging across the slide and a picture turning beside it.
+// Lines: a ribbon swinging across the slide, a picture turning beside it, shots along the
+// top and a line growing along the bottom.
 std::vector<DS_SafePtr<QXI_RenderObj>> Lines(DS_DocResManager& document, int slide) {
   const DS_NamedFileLinkData image = ParticleImage(document);
   std::vector<DS_SafePtr<QXI_RenderObj>> objects;
@@ -211,6 +214,32 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Lines(DS_DocResManager& document, int sli
   spinner.quad.SetCentered(D3DXVECTOR3(150, 18, 0), 24, 24);
   spinner.spinSpeed.Set(40);
   objects.emplace_back(spinner.CreateRenderObject());
+
+  QXI_ShootingLine shots;
+  shots.id = {0x0DE30C41, 0x0007, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  LookOf(shots.params, image, 0x00FFFFFF, 3);
+  LookOf(shots.lineParams, image, 0x0040FF80, 2);
+  for (const D3DXVECTOR3& at : {D3DXVECTOR3(0, 4, 0), D3DXVECTOR3(182, 8, 0)})
+    shots.path.PointVector().push_back(DS_SafePtr<DX_BSplinePnt>::Create(at));
+  shots.counter.minInterval.Set(0.5f);
+  shots.counter.maxInterval.Set(1.2f);
+  shots.speed.Set(80);
+  shots.tailLength.Set(30);
+  shots.width.Set(2);
+  shots.waveAmplitude.Set(2);
+  shots.waveFrequency.Set(100);
+  shots.showHeads.Set(1);
+  objects.emplace_back(shots.CreateRenderObject());
+
+  QXI_GrovingLine growing;
+  growing.id = {0x0DE30C41, 0x0008, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  LookOf(growing.params, image, 0x00FFFFFF, 3);
+  LookOf(growing.lineParams, image, 0x004080FF, 2);
+  for (const D3DXVECTOR3& at : {D3DXVECTOR3(20, 32, 0), D3DXVECTOR3(90, 26, 0), D3DXVECTOR3(170, 32, 0)})
+    growing.path.PointVector().push_back(DS_SafePtr<DX_BSplinePnt>::Create(at));
+  growing.width.Set(2);
+  growing.showHead.Set(1);
+  objects.emplace_back(growing.CreateRenderObject());
   return objects;
 }
 
