@@ -6,7 +6,10 @@
 #include "particles_classic/lines/growing_lines.h"
 #include "particles_classic/lines/shooting_line.h"
 #include "particles_classic/lines/waving_line.h"
+#include "particles_classic/presets/brownian.h"
 #include "particles_classic/presets/burst_systems.h"
+#include "particles_classic/presets/rain_on_glass.h"
+#include "particles_classic/presets/ray_of_light.h"
 #include "particles_classic/presets/stream_vortex.h"
 #include "particles_classic/single/single_particle.h"
 #include "particles_classic/system/through_space_ctrl.h"
@@ -243,6 +246,48 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Lines(DS_DocResManager& document, int sli
   return objects;
 }
 
+// Light and weather: rays of light falling across the slide, rain running down the glass
+// and fireflies wandering with their trails.
+std::vector<DS_SafePtr<QXI_RenderObj>> LightAndRain(DS_DocResManager& document, int slide) {
+  const DS_NamedFileLinkData image = ParticleImage(document);
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+
+  DS_RayOfLight rays;
+  rays.id = {0x0DE30C41, 0x000A, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  LookOf(rays.params, image, 0x0080E0FF, 1);
+  rays.window.SetCentered(D3DXVECTOR3(91, 18, 0), 182, 36);
+  rays.count.Set(5);
+  rays.life.Set(60);
+  rays.width.Set(20);
+  rays.headFraction.Set(20);
+  rays.tailFraction.Set(30);
+  rays.edgeFade.Set(20);
+  objects.emplace_back(rays.CreateRenderObject());
+
+  DS_RainOnGlass rain;
+  rain.id = {0x0DE30C41, 0x000B, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  LookOf(rain.params, image, 0x00FFE0C0, 3);
+  rain.emitter.geometry.quad.SetCentered(D3DXVECTOR3(91, 18, 0), 182, 36);
+  rain.emitter.counter.rate.Set(40);
+  rain.gravity.Set(20);
+  rain.direction.Set(270);
+  objects.emplace_back(rain.CreateRenderObject());
+
+  QXI_Firefly fireflies;
+  fireflies.id = {0x0DE30C41, 0x000C, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  LookOf(fireflies.params, image, 0x0040FFC0, 12);
+  LookOf(fireflies.tracer.params, image, 0x0040FFC0, 3);
+  fireflies.count.Set(8);
+  fireflies.stepScale.Set(25);
+  fireflies.turnRate.Set(50);
+  fireflies.turnTime.Set(50);
+  fireflies.area.quad.SetCentered(D3DXVECTOR3(91, 18, 0), 182, 36);
+  fireflies.tracer.emitter.counter.rate.Set(50);
+  fireflies.tracer.lifetime.Set(80);
+  objects.emplace_back(fireflies.CreateRenderObject());
+  return objects;
+}
+
 }  // namespace
 
 uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
@@ -269,6 +314,8 @@ std::vector<uint8_t> DemoProjectBytes() {
   for (auto& object : Particles(document, 2)) show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 3, L"Lines", 0));
   for (auto& object : Lines(document, 3)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 4, L"Light and rain", 0));
+  for (auto& object : LightAndRain(document, 4)) show.slides.back()->objects.push_back(object);
 
   show.soundTracks.push_back(Track(L"Rising", {523.25f, 659.25f, 783.99f, 1046.5f}, 100));
   show.soundTracks.push_back(Track(L"Falling", {1046.5f, 783.99f, 659.25f, 523.25f}, 80));
