@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/timing/timelines.h"
 #include "particles_classic/lines/growing_lines.h"
 #include "particles_classic/lines/shooting_line.h"
 #include "particles_classic/lines/waving_line.h"
@@ -194,8 +195,17 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Particles(DS_DocResManager& document, int
   return objects;
 }
 
+// A manual timeline that is on from 0.5 s to 5 s of every 6 s, fading in and out.
+void RunManually(QXI_SmartTiming& timing) {
+  timing.Set(kTimingManual);
+  if (auto* manual = dynamic_cast<QXI_ManualTimeLine*>(timing.Current())) {
+    manual->loopLength.Set(600);
+    manual->intervals.insert({0.5f, 5.0f, 1.5f, 4.0f});
+  }
+}
+
 // Lines: a ribbon swinging across the slide, a picture turning beside it, shots along the
-// top and a line growing along the bottom.
+// top, a line growing along the bottom on a manual timeline and a light walking a path.
 std::vector<DS_SafePtr<QXI_RenderObj>> Lines(DS_DocResManager& document, int slide) {
   const DS_NamedFileLinkData image = ParticleImage(document);
   std::vector<DS_SafePtr<QXI_RenderObj>> objects;
@@ -242,7 +252,16 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Lines(DS_DocResManager& document, int sli
     growing.path.PointVector().push_back(DS_SafePtr<DX_BSplinePnt>::Create(at));
   growing.width.Set(2);
   growing.showHead.Set(1);
+  RunManually(growing.timing);
   objects.emplace_back(growing.CreateRenderObject());
+
+  QXI_SigleObjectPath walker;
+  walker.id = {0x0DE30C41, 0x0009, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  LookOf(walker.params, image, 0x0000FFFF, 80);  // a percentage of the picture's size
+  for (const D3DXVECTOR3& at : {D3DXVECTOR3(130, 6, 0), D3DXVECTOR3(175, 18, 0), D3DXVECTOR3(130, 30, 0)})
+    walker.path.PointVector().push_back(DS_SafePtr<DX_SmartPnt>::Create(at));
+  walker.speed.Set(50);
+  objects.emplace_back(walker.CreateRenderObject());
   return objects;
 }
 
