@@ -86,6 +86,9 @@ void ParticleSystemParams::DrawGlow(QXI_ParticleSystemMech& mech, size_t k, DS_A
   if (glowMode.Value() <= 0 || !auxEffect || !CanDraw() || k >= mech.BufferCount()) return;
   ID3DXEffect* e = effectRef.Get();
   e->SetTexture("Texture0", textureSets.front().CurrentTexture());
+  // A system made before its slide was laid out had no picture size for its blur targets:
+  // they are made at the first glow once the scene context has it.
+  if (!glowSurface.TextureA()) glowSurface.OnScreenSizeChanged();
   if (!glowSurface.BeginCapture(renderer)) return;
   mech.DrawBuffer(k, e, "BlendNormal");
   glowSurface.Blur(renderer, std::clamp(glowBlurPasses.Value(), 0, kMaxBlurRounds));

@@ -63,6 +63,20 @@ TEST_F(ParticleDrawTest, GlowWithoutItsBlurEffectLeavesTheParticles) {
   ExpectRgbNear(BackBuffer().RgbAt(32, 16), 0xFF0000);
 }
 
+TEST_F(ParticleDrawTest, GlowOfASystemMadeBeforeTheLayoutGetsItsTargetsWhenDrawn) {
+  RecordingEffects recording;
+  StoreEffects(true);
+  QXI_ParticleSystemMech* mech = MakeSystem(0, 1);  // no picture size yet
+  const QXI_BlurSurface& surface = static_cast<TestSystem*>(mech->Controller())->params.glowSurface;
+  EXPECT_EQ(surface.TextureA(), nullptr);
+  ShowBackground(0xFF000000);
+  DrawFrame();
+  EXPECT_NE(surface.TextureA(), nullptr);
+  ASSERT_EQ(recording.made().size(), 2u);
+  const auto& blurCalls = recording.made()[1]->calls;
+  EXPECT_EQ(std::count(blurCalls.begin(), blurCalls.end(), "SetTechnique GaussianBlurVFirst"), 1);
+}
+
 TEST_F(ParticleDrawTest, RecordedEffectCalls) {
   struct Case {
     int glowMode;
