@@ -127,21 +127,25 @@ void DS_SlideContainer::SetObjectsEnabled(bool enabled) {
     if (object) object->SetEnabled(enabled);
 }
 
-void DS_SlideContainer::Draw() {
-  if (!renderer) return;
+int DrawSlideFrame(DS_2D_Light& renderer, const std::vector<DS_SafePtr<QXI_RenderObj>>& objects) {
   // The renderer's own effect takes a capture pass too, even on a slide without objects:
   // the pass it pops must have been begun.
-  int passes = renderer->IsEffectActive() ? 1 : 0;
+  int passes = renderer.IsEffectActive() ? 1 : 0;
   for (auto it = objects.rbegin(); it != objects.rend(); ++it)
     if (*it) passes += (*it)->NeedsPrepass();
   if (passes > 0) {
     if (IDirect3DDevice9* device = CurrentDevice())
       device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
-    renderer->BeginOffscreen();
+    renderer.BeginOffscreen();
   }
-  renderer->ClearAndDrawQuad();
-  renderer->ComposeTargets(objects, passes);
-  renderer->Render();
+  renderer.ClearAndDrawQuad();
+  renderer.ComposeTargets(objects, passes);
+  renderer.Render();
+  return passes;
+}
+
+void DS_SlideContainer::Draw() {
+  if (renderer) DrawSlideFrame(*renderer, objects);
 }
 
 void DS_SlideContainer::ReleaseDeviceObjects() {

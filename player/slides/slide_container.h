@@ -18,6 +18,11 @@ class QXI_RenderObj;
 //
 // The second object list is advanced, enabled and saved with the slide but neither drawn
 // nor offered mouse input.
+// One slide frame of `objects` through `renderer`: the capture passes they announce (and
+// the renderer's own effect's), the background, the objects last to first, the mask bars.
+// Returns the passes left over, 0 when every announced pass was taken.
+int DrawSlideFrame(DS_2D_Light& renderer, const std::vector<DS_SafePtr<QXI_RenderObj>>& objects);
+
 class DS_SlideContainer : public DS_IOF_Item, public IOF_Family<DS_SlideContainer> {
  public:
   // The version Save writes; Load reads 1 to 6.

@@ -12,6 +12,7 @@
 #include "player/render/scene_context.h"
 #include "player/render/view_camera.h"
 #include "player/slides/light.h"
+#include "player/slides/slide_container.h"
 #include "support/gfx/dds_image.h"
 #include "support/gfx/device_fixture.h"
 #include "support/gfx/effect_library.h"
@@ -112,16 +113,10 @@ class ParticleDrawTest : public DeviceFixture {
 
   // One slide frame, the pass counter as the slide computes it; returns what is left of it.
   int DrawFrame() {
-    int counter = 0;
-    for (const auto& object : objects) counter += object->NeedsPrepass();
-    IDirect3DDevice9* d = device();
-    d->BeginScene();
-    if (counter > 0) light->BeginOffscreen();
-    light->ClearAndDrawQuad();
-    light->ComposeTargets(objects, counter);
-    light->Render();
-    d->EndScene();
-    return counter;
+    device()->BeginScene();
+    const int left = DrawSlideFrame(*light, objects);
+    device()->EndScene();
+    return left;
   }
 
   static void ExpectRgbNear(uint32_t actual, uint32_t expected) {

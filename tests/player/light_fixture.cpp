@@ -1,6 +1,7 @@
 #include "light_fixture.h"
 
 #include "player/render/device.h"
+#include "player/slides/slide_container.h"
 #include "support/gfx/dds_image.h"
 #include "support/gfx/effect_drawing.h"
 
@@ -106,14 +107,8 @@ std::vector<DS_SafePtr<QXI_RenderObj>> LightTest::Objects(std::vector<TestQuadCo
 }
 
 Pixels LightTest::DrawFrame(const std::vector<DS_SafePtr<QXI_RenderObj>>& objects) {
-  int counter = light->IsEffectActive() ? 1 : 0;
-  for (const auto& object : objects) counter += object->NeedsPrepass();
-  IDirect3DDevice9* d = device();
-  d->BeginScene();
-  if (counter > 0) light->BeginOffscreen();
-  light->ClearAndDrawQuad();
-  light->ComposeTargets(objects, counter);
-  light->Render();
-  d->EndScene();
+  device()->BeginScene();
+  DrawSlideFrame(*light, objects);
+  device()->EndScene();
   return BackBuffer();
 }

@@ -55,8 +55,7 @@ class LightTest : public DeviceFixture {
 
   // Makes the run-time objects of `objects`, in slide order (the first ends up on top).
   std::vector<DS_SafePtr<QXI_RenderObj>> Objects(std::vector<TestQuadConstructor> objects);
-  // One slide frame: off-screen when passes are announced, the background, the objects
-  // last to first, the mask bars. The counter as the slide computes it.
+  // One slide frame as the slide draws it, read back.
   Pixels DrawFrame(const std::vector<DS_SafePtr<QXI_RenderObj>>& objects);
 
   std::unique_ptr<DS_DocResManager> document;

@@ -25,6 +25,11 @@
 
 namespace {
 
+// The fixed id of demo object `object` on `slide`, so that the bytes do not depend on the run.
+GUID DemoId(uint16_t object, int slide) {
+  return {0x0DE30C41, object, static_cast<uint16_t>(slide), {1, 2, 3, 4, 5, 6, 7, 8}};
+}
+
 std::vector<uint8_t> Picture(int slide) {
   std::vector<uint32_t> pixels;
   pixels.reserve(kDemoPictureWidth * kDemoPictureHeight);
@@ -84,7 +89,7 @@ DS_SafePtr<DS_AudioFile> Track(const wchar_t* name, const float (&notes)[4], uin
 }
 
 // A chime stored with the project and played now and then on the second slide by a random
-// timeline. Its id is fixed, so that the bytes do not depend on the run.
+// timeline.
 DS_SafePtr<QXI_RenderObj> Chime(DS_DocResManager& document) {
   const FileLinkKey key{L"demo-chime.wav", 0};
   StoredResource clip(key.name);
@@ -93,7 +98,7 @@ DS_SafePtr<QXI_RenderObj> Chime(DS_DocResManager& document) {
   document.GetStoredResources(ResourceKey(key)).push_back(clip);
   DS_WAV_Constructor chime;
   chime.name = L"Chime";
-  chime.id = {0x0DE30C41, 0x0001, 0x0001, {1, 2, 3, 4, 5, 6, 7, 8}};
+  chime.id = DemoId(0x0001, 1);
   chime.link = DS_FileLink3(key);
   chime.volume.Set(70);
   chime.timing.Set(kTimingRandom);
@@ -157,7 +162,7 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Particles(DS_DocResManager& document, int
   std::vector<DS_SafePtr<QXI_RenderObj>> objects;
 
   QXI_VortexPtclSys vortex;
-  vortex.id = {0x0DE30C41, 0x0002, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  vortex.id = DemoId(0x0002, slide);
   LookOf(vortex.params, image, 0x00FFC080, 2);
   vortex.emitter.point.Set(D3DXVECTOR3(140, 18, 0));
   vortex.counter.rate.Set(200);  // 40 a second
@@ -170,7 +175,7 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Particles(DS_DocResManager& document, int
   objects.emplace_back(vortex.CreateRenderObject());
 
   QXI_ThroughSpaceCtrl field;
-  field.id = {0x0DE30C41, 0x0006, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  field.id = DemoId(0x0006, slide);
   LookOf(field.params, image, 0x00FFFFFF, 1);
   field.emitter.counter.rate.Set(100);  // 20 a second
   field.emitter.geometry.quad.SetCentered(D3DXVECTOR3(91, 18, 0), 182, 36);
@@ -180,7 +185,7 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Particles(DS_DocResManager& document, int
   objects.emplace_back(field.CreateRenderObject());
 
   QXI_FontainPtclSys fountain;
-  fountain.id = {0x0DE30C41, 0x0003, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  fountain.id = DemoId(0x0003, slide);
   LookOf(fountain.params, image, 0x0080C0FF, 3);
   fountain.counter.rate.Set(150);
   fountain.emitter.point.Set(D3DXVECTOR3(60, 32, 0));
@@ -211,7 +216,7 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Lines(DS_DocResManager& document, int sli
   std::vector<DS_SafePtr<QXI_RenderObj>> objects;
 
   QXI_WavingLine wave;
-  wave.id = {0x0DE30C41, 0x0004, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  wave.id = DemoId(0x0004, slide);
   LookOf(wave.params, image, 0x0080FFFF, 3);
   LookOf(wave.lineParams, image, 0x00FFC040, 3);
   wave.start.Set(D3DXVECTOR3(20, 18, 0));
@@ -222,14 +227,14 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Lines(DS_DocResManager& document, int sli
   objects.emplace_back(wave.CreateRenderObject());
 
   QXI_StaticObject spinner;
-  spinner.id = {0x0DE30C41, 0x0005, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  spinner.id = DemoId(0x0005, slide);
   LookOf(spinner.params, image, 0x00FFFFFF, 20);
   spinner.quad.SetCentered(D3DXVECTOR3(150, 18, 0), 24, 24);
   spinner.spinSpeed.Set(40);
   objects.emplace_back(spinner.CreateRenderObject());
 
   QXI_ShootingLine shots;
-  shots.id = {0x0DE30C41, 0x0007, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  shots.id = DemoId(0x0007, slide);
   LookOf(shots.params, image, 0x00FFFFFF, 3);
   LookOf(shots.lineParams, image, 0x0040FF80, 2);
   for (const D3DXVECTOR3& at : {D3DXVECTOR3(0, 4, 0), D3DXVECTOR3(182, 8, 0)})
@@ -245,7 +250,7 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Lines(DS_DocResManager& document, int sli
   objects.emplace_back(shots.CreateRenderObject());
 
   QXI_GrovingLine growing;
-  growing.id = {0x0DE30C41, 0x0008, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  growing.id = DemoId(0x0008, slide);
   LookOf(growing.params, image, 0x00FFFFFF, 3);
   LookOf(growing.lineParams, image, 0x004080FF, 2);
   for (const D3DXVECTOR3& at : {D3DXVECTOR3(20, 32, 0), D3DXVECTOR3(90, 26, 0), D3DXVECTOR3(170, 32, 0)})
@@ -256,7 +261,7 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Lines(DS_DocResManager& document, int sli
   objects.emplace_back(growing.CreateRenderObject());
 
   QXI_SigleObjectPath walker;
-  walker.id = {0x0DE30C41, 0x0009, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  walker.id = DemoId(0x0009, slide);
   LookOf(walker.params, image, 0x0000FFFF, 80);  // a percentage of the picture's size
   for (const D3DXVECTOR3& at : {D3DXVECTOR3(130, 6, 0), D3DXVECTOR3(175, 18, 0), D3DXVECTOR3(130, 30, 0)})
     walker.path.PointVector().push_back(DS_SafePtr<DX_SmartPnt>::Create(at));
@@ -272,7 +277,7 @@ std::vector<DS_SafePtr<QXI_RenderObj>> LightAndRain(DS_DocResManager& document, 
   std::vector<DS_SafePtr<QXI_RenderObj>> objects;
 
   DS_RayOfLight rays;
-  rays.id = {0x0DE30C41, 0x000A, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  rays.id = DemoId(0x000A, slide);
   LookOf(rays.params, image, 0x0080E0FF, 1);
   rays.window.SetCentered(D3DXVECTOR3(91, 18, 0), 182, 36);
   rays.count.Set(5);
@@ -284,7 +289,7 @@ std::vector<DS_SafePtr<QXI_RenderObj>> LightAndRain(DS_DocResManager& document, 
   objects.emplace_back(rays.CreateRenderObject());
 
   DS_RainOnGlass rain;
-  rain.id = {0x0DE30C41, 0x000B, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  rain.id = DemoId(0x000B, slide);
   LookOf(rain.params, image, 0x00FFE0C0, 3);
   rain.emitter.geometry.quad.SetCentered(D3DXVECTOR3(91, 18, 0), 182, 36);
   rain.emitter.counter.rate.Set(40);
@@ -293,7 +298,7 @@ std::vector<DS_SafePtr<QXI_RenderObj>> LightAndRain(DS_DocResManager& document, 
   objects.emplace_back(rain.CreateRenderObject());
 
   QXI_Firefly fireflies;
-  fireflies.id = {0x0DE30C41, 0x000C, slide, {1, 2, 3, 4, 5, 6, 7, 8}};
+  fireflies.id = DemoId(0x000C, slide);
   LookOf(fireflies.params, image, 0x0040FFC0, 12);
   LookOf(fireflies.tracer.params, image, 0x0040FFC0, 3);
   fireflies.count.Set(8);
