@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "particle_draw_fixture.h"
@@ -61,6 +62,26 @@ TEST_F(ParticleDrawTest, GlowWithoutItsBlurEffectLeavesTheParticles) {
   MakeSystem(0, 1);
   DrawFrame();
   ExpectRgbNear(BackBuffer().RgbAt(32, 16), 0xFF0000);
+}
+
+// The player never writes alpha, so the glow must come from the captured colours: a yellow
+// halo (the default glow colour) on every side of the particle.
+TEST_F(ParticleDrawTest, GlowSurroundsTheParticlesWhenAlphaIsNeverWritten) {
+  StoreEffects(true);
+  ShowBackground(0xFF000000);
+  device()->SetRenderState(D3DRS_COLORWRITEENABLE,
+                           D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE);
+  MakeSystem(0, 1);
+  DrawFrame();
+  const Pixels pixels = BackBuffer();
+  ExpectRgbNear(pixels.RgbAt(31, 16), 0xFF0000);
+  ExpectRgbNear(pixels.RgbAt(2, 2), 0x000000);
+  // Two pixels out from each side of the particle, which covers x 23 to 38 and y 9 to 24.
+  for (const auto& [x, y] : {std::pair{21, 16}, {40, 16}, {31, 7}, {31, 26}}) {
+    const uint32_t rgb = pixels.RgbAt(x, y);
+    EXPECT_GT((rgb >> 8) & 255, 8u) << x << ", " << y;
+    EXPECT_EQ(rgb & 255, 0u) << x << ", " << y;
+  }
 }
 
 TEST_F(ParticleDrawTest, GlowOfASystemMadeBeforeTheLayoutGetsItsTargetsWhenDrawn) {

@@ -100,7 +100,7 @@ TEST_F(BlurTest, PassesRunInOrderWithTheirParameters) {
   EXPECT_EQ(record.textures.at("Texture"), blur.TextureB()) << "the last pass reads B into A";
 }
 
-TEST_F(BlurTest, WrittenCopiesCarryThePictureIntoA) {
+TEST_F(BlurTest, WrittenBlurCarriesThePictureIntoAWithoutMovingIt) {
   QXI_BlurSurface blur;
   const ComRef<ID3DXEffect> effect = LoadEffect(LibraryEffectBytes("ParticleEffect"));
   ASSERT_TRUE(effect);
@@ -119,6 +119,11 @@ TEST_F(BlurTest, WrittenCopiesCarryThePictureIntoA) {
   ASSERT_EQ(a.width, 64u);
   EXPECT_EQ(a.At(8, 16), 0xFFFF0000u);
   EXPECT_EQ(a.At(56, 16), 0x00000000u);
+  // The edge at x = 32 is softened evenly on both sides: the blur does not move it.
+  const auto red = [&](uint32_t x) { return static_cast<int>((a.At(x, 16) >> 16) & 255); };
+  EXPECT_GT(red(32), 0);
+  EXPECT_LT(red(31), 255);
+  for (uint32_t d = 0; d < 4; ++d) EXPECT_NEAR(red(31 - d) + red(32 + d), 255, 2) << d;
   ComRef<IDirect3DSurface9> after;
   device()->GetRenderTarget(0, after.Receive());
   EXPECT_EQ(after.Get(), before.Get()) << "the target is put back";

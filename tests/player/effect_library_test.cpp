@@ -37,6 +37,9 @@ class EffectLibraryTest : public DeviceFixture {
     DeviceFixture::SetUp();
     effect_ = LoadEffect(LibraryEffectBytes("ParticleEffect"));
     ASSERT_TRUE(effect_);
+    // The blur passes read the target's size, as the player sets it.
+    effect_->SetFloat("TexW", kWidth);
+    effect_->SetFloat("TexH", kHeight);
   }
 
   void SetTexture(const char* name, uint32_t argb) {
@@ -93,7 +96,7 @@ TEST_F(EffectLibraryTest, TechniquesDrawTheirArithmeticOverAKnownBackground) {
       {"DrawGlowNormal", 0x000000, 0xFFFFFFFF, 0, 0, 0, 0xFFFFFFFF, {1, 0.5f, 0}, 0.5f, {}, 0x804000},
       // screen of 0.5 over 0x80: 0.502 + 0.5 x 0.498 = 0.751
       {"DrawGlowScreen", 0x000000, 0xFFFFFFFF, 0xFF808080, 0, 0, 0xFFFFFFFF, {1, 1, 1}, 0.5f, {}, 0xBFBFBF},
-      // plain copies, whatever was there
+      // a blur of one colour, and a copy, give that colour whatever was there
       {"GaussianBlurVFirst", 0x00FF00, 0, 0, 0xFF123456, 0, 0xFFFFFFFF, {}, 0, {}, 0x123456},
       {"GaussianBlurH", 0x00FF00, 0, 0, 0xFF654321, 0, 0xFFFFFFFF, {}, 0, {}, 0x654321},
       {"GaussianBlurV", 0x00FF00, 0, 0, 0xFFABCDEF, 0, 0xFFFFFFFF, {}, 0, {}, 0xABCDEF},
@@ -127,9 +130,9 @@ TEST_F(EffectLibraryTest, TechniquesDrawTheirArithmeticOverAKnownBackground) {
   }
 }
 
-// The blur's first two passes, as the player runs them: A to B, then B to A, each a copy
-// into a cleared target.
-TEST_F(EffectLibraryTest, TwoPassCopyBetweenTargetsKeepsThePicture) {
+// The blur's first two passes, as the player runs them: A to B, then B to A, each into a
+// cleared target.
+TEST_F(EffectLibraryTest, TwoPassBlurBetweenTargetsKeepsAPictureOfOneColour) {
   ComRef<IDirect3DTexture9> a, b;
   ASSERT_EQ(device()->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
                                     D3DPOOL_DEFAULT, a.Receive(), nullptr),

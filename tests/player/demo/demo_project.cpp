@@ -105,20 +105,20 @@ DS_SafePtr<QXI_RenderObj> Chime(DS_DocResManager& document) {
   return DS_SafePtr<QXI_RenderObj>(chime.CreateRenderObject());
 }
 
-// The particle image: a soft white disc. Particle images come from stored frames, which the
-// document files from the image's file when it makes its texture set; the file is written
-// beside the generator under a fixed relative name and removed once filed.
-DS_NamedFileLinkData ParticleImage(DS_DocResManager& document) {
+// A white 16 x 16 image whose alpha at (dx, dy), each from -1 to 1 across it, is `alpha`.
+// Particle images come from stored frames, which the document files from the image's file
+// when it makes its texture set; the file is written beside the generator under a fixed
+// relative name and removed once filed.
+template <class Alpha>
+DS_NamedFileLinkData WhiteImage(DS_DocResManager& document, const wchar_t* name, Alpha alpha) {
   constexpr uint32_t kSide = 16;
   std::vector<uint32_t> pixels;
   for (uint32_t y = 0; y < kSide; ++y)
     for (uint32_t x = 0; x < kSide; ++x) {
-      const float dx = (x + 0.5f) / kSide * 2 - 1, dy = (y + 0.5f) / kSide * 2 - 1;
-      const float a = std::fmax(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
-      pixels.push_back(static_cast<uint32_t>(a * 255) << 24 | 0xFFFFFF);
+      const float a = alpha((x + 0.5f) / kSide * 2 - 1, (y + 0.5f) / kSide * 2 - 1);
+      pixels.push_back(static_cast<uint32_t>(std::fmax(0.0f, a) * 255) << 24 | 0xFFFFFF);
     }
   const std::vector<uint8_t> bytes = MakeDdsImage(kSide, kSide, pixels);
-  const wchar_t* name = L"demo-particle.dds";
   if (FILE* file = _wfopen(name, L"wb")) {
     fwrite(bytes.data(), 1, bytes.size(), file);
     fclose(file);
@@ -131,6 +131,17 @@ DS_NamedFileLinkData ParticleImage(DS_DocResManager& document) {
   return DS_NamedFileLinkData({link});
 }
 
+// The particle image: a soft disc.
+DS_NamedFileLinkData ParticleImage(DS_DocResManager& document) {
+  return WhiteImage(document, L"demo-particle.dds",
+                    [](float dx, float dy) { return 1 - std::sqrt(dx * dx + dy * dy); });
+}
+
+// The ribbon image: ribbons run along v, so it is soft across u and even along v.
+DS_NamedFileLinkData RibbonImage(DS_DocResManager& document) {
+  return WhiteImage(document, L"demo-ribbon.dds", [](float dx, float) { return 1 - dx * dx; });
+}
+
 // The particle effect, stored under the systems' link.
 const FileLinkKey kParticleEffect{L"demo-particle.fxo", 0};
 
@@ -139,6 +150,11 @@ void StoreParticleEffect(DS_DocResManager& document) {
   StoredResource effect(kParticleEffect.name);
   effect.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
   document.GetStoredResources(ResourceKey(kParticleEffect)).push_back(effect);
+  // The glow's blur runs on the resource module's effect, filed under its module and id.
+  const FileLinkKey blur = AuxEffectLink().Value();
+  StoredResource blurEffect(202, blur.name);
+  blurEffect.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  document.GetStoredResources(ResourceKey(blur)).push_back(blurEffect);
 }
 
 void LookOf(ParticleSystemParams& params, const DS_NamedFileLinkData& image, uint32_t colorref,
@@ -172,6 +188,9 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Particles(DS_DocResManager& document, int
   vortex.armWidth.Set(20);
   vortex.armTurn.Set(15);
   vortex.radiusLimit.Set(16);
+  vortex.params.glowMode.Set(1);
+  vortex.params.glowColor.Set(0x0040A0FF);
+  vortex.params.glowBrightness.Set(150);
   objects.emplace_back(vortex.CreateRenderObject());
 
   QXI_ThroughSpaceCtrl field;
@@ -200,25 +219,27 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Particles(DS_DocResManager& document, int
   return objects;
 }
 
-// A manual timeline that is on from 0.5 s to 5 s of every 6 s, fading in and out.
-void RunManually(QXI_SmartTiming& timing) {
+// A manual timeline of one interval in a loop of `loopHundredths`.
+void RunManually(QXI_SmartTiming& timing, unsigned int loopHundredths, const KeyInterval& interval) {
   timing.Set(kTimingManual);
   if (auto* manual = dynamic_cast<QXI_ManualTimeLine*>(timing.Current())) {
-    manual->loopLength.Set(600);
-    manual->intervals.insert({0.5f, 5.0f, 1.5f, 4.0f});
+    manual->loopLength.Set(loopHundredths);
+    manual->intervals.insert(interval);
   }
 }
 
 // Lines: a ribbon swinging across the slide, a picture turning beside it, shots along the
-// top, a line growing along the bottom on a manual timeline and a light walking a path.
+// top, a line growing along the bottom and a line sliding to and fro, each on a manual
+// timeline, and a light walking a path.
 std::vector<DS_SafePtr<QXI_RenderObj>> Lines(DS_DocResManager& document, int slide) {
   const DS_NamedFileLinkData image = ParticleImage(document);
+  const DS_NamedFileLinkData ribbon = RibbonImage(document);
   std::vector<DS_SafePtr<QXI_RenderObj>> objects;
 
   QXI_WavingLine wave;
   wave.id = DemoId(0x0004, slide);
   LookOf(wave.params, image, 0x0080FFFF, 3);
-  LookOf(wave.lineParams, image, 0x00FFC040, 3);
+  LookOf(wave.lineParams, ribbon, 0x00FFC040, 3);
   wave.start.Set(D3DXVECTOR3(20, 18, 0));
   wave.end.Set(D3DXVECTOR3(120, 18, 0));
   wave.amplitude.Set(8);
@@ -236,7 +257,7 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Lines(DS_DocResManager& document, int sli
   QXI_ShootingLine shots;
   shots.id = DemoId(0x0007, slide);
   LookOf(shots.params, image, 0x00FFFFFF, 3);
-  LookOf(shots.lineParams, image, 0x0040FF80, 2);
+  LookOf(shots.lineParams, ribbon, 0x0040FF80, 2);
   for (const D3DXVECTOR3& at : {D3DXVECTOR3(0, 4, 0), D3DXVECTOR3(182, 8, 0)})
     shots.path.PointVector().push_back(DS_SafePtr<DX_BSplinePnt>::Create(at));
   shots.counter.minInterval.Set(0.5f);
@@ -252,13 +273,29 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Lines(DS_DocResManager& document, int sli
   QXI_GrovingLine growing;
   growing.id = DemoId(0x0008, slide);
   LookOf(growing.params, image, 0x00FFFFFF, 3);
-  LookOf(growing.lineParams, image, 0x004080FF, 2);
+  LookOf(growing.lineParams, ribbon, 0x004080FF, 2);
   for (const D3DXVECTOR3& at : {D3DXVECTOR3(20, 32, 0), D3DXVECTOR3(90, 26, 0), D3DXVECTOR3(170, 32, 0)})
     growing.path.PointVector().push_back(DS_SafePtr<DX_BSplinePnt>::Create(at));
   growing.width.Set(2);
   growing.showHead.Set(1);
-  RunManually(growing.timing);
+  RunManually(growing.timing, 600, {0.5f, 5.0f, 1.5f, 4.0f});  // on from 0.5 s to 5 s of every 6 s
   objects.emplace_back(growing.CreateRenderObject());
+
+  // It slides only while its timeline is fully on: 2.6 s of every 3 s, back and forth.
+  QXI_SlidingLine sliding;
+  sliding.id = DemoId(0x000D, slide);
+  LookOf(sliding.params, image, 0x00FFFFFF, 3);
+  LookOf(sliding.lineParams, ribbon, 0x00FF60FF, 2);
+  for (const D3DXVECTOR3& at :
+       {D3DXVECTOR3(5, 30, 0), D3DXVECTOR3(40, 8, 0), D3DXVECTOR3(75, 30, 0), D3DXVECTOR3(110, 8, 0)})
+    sliding.path.PointVector().push_back(DS_SafePtr<DX_BSplinePnt>::Create(at));
+  sliding.width.Set(4);
+  sliding.slideLength.Set(40);
+  sliding.slideMode.Set(1);
+  sliding.showHead.Set(1);
+  sliding.widthTaper.startFraction.Set(50);  // the tail narrows to a point
+  RunManually(sliding.timing, 300, {0.1f, 3.0f, 0.2f, 2.8f});
+  objects.emplace_back(sliding.CreateRenderObject());
 
   QXI_SigleObjectPath walker;
   walker.id = DemoId(0x0009, slide);

@@ -1,5 +1,7 @@
 #include "support/gfx/effect_library.h"
 
+#include <string>
+
 namespace {
 
 // ---- pixel shaders ----------------------------------------------------------------------
@@ -36,31 +38,71 @@ mov r1.w, c9.w
 mov oC0, r1
 )";
 
-// c0 the glow colour (rgb), c1 its brightness (x).
+// The player never writes alpha into its targets, so the glow reads how bright the blurred
+// picture is. c0 the glow colour (rgb), c1 its brightness (x).
 const char kGlow[] = R"(ps_2_0
+def c9, 0.33333334, 0.33333334, 0.33333334, 1
 dcl t0.xy
 dcl_2d s0
 texld r0, t0, s0
+dp3 r2.x, r0, c9
 mul r1.xyz, c0, c1.x
-mov r1.w, r0.w
+mul r1.xyz, r1, r2.x
+mov r1.w, c9.w
 mov oC0, r1
 )";
 
 // s0 the glow texture, s1 the background; c0 and c1 as kGlow.
 const char kGlowScreen[] = R"(ps_2_0
+def c8, 0.33333334, 0.33333334, 0.33333334, 0
 def c9, 1, 1, 1, 1
 dcl t0.xy
 dcl_2d s0
 dcl_2d s1
 texld r0, t0, s0
 texld r1, t0, s1
+dp3 r4.x, r0, c8
 mul r2.xyz, c0, c1.x
-mul r2.xyz, r2, r0.w
+mul r2.xyz, r2, r4.x
 add r3.xyz, c9, -r1
 mad r1.xyz, r2, r3, r1
 mov r1.w, c9.w
 mov oC0, r1
 )";
+
+// A five-tap Gaussian (1 4 6 4 1) along x or y; c0 and c1 the target's width and height in
+// texels. A pixel of the player's full-target quad samples at a texel corner, so the taps
+// are moved half a texel on both axes onto texel centres: the picture neither shifts nor
+// smears from pass to pass.
+std::string GaussianShader(const std::string& axis) {
+  std::string text =
+      "ps_2_0\n"
+      "def c9, 0.0625, 0.25, 0.375, 0.5\n"
+      "def c10, -2, -1, 1, 2\n"
+      "dcl t0\n"
+      "dcl_2d s0\n"
+      "rcp r0.x, c0.x\n"
+      "rcp r0.y, c1.x\n"
+      "mov r8, t0\n"
+      "mad r8.xy, r0, c9.w, t0\n"
+      "mov r1, r8\n";
+  const char* taps[4][2] = {{"c10.x", "r2"}, {"c10.y", "r3"}, {"c10.z", "r5"}, {"c10.w", "r6"}};
+  for (const auto& [offset, sample] : taps) {
+    text += "mad r1." + axis + ", r0." + axis + ", " + offset + ", r8." + axis + "\n";
+    text += std::string("texld ") + sample + ", r1, s0\n";
+  }
+  return text +
+         "texld r4, r8, s0\n"
+         "mul r7, r2, c9.x\n"
+         "mad r7, r3, c9.y, r7\n"
+         "mad r7, r4, c9.z, r7\n"
+         "mad r7, r5, c9.y, r7\n"
+         "mad r7, r6, c9.x, r7\n"
+         "mov oC0, r7\n";
+}
+
+const std::string kBlurAlongX = GaussianShader("x");
+const std::string kBlurAlongY = GaussianShader("y");
 
 // s0 the texture, s1 the mask; c0 the colour.
 const char kMaskedColour[] = R"(ps_2_0
@@ -111,7 +153,7 @@ struct EffectEntry {
 
 std::string SamplerOf(const std::string& texture) { return texture + "Sampler"; }
 
-// Each texture gets a linear sampler of its own, named after it.
+// Each texture gets a linear sampler of its own, named after it, clamped at the edges.
 EffectDescription Describe(const EffectEntry& entry) {
   EffectDescription d;
   for (const auto& [name, type] : entry.parameters) {
@@ -121,7 +163,10 @@ EffectDescription Describe(const EffectEntry& entry) {
                               EffectParameterType::Sampler,
                               {},
                               name,
-                              {{D3DSAMP_MINFILTER, D3DTEXF_LINEAR}, {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR}}});
+                              {{D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
+                               {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
+                               {D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},
+                               {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP}}});
   }
   for (const TechniqueEntry& t : entry.techniques) {
     EffectPass pass{t.name, "P0", StatesFor(t.blend), {}, {t.shader, {}}};
@@ -160,9 +205,9 @@ const std::vector<EffectEntry>& Entries() {
          Blend::Opaque,
          {"Texture0", "Background"},
          {"GlowColor", "GlowBrightness"}},
-        {"GaussianBlurVFirst", kCopy, Blend::Opaque, {"Texture"}, {}},
-        {"GaussianBlurH", kCopy, Blend::Opaque, {"Texture"}, {}},
-        {"GaussianBlurV", kCopy, Blend::Opaque, {"Texture"}, {}},
+        {"GaussianBlurVFirst", kBlurAlongY.c_str(), Blend::Opaque, {"Texture"}, {"TexW", "TexH"}},
+        {"GaussianBlurH", kBlurAlongX.c_str(), Blend::Opaque, {"Texture"}, {"TexW", "TexH"}},
+        {"GaussianBlurV", kBlurAlongY.c_str(), Blend::Opaque, {"Texture"}, {"TexW", "TexH"}},
         {"InnerGlowFirstStep", kCopy, Blend::Opaque, {"Texture"}, {}},
         {"MaskedNormalEffect", kMaskedColour, Blend::Normal, {"Texture", "Mask"}, {"Color"}}}},
   };
