@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "core/registry/registry.h"
 #include "particles_classic/lines/growing_lines.h"
@@ -105,6 +106,21 @@ TEST(LineArchiveTest, EveryClassRoundTrips) {
   }
 }
 
+// The ribbon's block as the line systems store it (block version, name, block), green.
+void WriteRibbonBlock(ArchiveWriter& w) {
+  BlockValues green;
+  green.firstColour = kGreen;
+  w.Long(11).WString(L"ribbon");
+  system_fixtures::WriteBlock(w, 11, green);
+}
+
+// The controller's base part with speed 100 and a red block.
+void WriteRedBase(ArchiveWriter& w) {
+  BlockValues red;
+  red.firstColour = kRed;
+  system_fixtures::WriteControllerPart(w, 11, 100, red);
+}
+
 // The static line and line blocks under a growing or sliding line, line block of
 // `lineVersion`: the ribbon's block is stored green, the base block red. Old line blocks
 // carry one extra int before the base part.
@@ -115,15 +131,10 @@ void WriteStaticLinePart(ArchiveWriter& w, int lineVersion) {
   w.Block(L"QXI_LineCtrl", lineVersion);
   system_fixtures::WriteSplinePath(w, {{5, 6, 0}});
   w.Long(1);  // showHead
-  BlockValues green;
-  green.firstColour = kGreen;
-  w.Long(11).WString(L"ribbon");
-  system_fixtures::WriteBlock(w, 11, green);
+  WriteRibbonBlock(w);
   w.Float(2).Float(3);  // headAcross, headAlong
   if (lineVersion <= 1) w.Int(77);
-  BlockValues red;
-  red.firstColour = kRed;
-  system_fixtures::WriteControllerPart(w, 11, 100, red);
+  WriteRedBase(w);
 }
 
 void ExpectTaper(const FourPercentParams& taper, uint32_t first) {
@@ -143,13 +154,13 @@ void ExpectLineBlocks(const ParticleSystemParams& ribbon, const ParticleSystemPa
 
 // A class that stores its own block in front of the static line part.
 struct StaticLineCase {
-  const char* name;
+  std::string name;
   std::function<void(ArchiveWriter&)> writeOwn;
   std::function<void(const QXI_StaticLineCtrl&)> expectOwn;
 };
 
 StaticLineCase Growing(int version) {
-  return {"growing",
+  return {"growing " + std::to_string(version),
           [version](ArchiveWriter& w) {
             w.Block(L"QXI_GrovingLine", version);
             w.UInt(31).UInt(32).UInt(33).UInt(34);  // growthWidthTaper
@@ -212,18 +223,13 @@ TEST(LineArchiveTest, ShootingLinesAndTearsReadEveryVersion) {
       if (tears) w.Block(L"QXI_Tears", 1);
       w.Block(L"QXI_ShootingLine", version);
       system_fixtures::WriteSplinePath(w, {{10, 20, 0}, {110, 25, 0}});
-      BlockValues green;
-      green.firstColour = kGreen;
-      w.Long(11).WString(L"ribbon");
-      system_fixtures::WriteBlock(w, 11, green);
+      WriteRibbonBlock(w);
       w.Float(0.25f).Float(2.75f);            // the counter's bounds
       w.UInt(50).UInt(4).UInt(30).UInt(9);    // speed, waveAmplitude, tailLength, width
       w.UInt(11).UInt(12).UInt(13).UInt(14);  // widthTaper
       w.UInt(60).Long(1);                     // waveFrequency, showHeads
       w.Float(2.25f).Float(2.5f);             // spareA, spareB
-      BlockValues red;
-      red.firstColour = kRed;
-      system_fixtures::WriteControllerPart(w, 11, 100, red);
+      WriteRedBase(w);
       std::unique_ptr<DS_IOF_Item> item = system_fixtures::ReadBeforeSentinel(w.bytes());
       auto* s = dynamic_cast<QXI_ShootingLine*>(item.get());
       ASSERT_NE(s, nullptr);
@@ -252,16 +258,11 @@ TEST(LineArchiveTest, WavingLineReadsOverTheStraightLine) {
   ArchiveWriter w;
   w.Block(L"QXI_WavingLine", 1).UInt(9);
   w.UInt(11).UInt(12).UInt(13).UInt(14);  // widthTaper
-  BlockValues green;
-  green.firstColour = kGreen;
-  w.Long(11).WString(L"ribbon");
-  system_fixtures::WriteBlock(w, 11, green);
+  WriteRibbonBlock(w);
   w.UInt(7).UInt(30).Long(1);  // amplitude, swing, showHead
   w.Float(2).Float(3);         // headAcross, headAlong
   w.Block(L"DS_StraightLine", 1).Float(1).Float(2).Float(3).Float(100).Float(5).Float(6);
-  BlockValues red;
-  red.firstColour = kRed;
-  system_fixtures::WriteControllerPart(w, 11, 100, red);
+  WriteRedBase(w);
   std::unique_ptr<DS_IOF_Item> item = system_fixtures::ReadBeforeSentinel(w.bytes());
   auto* l = dynamic_cast<QXI_WavingLine*>(item.get());
   ASSERT_NE(l, nullptr);
