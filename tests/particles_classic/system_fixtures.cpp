@@ -1,5 +1,10 @@
 #include "system_fixtures.h"
 
+#include <gtest/gtest.h>
+
+#include "core/registry/registry.h"
+#include "support/test_archive.h"
+
 namespace system_fixtures {
 
 namespace {
@@ -50,11 +55,34 @@ void WriteSceneObjectPart(ArchiveWriter& w, const std::wstring& name) {
   w.Block(L"DS_ABObj_Constructor", 1).WString(name);
 }
 
-void WriteControllerPart(ArchiveWriter& w, int blockVersion, uint32_t speed) {
+void WriteControllerPart(ArchiveWriter& w, int blockVersion, uint32_t speed, const BlockValues& values) {
   w.Block(L"QXI_ParticleSystemCtrl", 5).Long(blockVersion).WString(L"Sphere");
-  WriteBlock(w, blockVersion);
+  WriteBlock(w, blockVersion, values);
   w.UInt(speed);
   WriteSceneObjectPart(w, L"field");
+}
+
+void WriteSplinePath(ArchiveWriter& w, const std::vector<D3DXVECTOR3>& points) {
+  w.UInt(static_cast<uint32_t>(points.size()));
+  for (const D3DXVECTOR3& p : points) {
+    w.Int(1).Float(p.x).Float(p.y).Float(p.z);
+    w.Float(1).Float(2).Float(3).Float(4).Float(5).Float(6);
+  }
+}
+
+std::unique_ptr<DS_IOF_Item> ReadBeforeSentinel(const std::vector<uint8_t>& bytes) {
+  constexpr int32_t kSentinel = 0x5E17;
+  std::vector<uint8_t> all = bytes;
+  ArchiveWriter sentinel;
+  sentinel.Int(kSentinel);
+  all.insert(all.end(), sentinel.bytes().begin(), sentinel.bytes().end());
+  TestArchive a(all, SourceMode::Memory);
+  std::unique_ptr<DS_IOF_Item> item = IOF_Virtual_Reader::ReadByClassName(a.archive());
+  int read = 0;
+  a.archive()->ReadInt(read);
+  EXPECT_FALSE(a.archive()->Ended());
+  EXPECT_EQ(read, kSentinel);
+  return item;
 }
 
 }  // namespace system_fixtures

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,13 @@ void WriteBlock(ArchiveWriter& w, int v, const BlockValues& values = {});
 // name only.
 void WriteSceneObjectPart(ArchiveWriter& w, const std::wstring& name);
 // A whole controller base part, version 5, with block version `blockVersion`.
-void WriteControllerPart(ArchiveWriter& w, int blockVersion, uint32_t speed);
+void WriteControllerPart(ArchiveWriter& w, int blockVersion, uint32_t speed, const BlockValues& values = {});
+// A B-spline path as the path-drawn systems store it: the count, then each point's record
+// (version 1, position, out-handle (1, 2, 3), in-handle (4, 5, 6)).
+void WriteSplinePath(ArchiveWriter& w, const std::vector<D3DXVECTOR3>& points);
+
+// Reads the object in `bytes` by its class name, with a sentinel int written after it, and
+// checks that the reader stopped right before the sentinel.
+std::unique_ptr<DS_IOF_Item> ReadBeforeSentinel(const std::vector<uint8_t>& bytes);
 
 }  // namespace system_fixtures
