@@ -254,14 +254,8 @@ TEST(ParticleSaveTest, ThroughSpaceRoundTrips) {
   p.lateralWaveB.frequency.Set(77);
 
   const std::vector<uint8_t> saved = SavedBytes(field);
-  std::vector<uint8_t> bytes = saved;
-  ArchiveWriter sentinel;
-  sentinel.Int(kSentinel);
-  bytes.insert(bytes.end(), sentinel.bytes().begin(), sentinel.bytes().end());
-  TestArchive a(bytes, SourceMode::Memory);
-  std::unique_ptr<DS_IOF_Item> item = IOF_Virtual_Reader::ReadByClassName(a.archive());
+  std::unique_ptr<DS_IOF_Item> item = system_fixtures::ReadBeforeSentinel(saved);
   ASSERT_NE(dynamic_cast<QXI_ThroughSpaceCtrl*>(item.get()), nullptr);
-  ExpectSentinel(a);
   EXPECT_EQ(SavedBytes(*item), saved);
   auto& back = static_cast<QXI_ThroughSpaceCtrl&>(*item);
   EXPECT_EQ(back.params.images.Value(), images);
