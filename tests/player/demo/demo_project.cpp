@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "core/timing/timelines.h"
 #include "particles_classic/lines/growing_lines.h"
@@ -219,6 +220,10 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Particles(DS_DocResManager& document, int
   return objects;
 }
 
+void AddSplinePoints(SplinePath& path, std::initializer_list<D3DXVECTOR3> points) {
+  for (const D3DXVECTOR3& at : points) path.PointVector().push_back(DS_SafePtr<DX_BSplinePnt>::Create(at));
+}
+
 // A manual timeline of one interval in a loop of `loopHundredths`.
 void RunManually(QXI_SmartTiming& timing, unsigned int loopHundredths, const KeyInterval& interval) {
   timing.Set(kTimingManual);
@@ -258,8 +263,7 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Lines(DS_DocResManager& document, int sli
   shots.id = DemoId(0x0007, slide);
   LookOf(shots.params, image, 0x00FFFFFF, 3);
   LookOf(shots.lineParams, ribbon, 0x0040FF80, 2);
-  for (const D3DXVECTOR3& at : {D3DXVECTOR3(0, 4, 0), D3DXVECTOR3(182, 8, 0)})
-    shots.path.PointVector().push_back(DS_SafePtr<DX_BSplinePnt>::Create(at));
+  AddSplinePoints(shots.path, {D3DXVECTOR3(0, 4, 0), D3DXVECTOR3(182, 8, 0)});
   shots.counter.minInterval.Set(0.5f);
   shots.counter.maxInterval.Set(1.2f);
   shots.speed.Set(80);
@@ -274,8 +278,7 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Lines(DS_DocResManager& document, int sli
   growing.id = DemoId(0x0008, slide);
   LookOf(growing.params, image, 0x00FFFFFF, 3);
   LookOf(growing.lineParams, ribbon, 0x004080FF, 2);
-  for (const D3DXVECTOR3& at : {D3DXVECTOR3(20, 32, 0), D3DXVECTOR3(90, 26, 0), D3DXVECTOR3(170, 32, 0)})
-    growing.path.PointVector().push_back(DS_SafePtr<DX_BSplinePnt>::Create(at));
+  AddSplinePoints(growing.path, {D3DXVECTOR3(20, 32, 0), D3DXVECTOR3(90, 26, 0), D3DXVECTOR3(170, 32, 0)});
   growing.width.Set(2);
   growing.showHead.Set(1);
   RunManually(growing.timing, 600, {0.5f, 5.0f, 1.5f, 4.0f});  // on from 0.5 s to 5 s of every 6 s
@@ -286,9 +289,8 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Lines(DS_DocResManager& document, int sli
   sliding.id = DemoId(0x000D, slide);
   LookOf(sliding.params, image, 0x00FFFFFF, 3);
   LookOf(sliding.lineParams, ribbon, 0x00FF60FF, 2);
-  for (const D3DXVECTOR3& at :
-       {D3DXVECTOR3(5, 30, 0), D3DXVECTOR3(40, 8, 0), D3DXVECTOR3(75, 30, 0), D3DXVECTOR3(110, 8, 0)})
-    sliding.path.PointVector().push_back(DS_SafePtr<DX_BSplinePnt>::Create(at));
+  AddSplinePoints(sliding.path, {D3DXVECTOR3(5, 30, 0), D3DXVECTOR3(40, 8, 0), D3DXVECTOR3(75, 30, 0),
+                                 D3DXVECTOR3(110, 8, 0)});
   sliding.width.Set(4);
   sliding.slideLength.Set(40);
   sliding.slideMode.Set(1);
