@@ -2,6 +2,10 @@
 
 #include "core/params/param_archive.h"
 
+void MediaQuad::CopyCorners(const MediaQuad& other) {
+  for (int i = 0; i < 4; ++i) corners[i].Value() = other.corners[i].Value();
+}
+
 void MediaQuad::SetCentered(const D3DXVECTOR3& centre, float width, float height) {
   const float halfWidth = width / 2;
   const float halfHeight = height / 2;

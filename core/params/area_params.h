@@ -12,6 +12,9 @@ class MediaQuad : public MediaParam {
   // The axis-aligned rectangle of that size around `centre`, at its depth; set straight
   // into the corners, without notification.
   void SetCentered(const D3DXVECTOR3& centre, float width, float height);
+  // Takes the other quad's corners straight, without notification: a copied object keeps
+  // its own parameters' bindings and only their values follow.
+  void CopyCorners(const MediaQuad& other);
 
   MediaParamTB<D3DXVECTOR3> corners[4];
 };

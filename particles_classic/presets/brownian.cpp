@@ -86,7 +86,7 @@ QXI_BrownAnimation::QXI_BrownAnimation(const QXI_BrownAnimation& other)
       lastTime(other.lastTime),
       step(other.step),
       totalTime(other.totalTime) {
-  for (int i = 0; i < 4; ++i) area.quad.corners[i].Value() = other.area.quad.corners[i].Value();
+  area.quad.CopyCorners(other.area.quad);
 }
 
 bool QXI_BrownAnimation::Save(DS_IOF_Archive& archive) {

@@ -28,8 +28,7 @@ PRA_RainMerge& SharedMerge() {
 
 DS_RainOnGlass::DS_RainOnGlass(const DS_RainOnGlass& other)
     : QXI_ParticleSystemCtrl(other), gravity(other.gravity), direction(other.direction) {
-  for (int i = 0; i < 4; ++i)
-    emitter.geometry.quad.corners[i].Value() = other.emitter.geometry.quad.corners[i].Value();
+  emitter.geometry.quad.CopyCorners(other.emitter.geometry.quad);
   emitter.counter.rate.Set(other.emitter.counter.rate.Value());
 }
 

@@ -42,7 +42,7 @@ DS_RayOfLight::DS_RayOfLight(const DS_RayOfLight& other)
       tailFraction(other.tailFraction),
       edgeFade(other.edgeFade),
       presetMode(other.presetMode) {
-  for (int i = 0; i < 4; ++i) window.corners[i].Value() = other.window.corners[i].Value();
+  window.CopyCorners(other.window);
 }
 
 bool DS_RayOfLight::Save(DS_IOF_Archive& archive) {

@@ -19,7 +19,7 @@ QXI_SplashPtclSys::QXI_SplashPtclSys(const QXI_SplashPtclSys& other)
       emitDirection(other.emitDirection),
       speed(other.speed),
       emittedCount(other.emittedCount) {
-  for (int i = 0; i < 4; ++i) rectEmitter.quad.corners[i].Value() = other.rectEmitter.quad.corners[i].Value();
+  rectEmitter.quad.CopyCorners(other.rectEmitter.quad);
   sectorEmitter.point.Value() = other.sectorEmitter.point.Value();
   sectorEmitter.direction.Value() = other.sectorEmitter.direction.Value();
   sectorEmitter.direction.Update();

@@ -21,8 +21,7 @@ QXI_ThroughSpaceCtrl::QXI_ThroughSpaceCtrl(const QXI_ThroughSpaceCtrl& other)
       receding(other.receding),
       flightSpeed(other.flightSpeed),
       fieldAngle(other.fieldAngle) {
-  for (int i = 0; i < 4; ++i)
-    emitter.geometry.quad.corners[i].Value() = other.emitter.geometry.quad.corners[i].Value();
+  emitter.geometry.quad.CopyCorners(other.emitter.geometry.quad);
   emitter.counter.rate.Set(other.emitter.counter.rate.Value());
 }
 
