@@ -4,8 +4,8 @@
 #   scripts/play.sh [PROJECT] [--screenshot SECONDS FILE]
 # Without a project, or with a path that does not exist, the embedded demo plays in a
 # window; an existing project file plays full screen. Without a display the player runs on
-# a virtual one. --screenshot saves the screen as FILE (PNG) after SECONDS and then ends
-# the player; otherwise any key in the player's window ends it.
+# a virtual one. --screenshot saves the player's window as FILE (PNG) after SECONDS and then
+# closes the player as a user would; otherwise any key in the player's window ends it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -17,7 +17,8 @@ while [[ $# -gt 0 ]]; do
     --screenshot)
       [[ $# -ge 3 ]] || { echo "play: --screenshot SECONDS FILE" >&2; exit 2; }
       shot_after="$2"; shot_file="$(realpath -m "$3")"; shift 3 ;;
-    *) project="$(realpath -m "$1")"; shift ;;
+    # As a Windows path on Wine's drive for the file system's root.
+    *) project="Z:$(realpath -m "$1" | tr / '\\')"; shift ;;
   esac
 done
 
@@ -48,9 +49,21 @@ fi
 
 scripts/wine-run --state "$state" "$build/player/scene_player.exe" "${args[@]}" &
 player=$!
+# Ends the player as a user would, with a close message to its windows, so that its
+# clean-up runs and its temporary copies go; a kill only when it has not ended in 30 s.
+end_player() {
+  kill -0 "$player" 2>/dev/null || return 0
+  scripts/wine-run --state "$state" taskkill /im scene_player.exe >/dev/null 2>&1 || true
+  for _ in $(seq 300); do kill -0 "$player" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$player" 2>/dev/null; then
+    echo "play: the player did not close; killed" >&2
+    kill "$player" 2>/dev/null || true
+  fi
+  wait "$player" 2>/dev/null || true
+}
+trap end_player EXIT
 sleep "$shot_after"
 display="${DISPLAY:-:$(cat "$state/display")}"
-import -display "$display" -window root "$shot_file"
-kill "$player" 2>/dev/null || true
-wait "$player" 2>/dev/null || true
+scripts/window-shot --display "$display" --pid "$player" "$shot_file"
+end_player
 echo "play: screenshot saved to $shot_file"

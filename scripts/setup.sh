@@ -7,7 +7,7 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix mingw-w64-i686-dev mingw-w64-x86-64-dev
   wine64 xvfb xauth
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  imagemagick clang-format
+  imagemagick x11-utils clang-format
 )
 # Google Benchmark is not packaged for the mingw targets: the x86_64 build compiles it from
 # Debian's source package, unpacked here once (bench/CMakeLists.txt looks here).

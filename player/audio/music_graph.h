@@ -24,7 +24,7 @@ class MusicGraph {
   // Connects the source's "Output" pin into the graph's filters and runs from the start.
   bool RenderSource(IBaseFilter* source);
   // The next event's code without waiting; -1 when none is waiting.
-  int GetEvent();
+  virtual int GetEvent();
   // The source filter of the file last played; null before the first.
   IBaseFilter* Source() const { return source_.Get(); }
   // IBasicAudio::put_Volume, in hundredths of a decibel; false without the interface.

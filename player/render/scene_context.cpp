@@ -17,6 +17,10 @@ SceneContext::SceneContext() {
     D3DXMatrixIdentity(m);
 }
 
+SceneContext::~SceneContext() {
+  if (Current() == this) MakeCurrent(nullptr);
+}
+
 SceneContext* SceneContext::Current() { return CurrentSceneContextSlot().Get(); }
 
 void SceneContext::MakeCurrent(SceneContext* context) { CurrentSceneContextSlot().Set(context); }

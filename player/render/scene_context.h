@@ -21,6 +21,9 @@ class SceneContext {
   enum ProjectionMode { kStretch = 0, kFit = 1, kFill = 2, kPassThrough = 3 };
 
   SceneContext();
+  // A context that is current when it goes stops being current: the slot never points at
+  // a destroyed context.
+  ~SceneContext();
 
   // The context of the calling thread, or none.
   static SceneContext* Current();

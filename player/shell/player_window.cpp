@@ -14,6 +14,8 @@ namespace {
 constexpr wchar_t kClassName[] = L"QXWManager";
 constexpr wchar_t kBadProjectText[] = L"Cannot open file: Wrong file format.";
 constexpr wchar_t kBadProjectCaption[] = L"Travisto";
+// The exit code when start-up fails or an exception ends the message loop.
+constexpr int kFailedExitCode = 1;
 
 // A string-table entry as a number; 0 when it is missing or not a number.
 int ReadNumber(HINSTANCE instance, UINT id, wchar_t (&buffer)[260]) {
@@ -112,7 +114,9 @@ bool LoadAndShowProject(const wchar_t* projectPath) {
   return true;
 }
 
-LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+LRESULT HandlePlayerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   ScenePlayer* player = App().player;
   DS_SlideShow_Light* document = player ? player->Document() : nullptr;
   switch (message) {
@@ -151,31 +155,45 @@ LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
+}  // namespace
+
+LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // An exception cannot cross the system's message dispatch (on the 32-bit build it would
+  // end the process): it ends the message loop instead, with exit code 1.
+  try {
+    return HandlePlayerMessage(window, message, wParam, lParam);
+  } catch (...) {
+    PostQuitMessage(kFailedExitCode);
+    return 0;
+  }
+}
+
+int RunMessageLoop(ScenePlayer& player) {
+  try {
+    MSG message{};
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+    while (message.message != WM_QUIT) {
+      if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      } else {
+        player.RenderStep();
+        Sleep(10);
+      }
+    }
+    // 0 after the window closed; the window procedure posts 1 when it met an exception.
+    return static_cast<int>(message.wParam);
+  } catch (...) {
+    return kFailedExitCode;
+  }
+}
+
 int RunPlayer(HINSTANCE instance) {
   int count = 0;
   LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
   const wchar_t* projectPath = arguments && count > 1 ? arguments[1] : nullptr;
-  const bool started = InitPlayerWindow(instance, projectPath);
   ScenePlayer& player = *App().player;
-  int exitCode = 1;
-  if (started) {
-    try {
-      MSG message{};
-      PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-      while (message.message != WM_QUIT) {
-        if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-          TranslateMessage(&message);
-          DispatchMessageW(&message);
-        } else {
-          player.RenderStep();
-          Sleep(10);
-        }
-      }
-      exitCode = 0;
-    } catch (...) {
-      exitCode = 1;
-    }
-  }
+  const int exitCode = InitPlayerWindow(instance, projectPath) ? RunMessageLoop(player) : kFailedExitCode;
   player.Shutdown();
   LocalFree(arguments);
   return exitCode;

@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+class ScenePlayer;
+
 // The program's shell: the main window, the start-up that opens the project, the message
 // loop with its idle frames and the window procedure.
 
@@ -30,8 +32,15 @@ bool RegisterPlayerWindowClass(HINSTANCE instance);
 bool OpenProjectOrReport(HINSTANCE instance, HWND window, const wchar_t* projectPath);
 // An existing project file plays full screen; otherwise the embedded project in the window.
 bool LoadAndShowProject(const wchar_t* projectPath);
+// No exception leaves it: one ends the message loop with exit code 1.
 LRESULT CALLBACK PlayerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The whole program once every class is registered: start-up, message loop, device release. The exit code: 0
-// after the quit message, 1 when start-up fails or an exception reaches the loop.
+// Dispatches messages, running one frame of `player` whenever none waits, until the quit
+// message. Its exit code: the quit message's (0 after the window closed), or 1 when an
+// exception reached the loop or the window procedure.
+int RunMessageLoop(ScenePlayer& player);
+
+// The whole program once every class is registered: start-up, message loop, device
+// release. The exit code: 0 after the quit message, 1 when start-up fails or an exception
+// reaches the loop.
 int RunPlayer(HINSTANCE instance);

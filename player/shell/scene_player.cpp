@@ -80,21 +80,17 @@ void ScenePlayer::ApplyColorWriteMask() {
 void ScenePlayer::LoadEmbeddedProject(unsigned int id) {
   embeddedId_ = id;
   // Held here while the new project is read: its objects leave the registry only after
-  // the new objects have taken their places.
-  const std::unique_ptr<DS_SlideShow_Light> old = std::move(document_);
+  // the new objects have taken their places. The old camera goes last, after the old
+  // document whose context points at it.
   const std::unique_ptr<ViewCamera> oldCamera = std::move(embeddedCamera_);
+  const std::unique_ptr<DS_SlideShow_Light> old = std::move(document_);
 
   auto camera = std::make_unique<ViewCamera>();
   auto context = std::make_unique<SceneContext>();
   context->SetCamera(camera.get());
   SceneContext::MakeCurrent(context.get());
-  std::unique_ptr<DS_SlideShow_Light> show;
-  try {
-    show = LoadProjectResource(id);
-  } catch (...) {
-    SceneContext::MakeCurrent(nullptr);
-    throw;
-  }
+  // A failed read destroys the new context, which leaves the thread without one.
+  std::unique_ptr<DS_SlideShow_Light> show = LoadProjectResource(id);
   show->BindRenderContext(context.release());
   embeddedCamera_ = std::move(camera);
   document_ = std::move(show);

@@ -65,7 +65,11 @@ bool DS_SlideContainer::Save(DS_IOF_Archive& archive) {
   archive->WriteFloat(hold.Value());
   archive->WriteLong(fifth.Value());
   archive->WriteWString(name.Value());
-  if (renderer) renderer->Save(archive);
+  // Every slide has a renderer when read back: a missing one is written as a default one.
+  if (renderer)
+    renderer->Save(archive);
+  else
+    DS_2D_Light().Save(archive);
   SaveObjectList(archive, objects);
   SaveObjectList(archive, secondObjects);
   return true;
@@ -73,11 +77,13 @@ bool DS_SlideContainer::Save(DS_IOF_Archive& archive) {
 
 void DS_SlideContainer::SaveObjectList(DS_IOF_Archive& archive,
                                        const std::vector<DS_SafePtr<QXI_RenderObj>>& list) {
-  int count = 0;
-  for (const auto& object : list) count += object ? 1 : 0;
-  archive->WriteInt(count);
+  // Only scene objects have a persistent owner to write; the count says what follows.
+  std::vector<DS_ABObj_Constructor*> owners;
   for (const auto& object : list)
-    if (object) static_cast<DS_ABObj*>(object.Get())->Owner()->Save(archive);
+    if (const auto* sceneObject = dynamic_cast<const DS_ABObj*>(object.Get()))
+      if (sceneObject->Owner()) owners.push_back(sceneObject->Owner());
+  archive->WriteInt(static_cast<int>(owners.size()));
+  for (DS_ABObj_Constructor* owner : owners) owner->Save(archive);
 }
 
 void DS_SlideContainer::DeleteConstructors(std::list<DS_ABObj_Constructor*>& list) {

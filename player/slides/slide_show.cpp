@@ -1,9 +1,25 @@
 #include "player/slides/slide_show.h"
 
+#include <algorithm>
+
 #include "core/params/param_archive.h"
 #include "player/render/device.h"
 #include "player/scene/render_object.h"
 #include "player/textures/texture_helpers.h"
+
+namespace {
+
+// The count, then each item; an empty holder is neither written nor counted, so that a
+// reader finds as many items as the count says.
+template <class T>
+void SaveList(DS_IOF_Archive& archive, const std::vector<DS_SafePtr<T>>& list) {
+  archive->WriteInt(
+      static_cast<int>(std::count_if(list.begin(), list.end(), [](const auto& item) { return !!item; })));
+  for (const auto& item : list)
+    if (item) item->Save(archive);
+}
+
+}  // namespace
 
 DS_SlideShow_Light::DS_SlideShow_Light() = default;
 
@@ -32,12 +48,8 @@ void DS_SlideShow_Light::Load(DS_IOF_Archive& archive, int version) {
 
 bool DS_SlideShow_Light::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"DS_SlideShow_Light", kVersion);
-  archive->WriteInt(static_cast<int>(slides.size()));
-  for (const auto& slide : slides)
-    if (slide) slide->Save(archive);
-  archive->WriteInt(static_cast<int>(soundTracks.size()));
-  for (const auto& track : soundTracks)
-    if (track) track->Save(archive);
+  SaveList(archive, slides);
+  SaveList(archive, soundTracks);
   archive->WriteLong(option.Value());
   return true;
 }

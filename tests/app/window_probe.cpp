@@ -1,10 +1,14 @@
 // Looks at the running player from inside the same Wine session, for player_e2e.py:
-//   window_probe client       prints the player window's client width and height and its
-//                             top left corner on the screen
+//   window_probe client       prints the player window's client width and height, its
+//                             client area's top left corner on the screen, the window's
+//                             own top left corner, and the full-screen client area's size
+//                             (SM_CXFULLSCREEN, SM_CYFULLSCREEN)
 //   window_probe key          presses a key that types no character in the player window
 //   window_probe messagebox   prints the number of message boxes captioned "Travisto" and
 //                             the first one's text, then dismisses it
-// Each waits up to 30 s for its window; exit code 1 when none came.
+//   window_probe close        sends WM_CLOSE to the player window and to its message boxes
+//                             at once, as the system does when a user closes them
+// Each but close waits up to 30 s for its window; exit code 1 when none came.
 #include <windows.h>
 
 #include <cstdio>
@@ -35,6 +39,19 @@ BOOL CALLBACK CountBox(HWND window, LPARAM count) {
   return TRUE;
 }
 
+BOOL CALLBACK CloseWindows(HWND window, LPARAM closed) {
+  wchar_t name[64] = {};
+  wchar_t caption[64] = {};
+  GetClassNameW(window, name, 64);
+  GetWindowTextW(window, caption, 64);
+  if (wcscmp(name, kPlayerClass) == 0 ||
+      (wcscmp(name, kMessageBoxClass) == 0 && wcscmp(caption, kCaption) == 0)) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ++*reinterpret_cast<int*>(closed);
+  }
+  return TRUE;
+}
+
 BOOL CALLBACK FindText(HWND child, LPARAM text) {
   wchar_t name[64] = {};
   wchar_t buffer[256] = {};
@@ -62,8 +79,11 @@ int wmain(int argc, wchar_t** argv) {
     GetClientRect(window, &client);
     POINT origin{0, 0};
     ClientToScreen(window, &origin);
-    std::printf("%ld %ld %ld %ld\n", client.right - client.left, client.bottom - client.top, origin.x,
-                origin.y);
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    std::printf("%ld %ld %ld %ld %ld %ld %d %d\n", client.right - client.left, client.bottom - client.top,
+                origin.x, origin.y, frame.left, frame.top, GetSystemMetrics(SM_CXFULLSCREEN),
+                GetSystemMetrics(SM_CYFULLSCREEN));
     return 0;
   }
   if (command == L"messagebox") {
@@ -78,6 +98,11 @@ int wmain(int argc, wchar_t** argv) {
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     return 0;
   }
-  std::fprintf(stderr, "usage: window_probe client|key|messagebox\n");
+  if (command == L"close") {
+    int closed = 0;
+    EnumWindows(CloseWindows, reinterpret_cast<LPARAM>(&closed));
+    return closed > 0 ? 0 : 1;
+  }
+  std::fprintf(stderr, "usage: window_probe client|key|messagebox|close\n");
   return 2;
 }

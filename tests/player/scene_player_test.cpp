@@ -12,8 +12,8 @@
 #include "player/audio/sound_device.h"
 #include "player/document/project_loader.h"
 #include "player/render/device.h"
-#include "player/shell/app_record.h"
 #include "player/shell/player_window.h"
+#include "recording_graph.h"
 #include "support/gfx/manual_clock.h"
 #include "support/gfx/pixels.h"
 #include "support/gfx/test_window.h"
@@ -23,18 +23,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-// Records what the player asks of the music; plays nothing.
-class RecordingGraph : public MusicGraph {
- public:
-  void Play(const qxi_string& path) override { played.push_back(path); }
-  bool PutVolume(long value) override {
-    volumes.push_back(value);
-    return true;
-  }
-  std::vector<qxi_string> played;
-  std::vector<long> volumes;
-};
 
 constexpr DWORD kColourOnly = D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE;
 
@@ -161,6 +149,8 @@ TEST_F(ScenePlayerTest, AFailedReadLeavesThePlayerWithoutADocument) {
   ASSERT_NE(player_->Document(), nullptr);
   EXPECT_THROW(player_->LoadEmbeddedProject(999), unsigned int);
   EXPECT_EQ(player_->Document(), nullptr);
+  // The context made for the failed read is gone, and no longer current.
+  EXPECT_EQ(SceneContext::Current(), nullptr);
   EXPECT_EQ(player_->OnFrameRender(), E_FAIL);
   Step(1.0);  // frames go on without a document
 }
@@ -189,55 +179,6 @@ TEST_F(ScenePlayerTest, FullScreenKeepsTheCursorInTheWindowUntilShutdown) {
   GetClipCursor(&clip);
   EXPECT_EQ(clip.right - clip.left, GetSystemMetrics(SM_CXVIRTUALSCREEN));
   EXPECT_EQ(clip.bottom - clip.top, GetSystemMetrics(SM_CYVIRTUALSCREEN));
-}
-
-TEST(PlayerWindowTest, FitsTheTableSizeToTheScreenKeepingItsShape) {
-  struct Case {
-    ClientSize size;
-    int cxFull, cyFull;
-    ClientSize fitted;
-  } cases[] = {
-      {{455, 90}, 1024, 768, {455, 90}},  // the shipped table on a large screen
-      {{455, 90}, 455, 90, {455, 90}},    // a size equal to the screen stays
-      {{455, 90}, 400, 768, {400, 79}},   // trunc(400 x 90 / 455)
-      {{400, 300}, 1024, 150, {200, 150}},
-      {{1000, 1000}, 500, 200, {200, 200}},  // the width step, then the height step
-  };
-  for (const Case& c : cases) {
-    const ClientSize fitted = FitToScreen(c.size, c.cxFull, c.cyFull);
-    EXPECT_EQ(fitted.width, c.fitted.width) << c.size.width << "x" << c.size.height << " on " << c.cxFull;
-    EXPECT_EQ(fitted.height, c.fitted.height) << c.size.width << "x" << c.size.height << " on " << c.cxFull;
-  }
-}
-
-TEST(PlayerWindowTest, AnyKeyAndTheCloseCommandCloseTheMainWindow) {
-  struct Case {
-    UINT message;
-    WPARAM wParam;
-    bool closes;
-  } cases[] = {
-      {WM_KEYDOWN, 'A', true},
-      {WM_KEYDOWN, VK_SHIFT, true},  // a key that types no character
-      {WM_COMMAND, kCloseCommand, true},
-      {WM_COMMAND, kCloseCommand + 1, false},
-  };
-  for (const Case& c : cases) {
-    TestWindow main(32, 16);
-    App().window = main.handle();
-    // Handled without the default procedure, whose answer for these is not 0 everywhere.
-    EXPECT_EQ(PlayerWindowProc(main.handle(), c.message, c.wParam, 0), 0) << c.message << " " << c.wParam;
-    EXPECT_EQ(IsWindow(main.handle()) == FALSE, c.closes) << c.message << " " << c.wParam;
-  }
-  App().window = nullptr;
-  TestWindow other(32, 16);
-  // A paint is answered 1 without the default procedure, even before the device exists.
-  EXPECT_EQ(PlayerWindowProc(other.handle(), WM_PAINT, 0, 0), 1);
-}
-
-TEST(PlayerWindowTest, ATableWithoutASizeMakesNoWindow) {
-  // This test program's string table has no entries 7 and 8: both read as 0.
-  EXPECT_FALSE(InitPlayerWindow(GetModuleHandleW(nullptr), nullptr));
-  EXPECT_EQ(FindWindowW(L"QXWManager", nullptr), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "core/params/area_params.h"
 #include "player/render/scene_context.h"
@@ -80,6 +81,20 @@ TEST(SceneContextTest, FitAspectRectPerMode) {
                                     << c.scene.height);
     ExpectRect(SceneContext::FitAspectRect(c.scene, c.mode, c.w, c.h), c.want);
   }
+}
+
+TEST(SceneContextTest, ADestroyedContextIsNoLongerCurrent) {
+  auto current = std::make_unique<SceneContext>();
+  SceneContext::MakeCurrent(current.get());
+  current.reset();
+  EXPECT_EQ(SceneContext::Current(), nullptr);
+
+  // Another context going leaves the current one current.
+  SceneContext kept;
+  SceneContext::MakeCurrent(&kept);
+  std::make_unique<SceneContext>().reset();
+  EXPECT_EQ(SceneContext::Current(), &kept);
+  SceneContext::MakeCurrent(nullptr);
 }
 
 TEST(ViewCameraTest, FitsTheSourceAndZoomsOverTheLetterboxPerMode) {

@@ -36,12 +36,16 @@ void SlideProbe::Load(DS_IOF_Archive& archive, int version) {
   DS_ABObj_Constructor::Load(archive, archive.ReadParentVersion());
 }
 
-int SlideProbe::OnMouseOver(int, int) {
+POINT SlideProbe::lastPoint{};
+
+int SlideProbe::OnMouseOver(int x, int y) {
+  lastPoint = {x, y};
   Log("over");
   return mouseAnswer;
 }
 
-void SlideProbe::OnClick(int, int) {
+void SlideProbe::OnClick(int x, int y) {
+  lastPoint = {x, y};
   Log("click");
   if (onClick) onClick();
 }

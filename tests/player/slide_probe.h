@@ -1,4 +1,6 @@
 #pragma once
+#include <windows.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@ class SlideProbe : public DS_ABObj_Constructor {
 
   // The thread's current document when the last probe was read.
   static DS_DocResManager* documentAtLoad;
+  // Where the mouse was when a probe was last asked or clicked.
+  static POINT lastPoint;
 
   int id = 0;
   int mouseAnswer = 0;

@@ -162,6 +162,44 @@ TEST_P(SlideArchiveTest, SavedSlideReadsBackAsVersionSix) {
   EXPECT_FALSE(a.stream().Ended());
 }
 
+TEST_P(SlideArchiveTest, SavedShowCountsWhatItWritesAndGivesARendererToEverySlide) {
+  // Empty holders in every list, and a slide without a renderer.
+  DS_SlideShow_Light show;
+  show.slides.emplace_back(nullptr);
+  show.slides.emplace_back(new DS_SlideContainer);
+  show.slides.back()->name.Set(L"bare");
+  show.slides.back()->loadedConstructors.push_back(new SlideProbe(7));
+  show.slides.back()->BuildRenderObjects();
+  show.slides.back()->objects.insert(show.slides.back()->objects.begin(), DS_SafePtr<QXI_RenderObj>(nullptr));
+  show.slides.back()->secondObjects.emplace_back(nullptr);
+  show.slides.emplace_back(nullptr);
+  show.soundTracks.emplace_back(nullptr);
+  show.soundTracks.emplace_back(new DS_AudioFile);
+  show.soundTracks.back()->name = L"tune";
+  show.option.Set(4);
+
+  TestArchive& a = Open(ArchiveWriter().Bytes(SavedBytes(show)).Int(0x5EED));
+  qxi_string tag;
+  int version = 0;
+  a.stream().ReadWString(tag);
+  a.stream().ReadInt(version);
+  DS_SlideShow_Light read;
+  read.Load(a.archive(), version);
+  ASSERT_EQ(read.slides.size(), 1u);
+  ASSERT_TRUE(read.slides[0]);
+  EXPECT_EQ(read.slides[0]->name.Value(), L"bare");
+  EXPECT_TRUE(read.slides[0]->renderer);
+  ASSERT_EQ(read.slides[0]->loadedConstructors.size(), 1u);
+  EXPECT_EQ(static_cast<SlideProbe*>(read.slides[0]->loadedConstructors.front())->id, 7);
+  EXPECT_TRUE(read.slides[0]->secondLoadedConstructors.empty());
+  ASSERT_EQ(read.soundTracks.size(), 1u);
+  EXPECT_EQ(read.soundTracks[0]->name, L"tune");
+  EXPECT_EQ(read.option.Value(), 4);
+  int next = 0;
+  a.stream().ReadInt(next);
+  EXPECT_EQ(next, 0x5EED);
+}
+
 INSTANTIATE_BOTH_MODES(SlideArchiveTest);
 
 // ---- the show's frames --------------------------------------------------------------------

@@ -59,6 +59,12 @@ std::vector<uint8_t> Melody(const float (&notes)[4]) {
   return w.bytes();
 }
 
+// Filed under a fixed key, not the process's running number, so that the bytes do not
+// depend on what ran before.
+FileLinkKey SlidePictureKey(int index) {
+  return {std::wstring(L"demo-slide-") + std::to_wstring(index + 1) + L".dds", index};
+}
+
 DS_SafePtr<DS_SlideContainer> Slide(DS_DocResManager& document, int index, const wchar_t* name,
                                     int cameraMode) {
   DS_SafePtr<DS_SlideContainer> slide(new DS_SlideContainer());
@@ -67,9 +73,7 @@ DS_SafePtr<DS_SlideContainer> Slide(DS_DocResManager& document, int index, const
   slide->fadeOut.Set(1.0f);
   slide->hold.Set(4.0f);
   slide->renderer = DS_SafePtr<DS_2D_Light>(new DS_2D_Light());
-  // Filed under a fixed key, not the process's running number, so that the bytes do not
-  // depend on what ran before.
-  const FileLinkKey key{std::wstring(L"demo-slide-") + std::to_wstring(index + 1) + L".dds", index};
+  const FileLinkKey key = SlidePictureKey(index);
   StoredResource picture(key.name);
   const std::vector<uint8_t> bytes = Picture(index);
   picture.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
@@ -362,7 +366,7 @@ uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
   return 0xFF000000u | 0x20u << 16 | (ramp + band) << 8 | 0xE0u;
 }
 
-std::vector<uint8_t> DemoProjectBytes() {
+std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   // Objects lay themselves out on the current scene context when made: with none, what is
   // written does not depend on what ran before.
   SceneContext* const context = SceneContext::Current();
@@ -379,6 +383,15 @@ std::vector<uint8_t> DemoProjectBytes() {
   for (auto& object : Lines(document, 3)) show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 4, L"Light and rain", 0));
   for (auto& object : LightAndRain(document, 4)) show.slides.back()->objects.push_back(object);
+
+  if (firstPicturesSwapped) {
+    for (int index : {0, 1}) {
+      const std::vector<uint8_t> bytes = Picture(1 - index);
+      document.GetStoredResources(ResourceKey(SlidePictureKey(index)))
+          .front()
+          .SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
+  }
 
   show.soundTracks.push_back(Track(L"Rising", {523.25f, 659.25f, 783.99f, 1046.5f}, 100));
   show.soundTracks.push_back(Track(L"Falling", {1046.5f, 783.99f, 659.25f, 523.25f}, 80));

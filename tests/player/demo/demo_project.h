@@ -10,7 +10,10 @@
 // Two slides with pictures, faded from and to black; the first wanders its camera over
 // its zoomed picture; two short phrases as the music, the second at 80 %. Each later kind of scene object
 // gets a slide of its own here.
-std::vector<uint8_t> DemoProjectBytes();
+//
+// With `firstPicturesSwapped` the first two slides show each other's picture: a project
+// that differs from the embedded one only in what it shows.
+std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped = false);
 
 // The picture colours a test can expect on screen: every pixel of the first slide's
 // picture is red above all, of the second blue above all.
