@@ -17,6 +17,7 @@
 #include "player/resources/mesh_loading.h"
 #include "player/resources/texture_loading.h"
 #include "project_fixture.h"
+#include "support/allocation_counter.h"
 #include "support/gfx/dds_image.h"
 #include "support/gfx/device_fixture.h"
 #include "support/scratch_folder.h"
@@ -139,6 +140,18 @@ TEST_F(ProjectPathTest, ImageLinksReadOnlyRegularFilesUpTo64Megabytes) {
     EXPECT_EQ(frames[0].byteCount, c.read ? fits.size() : 4u);
     EXPECT_EQ(IsLocalFile(c.path), c.read || c.path == sparse);
   }
+  // The file's bytes move into the frame: read once, never copied.
+  const std::wstring large = folder_.path() + L"large.bin";
+  WriteBytes(large, std::vector<uint8_t>(8u << 20, 0x11));
+  {
+    std::vector<ImageFrame> frames;
+    AllocationCounter counter;
+    document.GetLinkBytes(DS_FileLink3(FileLinkKey{large, 0}), frames);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].byteCount, 8u << 20);
+    EXPECT_LT(counter.Bytes(), 9 << 20);
+  }
+
   std::vector<uint8_t> bytes;
   EXPECT_TRUE(ReadLocalFile(sparse, 100ull << 20, bytes));  // a limit the size meets reads it
   EXPECT_EQ(bytes.size(), 100ull << 20);
