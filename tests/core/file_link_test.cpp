@@ -138,6 +138,9 @@ TEST(FileLinkTest, APathLinkCarriesTheFilesModificationTime) {
 
   const std::wstring missing = file.path() + L".missing";
   EXPECT_EQ(DS_FileLink3(missing).Value(), (FileLinkKey{missing, 0}));
+  // The same file through a namespace path is not looked at.
+  const std::wstring refused = L"\\\\?\\" + file.path();
+  EXPECT_EQ(DS_FileLink3(refused).Value(), (FileLinkKey{refused, 0}));
 }
 
 TEST(FileLinkTest, AModuleLinkSignExtendsItsResourceNumber) {
