@@ -7,9 +7,11 @@
 
 namespace {
 
+// A path that IsSafeProjectPath refuses is not looked at, as if it named no file.
 int64_t FileModificationTime(const qxi_string& path) {
   struct _stat64 status;
-  return _wstat64(path.c_str(), &status) == 0 ? static_cast<int64_t>(status.st_mtime) : 0;
+  if (!IsSafeProjectPath(path) || _wstat64(path.c_str(), &status) != 0) return 0;
+  return static_cast<int64_t>(status.st_mtime);
 }
 
 // Tells apart links to stored resources that have a name but no number.

@@ -14,7 +14,8 @@ class StoredResource;
 class DS_FileLink3 : public MediaParamTB<FileLinkKey> {
  public:
   DS_FileLink3() = default;
-  // A file: the id is its modification time in seconds since 1970, 0 when it does not exist.
+  // A file: the id is its modification time in seconds since 1970, 0 when it does not exist
+  // or its path is refused by IsSafeProjectPath (it is then not looked at).
   explicit DS_FileLink3(const qxi_string& path);
   // Resource `id` of the module file `moduleName`.
   DS_FileLink3(int32_t id, const qxi_string& moduleName);

@@ -16,7 +16,7 @@ class ModuleCache {
   }
 
   HMODULE Load(const qxi_string& path) {
-    if (path.empty() || IsNetworkOrDevicePath(path)) return nullptr;
+    if (!IsSafeProjectPath(path)) return nullptr;
     const qxi_string name = FileNamePart(path);
     const auto found = modules_.find(name);
     if (found != modules_.end()) return found->second;

@@ -9,6 +9,6 @@
 // The cache key is the path's file name alone, so two folders holding a module of the
 // same name share the handle of whichever loaded first. A bare file name is looked for in
 // the folder of the running program, never along the library search path. A module that
-// does not load is not remembered and is tried again on the next call. A network or
-// device path (IsNetworkOrDevicePath) loads nothing.
+// does not load is not remembered and is tried again on the next call. A path that
+// IsSafeProjectPath refuses loads nothing.
 HMODULE LoadResourceModule(const qxi_string& path);

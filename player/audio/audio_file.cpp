@@ -1,11 +1,12 @@
 #include "player/audio/audio_file.h"
 
-#include <shlwapi.h>
 #include <windows.h>
 
+#include <map>
 #include <string>
 
 #include "core/archive/archive.h"
+#include "core/links/local_file.h"
 #include "core/params/param_archive.h"
 #include "core/text/file_names.h"
 
@@ -38,19 +39,20 @@ std::unique_ptr<DS_AudioFile> ReadAudioFile(DS_IOF_Archive& archive) {
 
 namespace {
 
-// A file, not a folder, at a local path; network and device paths are never probed.
-bool IsLocalFile(const qxi_string& path) {
-  if (path.empty() || IsNetworkOrDevicePath(path) || !PathFileExistsW(path.c_str())) return false;
-  return (GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_DIRECTORY) == 0;
-}
-
 // Creates a file that did not exist, "name.ext" first, then "name (2).ext" and so on, so
-// that no file already in the folder is overwritten. Invalid handle when none can be made.
+// that no file already in the folder is overwritten. The next number of each name is
+// remembered, so that a copy costs one creation however many of that name were made.
+// Invalid handle when none can be made.
 HANDLE CreateOwnFile(const qxi_string& folder, const qxi_string& safeName, qxi_string& path) {
+  // Enough for any folder that is not being flooded with names on purpose.
+  constexpr int kTriesPerCopy = 1000;
+  static std::map<qxi_string, unsigned int> nextNumbers;
   const qxi_string extension =
       safeName.rfind(L'.') == qxi_string::npos ? qxi_string() : safeName.substr(safeName.rfind(L'.'));
   const qxi_string stem = safeName.substr(0, safeName.size() - extension.size());
-  for (int n = 1; n <= 1000; ++n) {
+  unsigned int& next = nextNumbers.emplace(folder + safeName, 1u).first->second;
+  for (int tries = 0; tries < kTriesPerCopy; ++tries) {
+    const unsigned int n = next++;
     path = folder + stem + (n == 1 ? qxi_string() : L" (" + std::to_wstring(n) + L")") + extension;
     HANDLE file =
         CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
@@ -65,12 +67,16 @@ HANDLE CreateOwnFile(const qxi_string& folder, const qxi_string& safeName, qxi_s
 
 void ExtractAudioToTempFile(DS_AudioFile& file) {
   if (file.data.Empty()) return;
-  const qxi_string& stored = file.data.Name();
-  if (IsLocalFile(stored)) {
+  if (IsLocalFile(file.data.Name())) {
     file.data.ClearBytes();
     return;
   }
-  const qxi_string safeName = SafeFileName(stored);
+  WriteAudioCopy(file);
+}
+
+void WriteAudioCopy(DS_AudioFile& file) {
+  if (file.data.Empty()) return;
+  const qxi_string safeName = SafeFileName(file.data.Name());
   if (safeName.empty()) return;
   wchar_t folder[MAX_PATH + 1] = {};
   const DWORD length = GetTempPathW(MAX_PATH + 1, folder);

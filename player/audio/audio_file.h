@@ -31,7 +31,7 @@ class DS_AudioFile : public DS_IOF_Item {
   NamedByteBuffer data;
 
  private:
-  friend void ExtractAudioToTempFile(DS_AudioFile& file);
+  friend void WriteAudioCopy(DS_AudioFile& file);
   // The copy this track wrote, deleted with the track; empty when it wrote none.
   qxi_string writtenCopy_;
 };
@@ -40,8 +40,12 @@ class DS_AudioFile : public DS_IOF_Item {
 std::unique_ptr<DS_AudioFile> ReadAudioFile(DS_IOF_Archive& archive);
 
 // Makes an embedded track playable from a file. A file (not a folder) at the stored local
-// path is played from there and the bytes are dropped. Otherwise the bytes go to a new file
-// in the temporary folder, named after the stored name made safe, with the extension kept
-// (DirectShow picks the source by it) and a number added when the name is taken; the track
-// then names that file. A name that cannot be made safe writes nothing.
+// path is played from there and the bytes are dropped. Otherwise WriteAudioCopy.
 void ExtractAudioToTempFile(DS_AudioFile& file);
+
+// Writes embedded bytes to a new file in the temporary folder, whatever lies at the stored
+// path: named after the stored name made safe, with the extension kept (DirectShow picks the
+// source by it) and a number added when the name is taken (the next number of each name is
+// remembered); the track then names that file. A name that cannot be made safe writes
+// nothing, and a track without bytes is left as it is.
+void WriteAudioCopy(DS_AudioFile& file);

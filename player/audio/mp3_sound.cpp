@@ -36,10 +36,13 @@ void DS_MP3_Constructor::Open() {
   graph_->Init(nullptr);
   track_ = std::make_unique<DS_AudioFile>();
   track_->data = source;
-  ExtractAudioToTempFile(*track_);
-  if (!track_->Path().empty()) graph_->Play(track_->Path());
+  WriteAudioCopy(*track_);
+  // Embedded bytes play only from the object's own copy; a file without bytes plays where it
+  // is.
+  if (track_->data.Empty() && !track_->Path().empty()) graph_->Play(track_->Path());
+  playable_ = graph_->Rendered();
   LONGLONG duration = 0;
-  if (graph_->seeking && SUCCEEDED(graph_->seeking->GetDuration(&duration)) && duration > 0)
+  if (playable_ && graph_->seeking && SUCCEEDED(graph_->seeking->GetDuration(&duration)) && duration > 0)
     TakeLength(static_cast<int32_t>(std::min<LONGLONG>(duration / 10000000 * 100, INT32_MAX)));
   Stop();
 }
@@ -49,11 +52,16 @@ void DS_MP3_Constructor::Stop() {
 }
 
 void DS_MP3_Constructor::Update(float) {
-  if (!graph_ || !graph_->control) return;
+  if (!playable_ || !graph_->control) return;
   const int state = timing.Current()->GetState();
   OAFilterState graphState = State_Stopped;
   graph_->control->GetState(100, &graphState);
-  if (graphState == State_Stopped && state == kTimelineOn && graph_->RenderSource(graph_->Source())) {
+  if (graphState == State_Stopped && state == kTimelineOn) {
+    // A source that does not render stays silent rather than being tried every frame.
+    if (!graph_->RenderSource(graph_->Source())) {
+      playable_ = false;
+      return;
+    }
     graph_->PutVolume(GraphVolume(volume.Value()));
     if (graph_->audio) graph_->audio->put_Balance(GraphBalance(balance.Value()));
   }

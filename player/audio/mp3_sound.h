@@ -8,8 +8,10 @@ class DS_AudioFile;
 class MusicGraph;
 
 // A sound object that plays a compressed file through a DirectShow graph of its own, built
-// as the music graph is. An embedded file is written to a file of the object's own in the
-// temporary folder (as a music track's is), deleted when the object goes.
+// as the music graph is. An embedded file is always written to a file of the object's own in
+// the temporary folder, deleted when the object goes; without embedded bytes the stored path
+// is played where it is. Opening a graph is slow, so the run-time object opens it only when
+// the sound is first needed.
 class DS_MP3_Constructor final : public DS_Sound_Ctrl {
  public:
   static constexpr int kVersion = 1;
@@ -24,8 +26,9 @@ class DS_MP3_Constructor final : public DS_Sound_Ctrl {
   void Load(DS_IOF_Archive& archive, int version);
 
   // Builds the graph, makes the file playable, renders it, takes its length in whole
-  // seconds and stops.
+  // seconds and stops. A file that does not render leaves the object silent for good.
   void Open() override;
+  bool OpensWhenNeeded() const override { return true; }
   void Stop() override;
   // While the timeline is on, a stopped graph starts again from the beginning at the
   // object's levels; at the end of the file, or with the timeline off, the graph stops.
@@ -45,4 +48,6 @@ class DS_MP3_Constructor final : public DS_Sound_Ctrl {
   // Declared before the graph, so that it goes after it.
   std::unique_ptr<DS_AudioFile> track_;
   std::unique_ptr<MusicGraph> graph_;
+  // Whether the source rendered when it was last tried.
+  bool playable_ = false;
 };

@@ -29,7 +29,8 @@ bool MusicGraph::Init(HWND window) {
 }
 
 void MusicGraph::Play(const qxi_string& path) {
-  if (!graph || IsNetworkOrDevicePath(path)) return;
+  rendered_ = false;
+  if (!graph || !IsSafeProjectPath(path)) return;
   // A long playlist would otherwise keep every track's source filter and open file.
   if (source_) {
     if (control) control->Stop();
@@ -37,16 +38,17 @@ void MusicGraph::Play(const qxi_string& path) {
     source_.Reset();
   }
   graph->AddSourceFilter(path.c_str(), path.c_str(), source_.Receive());
-  if (RenderSource(source_.Get())) return;
-  if (!control) return;
+  rendered_ = RenderSource(source_.Get());
+  if (rendered_ || !control) return;
   control->Stop();
-  graph->RenderFile(path.c_str(), nullptr);
+  rendered_ = SUCCEEDED(graph->RenderFile(path.c_str(), nullptr));
   LONGLONG duration = 0;
   if (seeking) seeking->GetDuration(&duration);
   control->Run();
 }
 
 bool MusicGraph::RenderSource(IBaseFilter* source) {
+  ++renderAttempts_;
   if (!source || !graph) return false;
   ComRef<IPin> output;
   if (FAILED(source->FindPin(L"Output", output.Receive())) || !output) return false;
@@ -65,7 +67,7 @@ bool MusicGraph::RenderSource(IBaseFilter* source) {
     graph->RemoveFilter(each.Get());
     graph->AddFilter(each.Get(), info.achName);
   }
-  graph->Render(output.Get());
+  if (FAILED(graph->Render(output.Get()))) return false;
   if (seeking) {
     LONGLONG start = 0;
     seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);

@@ -19,10 +19,15 @@ class MusicGraph {
   // False at the first failure; what was obtained so far is kept.
   bool Init(HWND window);
   // Plays the file at `path` in place of the previous track, whose source filter leaves the
-  // graph first. Network and device paths play nothing.
+  // graph first. A path that IsSafeProjectPath refuses plays nothing.
   virtual void Play(const qxi_string& path);
   // Connects the source's "Output" pin into the graph's filters and runs from the start.
+  // False, leaving the graph stopped, when there is no source or pin, or nothing renders it.
   bool RenderSource(IBaseFilter* source);
+  // Whether the last Play rendered its file, through its source filter or the fallback.
+  bool Rendered() const { return rendered_; }
+  // How often a source was rendered so far: each RenderSource counts, Play's included.
+  int RenderAttempts() const { return renderAttempts_; }
   // The next event's code without waiting; -1 when none is waiting.
   virtual int GetEvent();
   // The source filter of the file last played; null before the first.
@@ -39,4 +44,6 @@ class MusicGraph {
  private:
   ComRef<IBaseFilter> source_;
   bool comStarted_ = false;
+  bool rendered_ = false;
+  int renderAttempts_ = 0;
 };

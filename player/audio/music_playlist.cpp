@@ -5,6 +5,9 @@
 #include "player/audio/music_graph.h"
 
 void MusicPlaylist::Bind(const std::vector<DS_SafePtr<DS_AudioFile>>& tracks) {
+  // The old tracks go only once the graph has let go of the file it played, so that their
+  // copies can be deleted.
+  const std::vector<DS_SafePtr<DS_AudioFile>> previous = std::move(tracks_);
   tracks_ = tracks;
   for (const auto& track : tracks_)
     if (track) ExtractAudioToTempFile(*track);

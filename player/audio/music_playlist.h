@@ -13,8 +13,9 @@ class MusicPlaylist {
  public:
   explicit MusicPlaylist(MusicGraph* graph) : graph_(graph) {}
 
-  // Binds a document's tracks: writes the embedded ones to files, starts the first track
-  // and silences it; the caller then applies the player's volume.
+  // Binds a document's tracks in place of the previous ones, which go afterwards: writes
+  // the embedded ones to files, starts the first track and silences it; the caller then
+  // applies the player's volume. Binding no tracks lets the previous ones go.
   void Bind(const std::vector<DS_SafePtr<DS_AudioFile>>& tracks);
   // EC_COMPLETE (1) starts the next track at the playlist volume; other codes do nothing.
   void OnMediaEvent(int code);

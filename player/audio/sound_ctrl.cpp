@@ -6,6 +6,7 @@
 #include "core/links/image_file_link.h"
 #include "core/params/param_archive.h"
 #include "core/timing/timelines.h"
+#include "core/timing/timing.h"
 #include "player/audio/music_playlist.h"
 
 namespace {
@@ -66,12 +67,7 @@ PreviewImage& DS_Sound_Ctrl::GetPreviewImage(PreviewImage& record, bool) {
   return record;
 }
 
-DS_ABObj* DS_Sound_Ctrl::CreateRenderObject() {
-  DS_Sound_Ctrl* clone = Clone();
-  auto* sound = new DS_Sound(clone);
-  clone->Open();
-  return sound;
-}
+DS_ABObj* DS_Sound_Ctrl::CreateRenderObject() { return new DS_Sound(Clone()); }
 
 long DS_Sound_Ctrl::GraphVolume(int volume) { return MusicPlaylist::VolumeValue(volume, 1.0f); }
 
@@ -94,12 +90,25 @@ void DS_Sound_Ctrl::TakeLength(int32_t hundredths) {
   timing.defaultFadeOut = 0;
 }
 
+DS_Sound::DS_Sound(DS_Sound_Ctrl* controller) : DS_ABObj(controller), controller_(controller) {
+  if (!controller_->OpensWhenNeeded()) OpenOnce();
+}
+
+void DS_Sound::OpenOnce() {
+  if (open_) return;
+  open_ = true;
+  controller_->Open();
+}
+
 bool DS_Sound::SetEnabled(bool enabled) {
+  if (enabled) OpenOnce();
   if (!enabled) controller_->Stop();
   playing_ = enabled;
   return DS_ABObj::SetEnabled(enabled);
 }
 
 void DS_Sound::Update(float localTime) {
-  if (playing_) controller_->Update(localTime);
+  if (!playing_) return;
+  if (!open_ && controller_->timing.Current()->GetState() == kTimelineOn) OpenOnce();
+  if (open_) controller_->Update(localTime);
 }

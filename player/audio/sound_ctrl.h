@@ -25,6 +25,10 @@ class DS_Sound_Ctrl : public DS_ABObj_Constructor {
   DS_ABObj* CreateRenderObject() override;
 
   virtual void Open() = 0;
+  // Whether Open waits until the sound is first needed: its slide laid out (the run-time
+  // object enabled) or a frame with the timeline on. Otherwise the run-time object opens
+  // it when it is made.
+  virtual bool OpensWhenNeeded() const { return false; }
   virtual void Stop() = 0;
   // One frame: starts, restarts or stops the sound by the current timeline's state.
   virtual void Update(float time) = 0;
@@ -50,20 +54,26 @@ class DS_Sound_Ctrl : public DS_ABObj_Constructor {
   void TakeLength(int32_t hundredths);
 };
 
-// The run-time sound object: it forwards each frame to the clone it plays.
+// The run-time sound object: it opens the clone it plays, when made or when first needed,
+// and forwards each frame to it.
 class DS_Sound final : public DS_ABObj {
  public:
-  explicit DS_Sound(DS_Sound_Ctrl* controller) : DS_ABObj(controller), controller_(controller) {}
+  explicit DS_Sound(DS_Sound_Ctrl* controller);
 
-  // Disabling stops the sound; while disabled, frames are not forwarded.
+  // Enabling opens the clone if it waits for that; disabling stops the sound, and while
+  // disabled, frames are not forwarded.
   bool SetEnabled(bool enabled) override;
   void Update(float localTime) override;
   int GetKind() const override { return 1; }
 
   DS_Sound_Ctrl* Controller() const { return controller_; }
   bool IsPlaying() const { return playing_; }
+  bool IsOpen() const { return open_; }
 
  private:
+  void OpenOnce();
+
   DS_Sound_Ctrl* controller_;
   bool playing_ = true;
+  bool open_ = false;
 };

@@ -46,6 +46,20 @@ class MemoryFile {
 
 }  // namespace
 
+bool IsPlayableWaveFormat(const WAVEFORMATEX& format) {
+  const uint32_t channels = format.nChannels, bits = format.wBitsPerSample;
+  const uint32_t blockAlign = channels * bits / 8;
+  return format.nSamplesPerSec >= 100 && format.nSamplesPerSec <= 200000 &&
+         (channels == 1 || channels == 2) && (bits == 8 || bits == 16) && format.nBlockAlign == blockAlign &&
+         format.nAvgBytesPerSec == format.nSamplesPerSec * blockAlign;
+}
+
+int32_t WaveLengthHundredths(uint64_t dataBytes, uint32_t averageBytesPerSecond) {
+  if (averageBytesPerSecond == 0) return 0;
+  const double hundredths = std::floor(static_cast<double>(dataBytes) * 100 / averageBytesPerSecond + 0.5);
+  return hundredths < INT32_MAX ? static_cast<int32_t>(hundredths) : INT32_MAX;
+}
+
 bool ReadWaveData(const uint8_t* bytes, uint32_t size, WaveData& wave) {
   if (!bytes || size == 0 || size > static_cast<uint32_t>(INT32_MAX)) return false;
   MemoryFile file(bytes, size);
@@ -60,7 +74,7 @@ bool ReadWaveData(const uint8_t* bytes, uint32_t size, WaveData& wave) {
   // The bytes after the first 18 are not kept, so none may be claimed: DirectSound would
   // read them from beyond the structure.
   wave.format.cbSize = 0;
-  if (wave.format.nAvgBytesPerSec == 0 || wave.format.nBlockAlign == 0) return false;
+  if (!IsPlayableWaveFormat(wave.format)) return false;
 
   if (!file.FindWaveChunk(mmioFOURCC('d', 'a', 't', 'a'), chunk)) return false;
   if (static_cast<uint64_t>(chunk.dwDataOffset) + chunk.cksize > size) return false;
@@ -106,9 +120,7 @@ void DS_WAV_Constructor::CreateBuffer() {
   if (stored.empty()) return;
   WaveData wave;
   if (!ReadWaveData(stored.back().Bytes(), stored.back().Size(), wave)) return;
-  const double hundredths =
-      std::floor(static_cast<double>(wave.samples.size()) * 100 / wave.format.nAvgBytesPerSec + 0.5);
-  TakeLength(static_cast<int32_t>(hundredths));
+  TakeLength(WaveLengthHundredths(wave.samples.size(), wave.format.nAvgBytesPerSec));
 
   DSBUFFERDESC description{};
   description.dwSize = sizeof(description);

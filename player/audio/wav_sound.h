@@ -22,10 +22,18 @@ struct WaveData {
   std::vector<uint8_t> samples;
 };
 
+// A format the sound device is handed: 100 to 200,000 samples per second, one or two
+// channels of 8 or 16 bits, a block of channels x bits / 8 bytes and rate x block bytes per
+// second. Any other stored format leaves the sound silent.
+bool IsPlayableWaveFormat(const WAVEFORMATEX& format);
+
+// The length of `dataBytes` of sound in hundredths of a second, rounded, at most INT32_MAX.
+int32_t WaveLengthHundredths(uint64_t dataBytes, uint32_t averageBytesPerSecond);
+
 // Reads a RIFF "WAVE" file from memory through the multimedia I/O functions. False, with
-// `wave` unusable, when a chunk is missing, the format gives no rate (no average bytes per
-// second or no block alignment), or the data chunk claims more bytes than the file holds.
-// Only the format's first 18 bytes are read, so its trailing size is taken as 0.
+// `wave` unusable, when a chunk is missing, the format is not IsPlayableWaveFormat, or the
+// data chunk claims more bytes than the file holds. Only the format's first 18 bytes are
+// read, so its trailing size is taken as 0.
 bool ReadWaveData(const uint8_t* bytes, uint32_t size, WaveData& wave);
 
 // A sound object that plays a wave file, stored with the project, from a DirectSound

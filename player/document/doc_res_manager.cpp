@@ -2,16 +2,16 @@
 
 #include <windows.h>
 
-#include "core/archive/resource_buffer.h"
+#include "core/links/local_file.h"
 #include "core/links/module_cache.h"
 #include "core/links/module_resource.h"
 #include "core/registry/thread_slots.h"
-#include "core/text/file_names.h"
 #include "player/document/image_archive.h"
 #include "player/render/device.h"
 #include "player/render/effect_factory.h"
 #include "player/render/losable_obj.h"
 #include "player/resources/resource_cache.h"
+#include "player/resources/texture_loading.h"
 
 namespace {
 
@@ -28,21 +28,11 @@ StoredResource ModuleRecord(const DS_FileLink3& link) {
   return StoredResource(static_cast<uint32_t>(link.Value().id), link.Value().name);
 }
 
-// The whole file, or nothing when it cannot be read. Network and device paths are never
-// opened.
-bool ReadWholeFile(const qxi_string& path, std::vector<uint8_t>& bytes) {
-  if (path.empty() || IsNetworkOrDevicePath(path)) return false;
-  ResourceBuffer buffer;
-  buffer.OpenFile(path);
-  if (!buffer.IsFileOpen()) return false;
-  bytes.resize(static_cast<size_t>(buffer.Remaining()));
-  return bytes.empty() || buffer.Read(bytes.data(), bytes.size());
-}
-
-// The frames of one resource's bytes: an image archive's, or one frame holding them.
-void FramesFromBytes(const void* data, uint32_t size, const qxi_string& name,
-                     std::vector<ImageFrame>& frames) {
-  if (!ReadImageArchive(data, size, frames)) frames.assign(1, MakeImageFrame(data, size, 0.0f, name));
+// The frames of one resource's bytes: an image archive's, or one frame that takes the
+// bytes over.
+void FramesFromBytes(std::vector<uint8_t> bytes, const qxi_string& name, std::vector<ImageFrame>& frames) {
+  if (!ReadImageArchive(bytes.data(), static_cast<uint32_t>(bytes.size()), frames))
+    frames.assign(1, MakeImageFrame(std::move(bytes), 0.0f, name));
 }
 
 }  // namespace
@@ -87,14 +77,16 @@ bool DS_DocResManager::GetLinkBytes(const DS_FileLink3& link, std::vector<ImageF
   if (extension == L".dll") {
     ModuleResourceBytes resource;
     const HMODULE module = LoadResourceModule(link.GetPath());
-    if (module && FindModuleResource(module, static_cast<uint32_t>(link.Value().id), L"DDS", resource))
-      FramesFromBytes(resource.data, resource.size, link.GetFileName(), frames);
+    if (module && FindModuleResource(module, static_cast<uint32_t>(link.Value().id), L"DDS", resource)) {
+      const auto* data = static_cast<const uint8_t*>(resource.data);
+      FramesFromBytes(std::vector<uint8_t>(data, data + resource.size), link.GetFileName(), frames);
+    }
     return true;
   }
   if (extension == L".gif") return true;
   std::vector<uint8_t> bytes;
-  if (ReadWholeFile(link.GetPath(), bytes))
-    FramesFromBytes(bytes.data(), static_cast<uint32_t>(bytes.size()), link.GetFileName(), frames);
+  if (ReadLocalFile(link.GetPath(), kMaxLinkedFileBytes, bytes))
+    FramesFromBytes(std::move(bytes), link.GetFileName(), frames);
   return true;
 }
 
@@ -112,9 +104,8 @@ TextureSet DS_DocResManager::GetTextureSet(const DS_FileLink3& link, DWORD filte
   for (const ImageFrame& frame : frames) {
     ComRef<IDirect3DTexture9> texture;
     D3DXIMAGE_INFO frameInfo{};
-    const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(
-        CurrentDevice(), frame.Data(), frame.byteCount, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, format,
-        D3DPOOL_MANAGED, filter, D3DX_FILTER_NONE, 0, &frameInfo, nullptr, texture.Receive());
+    const HRESULT hr = CreateImageTexture(frame.Data(), frame.byteCount, 1, format, filter, D3DX_FILTER_NONE,
+                                          texture, &frameInfo);
     // Without a first texture the image has none: callers draw without it.
     if (set.textures.empty() && FAILED(hr)) break;
     if (SUCCEEDED(hr)) info = frameInfo;
@@ -217,9 +208,8 @@ ComRef<IDirect3DTexture9> DS_DocResManager::GetStoredTexture(const GUID& guid) {
   if (frames == imageFrames_.end() || frames->second.size() != 1) return nullptr;
   const ImageFrame& frame = frames->second.front();
   ComRef<IDirect3DTexture9> texture;
-  if (FAILED(D3DXCreateTextureFromFileInMemoryEx(
-          CurrentDevice(), frame.Data(), frame.byteCount, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN,
-          D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, nullptr, nullptr, texture.Receive())))
+  if (FAILED(CreateImageTexture(frame.Data(), frame.byteCount, 1, D3DFMT_UNKNOWN, D3DX_FILTER_NONE,
+                                D3DX_FILTER_NONE, texture, nullptr)))
     return nullptr;
   return storedTextures_[guid] = texture;
 }

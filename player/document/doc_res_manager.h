@@ -54,8 +54,10 @@ class DS_DocResManager : public DS_IOF_Item {
   void RegisterLosable(const ResourceKey& key, QXI_LosableObj* object);
 
   // The frames of what the link names: a module's "DDS" resource (".dll"), or the file at
-  // its path; ".gif" links read nothing. Archives (":QXI:") give their frames; other bytes
-  // one frame named by the link's file name. Missing resources leave `frames` as they were.
+  // its path, read only when it is a regular file of at most 64 MB at a safe path (anything
+  // else counts as missing); ".gif" links read nothing. Archives (":QXI:") give their
+  // frames; other bytes one frame, named by the link's file name, that takes them over.
+  // Missing resources leave `frames` as they were.
   bool GetLinkBytes(const DS_FileLink3& link, std::vector<ImageFrame>& frames);
 
   // The link's image as textures, one per frame, made on the first request with `filter`

@@ -13,9 +13,13 @@ constexpr uint32_t kMarkSize = 5;
 }  // namespace
 
 ImageFrame MakeImageFrame(const void* data, uint32_t size, float delay, qxi_string name) {
-  ImageFrame frame;
   const auto* bytes = static_cast<const uint8_t*>(data);
-  frame.bytes = std::make_shared<const std::vector<uint8_t>>(bytes, bytes + (bytes ? size : 0));
+  return MakeImageFrame(std::vector<uint8_t>(bytes, bytes + (bytes ? size : 0)), delay, std::move(name));
+}
+
+ImageFrame MakeImageFrame(std::vector<uint8_t>&& bytes, float delay, qxi_string name) {
+  ImageFrame frame;
+  frame.bytes = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
   frame.byteCount = static_cast<uint32_t>(frame.bytes->size());
   frame.delay = delay;
   frame.name = std::move(name);

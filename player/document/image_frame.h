@@ -19,3 +19,5 @@ struct ImageFrame {
 // A frame holding a copy of `size` bytes.
 ImageFrame MakeImageFrame(const void* data, uint32_t size, float delay = 0.0f,
                           qxi_string name = qxi_string());
+// A frame that takes `bytes` over, without copying them.
+ImageFrame MakeImageFrame(std::vector<uint8_t>&& bytes, float delay, qxi_string name);

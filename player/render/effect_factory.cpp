@@ -3,10 +3,12 @@
 #include <utility>
 
 #include "player/render/device.h"
+#include "player/resources/effect_check.h"
 
 namespace {
 
 HRESULT CreateCompiledEffect(IDirect3DDevice9* device, const void* bytes, UINT size, ID3DXEffect** effect) {
+  if (!IsReadableEffect(bytes, size)) return D3DXERR_INVALIDDATA;
   return D3DXCreateEffect(device, bytes, size, nullptr, nullptr, 0, nullptr, effect, nullptr);
 }
 

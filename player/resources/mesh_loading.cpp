@@ -98,7 +98,7 @@ HRESULT LoadMeshFromMemory(const void* bytes, uint32_t size, MeshEntry& mesh) {
 }
 
 HRESULT LoadMeshFromFile(const wchar_t* path, MeshEntry& mesh) {
-  if (IsNetworkOrDevicePath(path)) return E_ACCESSDENIED;
+  if (!IsSafeProjectPath(path)) return E_ACCESSDENIED;
   ComRef<ID3DXMesh> loaded;
   ComRef<ID3DXBuffer> adjacency;
   const HRESULT hr = D3DXLoadMeshFromXW(path, D3DXMESH_SYSTEMMEM, CurrentDevice(), adjacency.Receive(),

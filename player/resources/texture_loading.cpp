@@ -1,10 +1,13 @@
 #include "player/resources/texture_loading.h"
 
 #include <utility>
+#include <vector>
 
+#include "core/links/local_file.h"
 #include "core/links/module_resource.h"
 #include "core/text/file_names.h"
 #include "player/render/device.h"
+#include "player/resources/image_check.h"
 
 namespace {
 
@@ -20,11 +23,7 @@ HRESULT TakeMade(HRESULT created, ComRef<IDirect3DTexture9>& made, ComRef<IDirec
 
 HRESULT CreateFromMemory(const void* bytes, uint32_t size, UINT levels, DWORD filter, DWORD mipFilter,
                          ComRef<IDirect3DTexture9>& texture, D3DXIMAGE_INFO* info) {
-  ComRef<IDirect3DTexture9> made;
-  const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(
-      CurrentDevice(), bytes, size, D3DX_DEFAULT, D3DX_DEFAULT, levels, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
-      filter, mipFilter, 0, info, nullptr, made.Receive());
-  return TakeMade(hr, made, texture);
+  return CreateImageTexture(bytes, size, levels, D3DFMT_UNKNOWN, filter, mipFilter, texture, info);
 }
 
 HRESULT LoadResourceTexture(HMODULE module, uint32_t number, UINT levels, DWORD filter, DWORD mipFilter,
@@ -35,6 +34,16 @@ HRESULT LoadResourceTexture(HMODULE module, uint32_t number, UINT levels, DWORD 
 }
 
 }  // namespace
+
+HRESULT CreateImageTexture(const void* bytes, uint32_t size, UINT levels, D3DFORMAT format, DWORD filter,
+                           DWORD mipFilter, ComRef<IDirect3DTexture9>& texture, D3DXIMAGE_INFO* info) {
+  if (!IsReadableImage(bytes, size)) return D3DXERR_INVALIDDATA;
+  ComRef<IDirect3DTexture9> made;
+  const HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(CurrentDevice(), bytes, size, D3DX_DEFAULT,
+                                                         D3DX_DEFAULT, levels, 0, format, D3DPOOL_MANAGED,
+                                                         filter, mipFilter, 0, info, nullptr, made.Receive());
+  return TakeMade(hr, made, texture);
+}
 
 HRESULT LoadOwnResourceTexture(uint32_t number, ComRef<IDirect3DTexture9>& texture, bool fullMipChain) {
   return LoadResourceTexture(nullptr, number, fullMipChain ? D3DX_DEFAULT : 1, D3DX_FILTER_NONE,
@@ -54,10 +63,10 @@ HRESULT LoadMemoryTexture(const void* bytes, uint32_t size, ComRef<IDirect3DText
 }
 
 HRESULT LoadFileTexture(const wchar_t* path, ComRef<IDirect3DTexture9>& texture, D3DXIMAGE_INFO* info) {
-  if (IsNetworkOrDevicePath(path)) return E_ACCESSDENIED;
-  ComRef<IDirect3DTexture9> made;
-  const HRESULT hr = D3DXCreateTextureFromFileExW(CurrentDevice(), path, D3DX_DEFAULT, D3DX_DEFAULT, 1, 0,
-                                                  D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_FILTER_TRIANGLE,
-                                                  D3DX_FILTER_NONE, 0, info, nullptr, made.Receive());
-  return TakeMade(hr, made, texture);
+  if (!IsSafeProjectPath(path)) return E_ACCESSDENIED;
+  // Read here, so that the file's header is checked as stored bytes are.
+  std::vector<uint8_t> bytes;
+  if (!ReadLocalFile(path, kMaxLinkedFileBytes, bytes)) return D3DXERR_INVALIDDATA;
+  return CreateFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()), 1, D3DX_FILTER_TRIANGLE,
+                          D3DX_FILTER_NONE, texture, info);
 }

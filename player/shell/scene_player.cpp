@@ -103,7 +103,10 @@ void ScenePlayer::SetDocument(std::unique_ptr<DS_SlideShow_Light> document) {
 }
 
 void ScenePlayer::PrepareDocument() {
-  if (!document_) return;
+  if (!document_) {
+    playlist_.Bind({});  // the tracks, and their temporary copies, go with their document
+    return;
+  }
   for (const auto& slide : document_->slides)
     if (slide) slide->BuildRenderObjects();
   playlist_.Bind(document_->soundTracks);

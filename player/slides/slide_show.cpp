@@ -1,6 +1,7 @@
 #include "player/slides/slide_show.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/params/param_archive.h"
 #include "player/render/device.h"
@@ -68,8 +69,9 @@ void DS_SlideShow_Light::Advance(float time) {
     MakeCurrent(0);
     slide = currentSlide.Get();
     if (!slide) return;  // no slides, or a null first slide: the show stays black
-    // The first slide begins fully shown.
+    // The first slide begins fully shown; a fade-in that is no finite time begins it now.
     slideStartTime = time - slide->fadeIn.Value();
+    if (!std::isfinite(slideStartTime)) slideStartTime = time;
     LayOutCurrentSlide();
     fadeQuad = std::make_unique<ScreenQuad>();
     QuadCorners corners;

@@ -80,8 +80,16 @@ TEST(FileLinkNamesTest, SafeFileNameKeepsOnlyAPlainNameInsideTheFolder) {
       {L"lpt1.mp3", L""},
       {L"Lpt9", L""},
       {L"con. ", L""},
+      {L"COM0.wav", L""},
+      {L"LPT0", L""},
+      {L"com\u00B2.mp3", L""},
+      {L"CONOUT$.wav", L""},
+      {L"clock$", L""},
+      // A network or device path writes its plain name only.
+      {L"\\\\server\\share\\song.mp3", L"song.mp3"},
+      {L"\\\\?\\C:\\music\\song.mp3", L"song.mp3"},
+      {L"\\\\.\\COM1", L""},
       // Names that only look like one.
-      {L"COM0.wav", L"COM0.wav"},
       {L"COM10.wav", L"COM10.wav"},
       {L"LPT", L"LPT"},
       {L"console.mp3", L"console.mp3"},
@@ -130,6 +138,9 @@ TEST(FileLinkTest, APathLinkCarriesTheFilesModificationTime) {
 
   const std::wstring missing = file.path() + L".missing";
   EXPECT_EQ(DS_FileLink3(missing).Value(), (FileLinkKey{missing, 0}));
+  // The same file through a namespace path is not looked at.
+  const std::wstring refused = L"\\\\?\\" + file.path();
+  EXPECT_EQ(DS_FileLink3(refused).Value(), (FileLinkKey{refused, 0}));
 }
 
 TEST(FileLinkTest, AModuleLinkSignExtendsItsResourceNumber) {

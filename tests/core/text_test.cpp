@@ -79,20 +79,61 @@ TEST(FileNamePartTest, TakesTheTextAfterTheLastSeparator) {
     EXPECT_EQ(FileNamePart(path), name) << testing::PrintToString(std::wstring(path));
 }
 
-TEST(FileNamePartTest, NetworkAndDevicePathsAreTold) {
+TEST(SafeProjectPathTest, OnlyRelativeNamesAndDriveLetterPathsPass) {
   const std::pair<const wchar_t*, bool> cases[] = {
-      {L"\\\\server\\share\\assetpak.dll", true},
-      {L"\\\\?\\UNC\\server\\share\\a.dll", true},
-      {L"\\\\.\\pipe\\x", true},
-      {L"//server/share/a.dds", true},
-      {L"\\/server/a.dds", true},
-      {L"C:\\images\\a.dds", false},
-      {L"\\images\\a.dds", false},
-      {L"assetpak.dll", false},
+      {L"assetpak.dll", true},
+      {L"images\\a.dds", true},
+      {L"..\\images/a.dds", true},
+      {L"C:\\images\\a.dds", true},
+      {L"z:/images/a.dds", true},
+      {L"C:\\com10.wav", true},
+      {L"C:\\console\\nullify.wav", true},
+      {L"C:\\music\\COM.wav", true},
+      {L"C:\\music\\LPT", true},
+      {L"my con.mp3", true},
+      // Network shares, with either slash, and the namespaces that reach them or devices.
+      {L"\\\\server\\share\\assetpak.dll", false},
+      {L"//server/share/a.dds", false},
+      {L"\\/server/a.dds", false},
+      {L"/\\server\\a.dds", false},
+      {L"\\\\?\\UNC\\server\\share\\a.dll", false},
+      {L"\\\\?\\C:\\images\\a.dds", false},
+      {L"\\\\.\\pipe\\x", false},
+      {L"\\\\.\\C:\\images\\a.dds", false},
+      {L"\\??\\UNC\\host\\share\\x", false},
+      {L"\\??\\C:\\images\\a.dds", false},
+      {L"/??/C:/images/a.dds", false},
+      {L"\\??\\GLOBALROOT\\Device\\Null", false},
+      {L"images\\GlobalRoot\\Device\\Null", false},
+      {L"\\images\\a.dds", false},  // the root of whatever drive is current
+      // Colons other than the drive's: alternate data streams and drive-relative paths.
+      {L"C:\\images\\a.dds:hidden", false},
+      {L"a.dds::$DATA", false},
+      {L"C:a.dds", false},
+      {L"C:", false},
+      {L"1:\\a.dds", false},
+      // Device names in any component, any case, with any extension or trailing spaces.
+      {L"NUL", false},
+      {L"C:\\music\\nul.mp3", false},
+      {L"C:\\music\\NUL\\song.mp3", false},
+      {L"con", false},
+      {L"Prn.txt", false},
+      {L"aux.tar.gz", false},
+      {L"CONIN$", false},
+      {L"conout$.wav", false},
+      {L"CLOCK$", false},
+      {L"COM0", false},
+      {L"com9.mp3", false},
+      {L"LPT0.wav", false},
+      {L"lpt5", false},
+      {L"COM\u00B9.mp3", false},
+      {L"lpt\u00B2", false},
+      {L"COM\u00B3\\x.wav", false},
+      {L"NUL .mp3", false},
       {L"", false},
   };
-  for (const auto& [path, remote] : cases)
-    EXPECT_EQ(IsNetworkOrDevicePath(path), remote) << testing::PrintToString(std::wstring(path));
+  for (const auto& [path, safe] : cases)
+    EXPECT_EQ(IsSafeProjectPath(path), safe) << testing::PrintToString(std::wstring(path));
 }
 
 }  // namespace

@@ -143,6 +143,27 @@ TEST(ExtractAudioTest, StoredNamesCannotLeaveTheTemporaryFolder) {
   }
 }
 
+// More than a thousand tracks of one name each get a file of their own. The next number of
+// a name is remembered: a later copy does not search from the first number again.
+TEST(ExtractAudioTest, TracksPastAThousandOfOneNameStillGetTheirFiles) {
+  constexpr int kTracks = 1005;
+  const std::wstring stem = UniqueStem(L"many");
+  std::vector<std::unique_ptr<DS_AudioFile>> tracks;
+  for (int i = 0; i < kTracks; ++i) {
+    tracks.push_back(Track(L"C:\\music\\" + stem + L".mp3", {static_cast<uint8_t>(i)}));
+    ExtractAudioToTempFile(*tracks.back());
+  }
+  EXPECT_EQ(tracks[0]->Path(), TempFolder() + stem + L".mp3");
+  EXPECT_EQ(tracks[999]->Path(), TempFolder() + stem + L" (1000).mp3");
+  EXPECT_EQ(tracks[kTracks - 1]->Path(), TempFolder() + stem + L" (1005).mp3");
+  EXPECT_EQ(FileBytes(tracks[kTracks - 1]->Path()), std::vector<uint8_t>{static_cast<uint8_t>(kTracks - 1)});
+  // A copy that went leaves its number free, yet the next copy takes the next number.
+  tracks[3].reset();
+  auto later = Track(L"D:\\other\\" + stem + L".mp3", {7});
+  ExtractAudioToTempFile(*later);
+  EXPECT_EQ(later->Path(), TempFolder() + stem + L" (1006).mp3");
+}
+
 // ---- the playlist ---------------------------------------------------------------------------
 
 // A graph that plays nothing and records what it is asked.

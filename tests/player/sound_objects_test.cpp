@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "player/document/doc_res_manager.h"
 #include "project_fixture.h"
 #include "support/gfx/test_window.h"
+#include "support/scratch_folder.h"
 #include "support/test_archive.h"
 #include "support/writing_stream.h"
 
@@ -312,6 +314,29 @@ TEST_F(WavObjectTest, OpeningMakesTheBufferAndTakesTheLength) {
   }
 }
 
+// A wave of 30 MB of 8-bit samples at one sample a second: 3,000,000,000 hundredths.
+std::vector<uint8_t> ThirtyMegabytesAtOneBytePerSecond() {
+  constexpr uint32_t kSamples = 30000000;
+  WaveFields slow;
+  slow.rate = slow.averageBytes = slow.blockAlign = 1;
+  slow.bits = 8;
+  slow.sampleBytes = 0;
+  slow.claimedData = kSamples;
+  std::vector<uint8_t> bytes = slow.Bytes();
+  bytes.resize(bytes.size() + kSamples, 0x80);
+  const uint32_t riffSize = static_cast<uint32_t>(bytes.size() - 8);
+  std::memcpy(&bytes[4], &riffSize, 4);
+  return bytes;
+}
+
+TEST(WavLengthTest, HundredthsRoundAndStopAtTheLargestInt) {
+  EXPECT_EQ(WaveLengthHundredths(22050, 44100), 50);
+  EXPECT_EQ(WaveLengthHundredths(662, 44100), 2);  // 1.5 rounds up
+  EXPECT_EQ(WaveLengthHundredths(30000000, 1), INT32_MAX);
+  EXPECT_EQ(WaveLengthHundredths(UINT32_MAX, 100), INT32_MAX);
+  EXPECT_EQ(WaveLengthHundredths(1000, 0), 0);
+}
+
 TEST_F(WavObjectTest, AMalformedFileGivesNoBuffer) {
   struct Case {
     const char* name;
@@ -336,6 +361,34 @@ TEST_F(WavObjectTest, AMalformedFileGivesNoBuffer) {
       {"cut in the format", with([](WaveFields& w) { w.cutTo = 30; })},
       {"cut in the data", with([](WaveFields& w) { w.cutTo = 1000; })},
       {"short format chunk", with([](WaveFields& w) { w.formatSize = 4; })},
+      // Formats the device is not handed.
+      {"rate below 100", with([](WaveFields& w) {
+         w.rate = 99;
+         w.averageBytes = 198;
+       })},
+      {"rate above 200,000", with([](WaveFields& w) {
+         w.rate = 200001;
+         w.averageBytes = 400002;
+       })},
+      {"no channel", with([](WaveFields& w) {
+         w.channels = 0;
+         w.blockAlign = 0;
+         w.averageBytes = 0;
+       })},
+      {"three channels", with([](WaveFields& w) {
+         w.channels = 3;
+         w.blockAlign = 6;
+         w.averageBytes = 132300;
+       })},
+      {"24 bits", with([](WaveFields& w) {
+         w.bits = 24;
+         w.blockAlign = 3;
+         w.averageBytes = 66150;
+       })},
+      {"12 bits", with([](WaveFields& w) { w.bits = 12; })},
+      {"block larger than a sample", with([](WaveFields& w) { w.blockAlign = 4; })},
+      {"average bytes not rate x block", with([](WaveFields& w) { w.averageBytes = 44101; })},
+      {"30 MB at 1 byte per second", ThirtyMegabytesAtOneBytePerSecond()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -343,6 +396,7 @@ TEST_F(WavObjectTest, AMalformedFileGivesNoBuffer) {
     std::unique_ptr<DS_Sound> sound = Run(*object);
     DS_WAV_Constructor& played = Played(*sound);
     EXPECT_FALSE(played.buffer);
+    EXPECT_EQ(played.lengthHundredths, 0);
     // Silent, and safe to drive.
     HoldTimeline(played, kTimingContinuous, kTimelineOn);
     sound->Update(1);
@@ -481,6 +535,10 @@ TEST(Mp3ObjectTest, EachObjectPlaysAFileOfItsOwnThatGoesWithIt) {
   std::unique_ptr<DS_ABObj> second(persistent->CreateRenderObject());
   const DS_MP3_Constructor& a = PlayedMp3(static_cast<DS_Sound&>(*first));
   const DS_MP3_Constructor& b = PlayedMp3(static_cast<DS_Sound&>(*second));
+  // Opened when their slide is laid out, not before.
+  EXPECT_EQ(a.Graph(), nullptr);
+  first->SetEnabled(true);
+  second->SetEnabled(true);
   const std::wstring aPath = a.PlayedPath(), bPath = b.PlayedPath();
   EXPECT_EQ(aPath.rfind(TempFolder(), 0), 0u);
   EXPECT_NE(aPath, bPath);
@@ -508,9 +566,9 @@ TEST(Mp3ObjectTest, RestartsAfterEachEndWhileOnAndStopsWhenOff) {
   HeldTimeline* timeline = HoldTimeline(*persistent, kTimingContinuous, kTimelineOn);
   std::unique_ptr<DS_ABObj> run(persistent->CreateRenderObject());
   DS_MP3_Constructor& played = PlayedMp3(static_cast<DS_Sound&>(*run));
+  run->Update(0);  // the first frame with the timeline on opens it
   ASSERT_NE(played.Graph(), nullptr);
-
-  run->Update(0);
+  EXPECT_EQ(played.Graph()->RenderAttempts(), 2);
   EXPECT_EQ(GraphState(played), State_Running);
   long volume = 1, balance = 1;
   played.Graph()->audio->get_Volume(&volume);
@@ -549,16 +607,74 @@ TEST(Mp3ObjectTest, RestartsAfterEachEndWhileOnAndStopsWhenOff) {
   EXPECT_EQ(GraphState(played), State_Stopped);
 }
 
-TEST(Mp3ObjectTest, AnUnplayableSourceIsSilent) {
-  for (const wchar_t* path : {L"", L"C:\\no such folder\\none.mp3", L"\\\\server\\share\\x.mp3"}) {
+// A source that cannot be rendered is tried once, when the object opens, and stays silent:
+// frames do not try it again.
+TEST(Mp3ObjectTest, AnUnplayableSourceIsTriedOnceAndStaysSilent) {
+  ScratchFolder folder(L"mp3");
+  const std::vector<uint8_t> junk(4096, 0x5A);
+  const std::wstring junkFile = folder.path() + L"junk.mp3";
+  std::ofstream(junkFile.c_str(), std::ios::binary)
+      .write(reinterpret_cast<const char*>(junk.data()), static_cast<std::streamsize>(junk.size()));
+  struct Case {
+    const char* name;
+    std::wstring path;
+    std::vector<uint8_t> bytes;
+    int attempts;
+  };
+  const Case cases[] = {
+      {"embedded bytes that do not decode",
+       L"C:\\music\\junk-" + std::to_wstring(GetCurrentProcessId()) + L".mp3", junk, 1},
+      {"a file in place that does not decode", junkFile, {}, 1},
+      {"a missing file", L"C:\\no such folder\\none.mp3", {}, 1},
+      {"no path", L"", {}, 0},
+      {"a network path", L"\\\\server\\share\\x.mp3", {}, 0},
+      {"a device", L"C:\\music\\COM1", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     DS_MP3_Constructor object;
-    object.source.SetName(path);
+    object.source.SetName(c.path);
+    object.source.SetBytes(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
     HoldTimeline(object, kTimingContinuous, kTimelineOn);
     std::unique_ptr<DS_ABObj> run(object.CreateRenderObject());
-    run->Update(0);
-    run->Update(0);
-    EXPECT_EQ(PlayedMp3(static_cast<DS_Sound&>(*run)).lengthHundredths, 0);
+    for (int frame = 0; frame < 10; ++frame) run->Update(0);
+    const DS_MP3_Constructor& played = PlayedMp3(static_cast<DS_Sound&>(*run));
+    ASSERT_NE(played.Graph(), nullptr);
+    EXPECT_EQ(played.Graph()->RenderAttempts(), c.attempts);
+    EXPECT_EQ(played.lengthHundredths, 0);
   }
+}
+
+// Embedded bytes always play from the object's own copy, even where a file of the stored
+// name exists; without bytes the stored file plays where it is.
+TEST(Mp3ObjectTest, EmbeddedBytesPlayFromTheObjectsOwnCopy) {
+  ScratchFolder folder(L"mp3");
+  const std::wstring stored = folder.path() + L"tone-" + std::to_wstring(GetCurrentProcessId()) + L".wav";
+  const std::vector<uint8_t> tone = WavTone(0.5f, 440);
+  std::ofstream(stored.c_str(), std::ios::binary)
+      .write(reinterpret_cast<const char*>(tone.data()), static_cast<std::streamsize>(tone.size()));
+
+  DS_MP3_Constructor embedded;
+  embedded.source.SetName(stored);
+  embedded.source.SetBytes(tone.data(), static_cast<uint32_t>(tone.size()));
+  std::unique_ptr<DS_ABObj> copy(embedded.CreateRenderObject());
+  copy->SetEnabled(true);
+  const std::wstring copied = PlayedMp3(static_cast<DS_Sound&>(*copy)).PlayedPath();
+  EXPECT_NE(copied, stored);
+  EXPECT_EQ(copied.rfind(TempFolder(), 0), 0u);
+  EXPECT_TRUE(PathFileExistsW(copied.c_str()));
+
+  DS_MP3_Constructor inPlace;
+  inPlace.source.SetName(stored);
+  std::unique_ptr<DS_ABObj> original(inPlace.CreateRenderObject());
+  original->SetEnabled(true);
+  EXPECT_EQ(PlayedMp3(static_cast<DS_Sound&>(*original)).PlayedPath(), stored);
+  EXPECT_EQ(PlayedMp3(static_cast<DS_Sound&>(*original)).lengthHundredths, 0);  // under a second
+
+  copy.reset();
+  original.reset();
+  EXPECT_FALSE(PathFileExistsW(copied.c_str()));
+  EXPECT_TRUE(PathFileExistsW(stored.c_str()));  // not the object's to delete
 }
 
 }  // namespace

@@ -1,0 +1,13 @@
+#pragma once
+#include <cstddef>
+
+// A compiled effect is walked here, field by field, before the platform parses it, because
+// the platform trusts every count and offset of the binary. The walk follows the platform's
+// own reading order: the signature 0xFEFF0901, the offset of the structure, the parameters
+// with their types, values and annotations, the techniques with their passes and states,
+// the strings and the resources. It refuses the effect when any count, offset or size
+// leads outside the blob, a name or string has no terminating zero, an object id exceeds
+// the object count, a resource names a state or sampler that is not there, or a shader's
+// token stream does not start with a version token and end inside the blob (its constant
+// table too). A refused effect counts as missing.
+bool IsReadableEffect(const void* bytes, size_t size);
