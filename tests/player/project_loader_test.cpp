@@ -17,6 +17,7 @@
 #include "player/render/view_camera.h"
 #include "player/shell/scene_player.h"
 #include "project_fixture.h"
+#include "recording_graph.h"
 #include "slide_probe.h"
 #include "support/allocation_counter.h"
 #include "support/gfx/test_window.h"
@@ -175,14 +176,6 @@ TEST_F(ProjectLoaderTest, TruncatedProjectLoadsWithDefaults) {
 
 // ---- robustness ---------------------------------------------------------------------------
 
-// A graph that plays nothing and records what it was asked to play.
-class RecordingGraph : public MusicGraph {
- public:
-  void Play(const qxi_string& path) override { played.push_back(path); }
-  bool PutVolume(long) override { return true; }
-  std::vector<qxi_string> played;
-};
-
 bool Finite(float value) { return std::isfinite(value); }
 
 // The player on a hidden window, its music recorded and its temporary folder one of its own,
@@ -281,11 +274,13 @@ bool LoadsOrRefuses(const std::wstring& path, const std::vector<uint8_t>& bytes,
   return !show || !player || player->Play(std::move(show), what);
 }
 
-// Each mutation is loaded, and what loads is played: prepared, ten frames, let go.
+// Each mutation is loaded; what loads of every fifth is also played (prepared, ten frames,
+// let go), which costs far more than the reading.
 int MutationCount() {
   const char* text = std::getenv("SP_LOADER_MUTATIONS");
-  return text ? std::atoi(text) : 2000;
+  return text ? std::atoi(text) : 10000;
 }
+constexpr int kPlayEvery = 5;
 
 TEST_F(ProjectLoaderTest, EveryPrefixAndSeededMutationsLoadOrAreRefused) {
   const std::vector<uint8_t> project = TwoSlideProject();
@@ -321,7 +316,8 @@ TEST_F(ProjectLoaderTest, EveryPrefixAndSeededMutationsLoadOrAreRefused) {
           for (size_t k = at; k < at + 4 && k < mutated.size(); ++k) mutated[k] = 0x7F;
       }
     }
-    if (!LoadsOrRefuses(path, mutated, maxBytes, "mutation " + std::to_string(i), &player)) return;
+    DamagedShowPlayer* playing = i % kPlayEvery == 0 ? &player : nullptr;
+    if (!LoadsOrRefuses(path, mutated, maxBytes, "mutation " + std::to_string(i), playing)) return;
   }
 }
 
