@@ -7,6 +7,8 @@
 #include "objects/sprites/particle_geom_array.h"
 #include "objects/sprites/sprite_vertices.h"
 #include "sprite_fixtures.h"
+#include "steady_flow.h"
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -64,6 +66,15 @@ TEST_F(SpriteMeshTest, EachFrameStepsTheClocksBeforeMovingEverySprite) {
   mesh.StepSprites(0.1f);
   EXPECT_EQ(seen, (std::vector<float>(3, 0.1f)));
   for (const SpriteParticle& s : mesh.Sprites()) EXPECT_EQ(s.position.x, 101.0f);
+}
+
+TEST(SteadyFlowTest, FramesAllocateNothingAfterTheFirst) {
+  SteadyFlow flow(2000);
+  flow.Frame();
+  AllocationCounter counter;
+  for (int i = 0; i < 300; ++i) flow.Frame();  // five seconds: sprites wrap, pause and fade
+  EXPECT_EQ(counter.Count(), 0);
+  EXPECT_EQ(flow.mesh.Sprites().size(), 2000u);
 }
 
 TEST_F(SpriteMeshTest, WithoutBuffersNothingIsWritten) {
