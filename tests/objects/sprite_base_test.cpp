@@ -16,6 +16,13 @@ std::vector<int> Pixels(const DS_ViewObjCtrl& view) {
           view.viewRect.bottom.Value()};
 }
 
+void SetViewPixels(DS_ViewObjCtrl& view, int left, int right, int top, int bottom) {
+  view.viewRect.left.Set(left);
+  view.viewRect.right.Set(right);
+  view.viewRect.top.Set(top);
+  view.viewRect.bottom.Set(bottom);
+}
+
 // ---- the view rectangle ------------------------------------------------------------------
 
 TEST_F(ViewRectTest, TheDefaultFractionsCoverTheSceneWhateverItsSize) {
@@ -31,10 +38,7 @@ TEST_F(ViewRectTest, TheDefaultFractionsCoverTheSceneWhateverItsSize) {
 
 TEST_F(ViewRectTest, PixelEditsSetTheFractions) {
   TestSprites sprites;
-  sprites.viewRect.left.Set(50);
-  sprites.viewRect.right.Set(150);
-  sprites.viewRect.top.Set(10);
-  sprites.viewRect.bottom.Set(90);
+  SetViewPixels(sprites, 50, 150, 10, 90);
   EXPECT_EQ(sprites.viewLeft, 0.25f);
   EXPECT_EQ(sprites.viewRight, 0.75f);
   EXPECT_EQ(sprites.viewTop, 0.1f);
@@ -78,10 +82,7 @@ TEST_F(ViewRectTest, ACopyTakesItsFractionsFromItsTruncatedPixelsAndStartsItsFra
 
 TEST_F(ViewRectTest, RandomPointsLieInTheViewOrItsInset) {
   TestSprites sprites;
-  sprites.viewRect.left.Set(40);
-  sprites.viewRect.right.Set(120);
-  sprites.viewRect.top.Set(20);
-  sprites.viewRect.bottom.Set(60);
+  SetViewPixels(sprites, 40, 120, 20, 60);
   std::srand(9);
   const float rx = std::rand() / 32767.0f, ry = std::rand() / 32767.0f;
   std::srand(9);

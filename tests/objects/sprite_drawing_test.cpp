@@ -8,14 +8,11 @@
 #include "objects/sprite_family/flow.h"
 #include "objects/sprites/sprite_array_obj.h"
 #include "player/all_classes.h"
-#include "player/render/scene_context.h"
-#include "player/render/view_camera.h"
-#include "player/slides/light.h"
+#include "player/light_fixture.h"
 #include "player/slides/slide_container.h"
 #include "sprite_fixtures.h"
 #include "support/allocation_counter.h"
 #include "support/gfx/dds_image.h"
-#include "support/gfx/device_fixture.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -24,37 +21,23 @@ using sprite_fixtures::TestSprites;
 
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
 
-// A slide's light on the fixture's 64 x 32 back buffer over a grey picture of the same size,
-// so that scene pixels are back-buffer pixels, with a document for the sprites' pictures.
-// Textures are sampled at the nearest texel, so that every pixel is one texel's colour.
-class SpriteDrawTest : public DeviceFixture {
+// The light test's slide over a grey picture of the back buffer's size, so that scene
+// pixels are back-buffer pixels. Textures are sampled at the nearest texel, so that every
+// pixel is one texel's colour.
+class SpriteDrawTest : public LightTest {
  protected:
   static constexpr uint32_t kBackground = 0xFF404040;
 
   void SetUp() override {
-    DeviceFixture::SetUp();
+    LightTest::SetUp();
     RegisterAllClasses();
-    document = std::make_unique<DS_DocResManager>();
-    DS_DocResManager::MakeCurrent(document.get());
-    context.SetCamera(&viewCamera);
-    SceneContext::MakeCurrent(&context);
-    light = std::make_unique<DS_2D_Light>();
-    light->imageLink = Picture(L"background.dds", 64, 32, std::vector<uint32_t>(64 * 32, kBackground));
-    light->SetRenderStates();
-    light->RestoreDeviceObjects();
-    QuadCorners full;
-    full.SetFullScreen();
-    light->SetViewRect(full);
-    light->Activate(1);
+    ShowPicture(StorePicture(64, 32, kBackground));
     device()->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
     device()->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
   }
   void TearDown() override {
     objects.clear();
-    light.reset();
-    SceneContext::MakeCurrent(nullptr);
-    document.reset();
-    DeviceFixture::TearDown();
+    LightTest::TearDown();
   }
 
   // A picture stored in the document, row by row.
@@ -117,10 +100,6 @@ class SpriteDrawTest : public DeviceFixture {
   }
 
   ScratchFolder scratch{L"sprites"};
-  std::unique_ptr<DS_DocResManager> document;
-  SceneContext context;
-  ViewCamera viewCamera;
-  std::unique_ptr<DS_2D_Light> light;
   std::vector<DS_SafePtr<QXI_RenderObj>> objects;
 };
 
