@@ -7,14 +7,6 @@
 #include "objects/sprite_family/flow.h"
 #include "objects/sprites/sprite_particle.h"
 
-DS_BoundControl::DS_BoundControl(const DS_BoundControl& other)
-    : DS_IOF_Item(other),
-      mode(other.mode),
-      fadeOutTime(other.fadeOutTime),
-      fadeInTime(other.fadeInTime),
-      shortestPause(other.shortestPause),
-      longestPause(other.longestPause) {}
-
 bool DS_BoundControl::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"DS_BoundControl", kVersion);
   archive->WriteLong(mode.Value());

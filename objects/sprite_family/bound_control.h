@@ -20,8 +20,7 @@ class DS_BoundControl : public DS_IOF_Item {
   enum Edge { kTop = 0, kBottom = 1, kLeft = 2, kRight = 3 };
 
   DS_BoundControl() = default;
-  // The settings only; the copy gets its edge from its owner.
-  DS_BoundControl(const DS_BoundControl& other);
+  DS_BoundControl(const DS_BoundControl&) = default;
   DS_BoundControl& operator=(const DS_BoundControl&) = delete;
 
   bool Save(DS_IOF_Archive& archive) override;

@@ -8,15 +8,6 @@
 
 namespace {
 
-void Put(DX_V::PCT& v, const D3DXVECTOR3& at, D3DCOLOR colour, float u, float tv) {
-  v.x = at.x;
-  v.y = at.y;
-  v.z = at.z;
-  v.colour = colour;
-  v.u = u;
-  v.v = tv;
-}
-
 // A pair (at the minus edge, at the plus edge), swapped when flipped.
 std::pair<float, float> Range(float minus, float plus, bool flip) {
   return flip ? std::make_pair(plus, minus) : std::make_pair(minus, plus);
@@ -70,10 +61,10 @@ void WriteSpriteVertices(DX_V::PCT* out, const SpriteParticle* sprites, uint32_t
     }
     D3DXVECTOR3 c[4];
     SpriteCorners(sprite, c);
-    Put(out[0], c[0], colour, uMinus, vPlus);
-    Put(out[1], c[1], colour, uMinus, vMinus);
-    Put(out[2], c[2], colour, uPlus, vPlus);
-    Put(out[3], c[3], colour, uPlus, vMinus);
+    out[0] = {c[0].x, c[0].y, c[0].z, colour, uMinus, vPlus};
+    out[1] = {c[1].x, c[1].y, c[1].z, colour, uMinus, vMinus};
+    out[2] = {c[2].x, c[2].y, c[2].z, colour, uPlus, vPlus};
+    out[3] = {c[3].x, c[3].y, c[3].z, colour, uPlus, vMinus};
   }
 }
 
