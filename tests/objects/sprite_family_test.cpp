@@ -553,6 +553,28 @@ TEST_F(SpriteFamilyTest, APlacedSpriteThatKeepsNoPlacementStartsInTheMiddle) {
   }
 }
 
+TEST_F(SpriteFamilyTest, ThePlacedSpritesRunTimeObjectAnswersHitsAndFollowsTheSceneSize) {
+  DS_StatObjConstructor placed;
+  placed.size.Set(20);
+  placed.rect.centreX.Set(100);
+  placed.rect.centreY.Set(50);
+  placed.viewRight = 0.5f;
+  std::unique_ptr<DS_ABObj> run(placed.CreateRenderObject());
+  SceneContext context;
+  SceneContext::MakeCurrent(&context);
+  context.SetupProjection({0, 0, 200, 100}, {0, 0, 200, 100}, 0);
+  EXPECT_TRUE(run->HitTest({100, 50}));
+  EXPECT_FALSE(run->HitTest({150, 50}));
+  SceneContext::MakeCurrent(nullptr);
+
+  const auto* clone = static_cast<const DS_StatObjConstructor*>(run->Owner());
+  EXPECT_EQ(clone->viewRect.right.Value(), 100);
+  document->Frame().width = 400;
+  run->RefreshViewRect();
+  EXPECT_EQ(clone->viewRect.right.Value(), 200);
+  EXPECT_EQ(clone->viewRight, 0.5f);
+}
+
 TEST_F(SpriteFamilyTest, FlowersSwayAboutTheirFoot) {
   DS_FlowerConstructor flower;
   EXPECT_EQ(flower.timing.applyMode.Value(), 2);
