@@ -2,6 +2,7 @@
 
 #include "core/registration.h"
 #include "geometry/registration.h"
+#include "objects/registration.h"
 #include "particles_classic/registration.h"
 #include "particles_nodes/registration.h"
 #include "player/registration.h"
@@ -12,4 +13,5 @@ void RegisterAllClasses() {
   RegisterPlayerClasses();
   RegisterClassicParticleClasses();
   RegisterNodeParticleClasses();
+  RegisterSceneObjectClasses();
 }

@@ -1,9 +1,17 @@
 #include "core/math/scalar.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
 int RoundToInt(float value) { return static_cast<int>(std::lrintf(value)); }
+
+int TruncateToInt(float value) {
+  // 2^31 is the first float above the int range; -2^31 is in it.
+  if (!(value > -2147483648.0f)) return value < 0 ? INT_MIN : 0;
+  if (value >= 2147483648.0f) return INT_MAX;
+  return static_cast<int>(value);
+}
 
 float AbsFloat(float value) { return std::fabs(value); }
 

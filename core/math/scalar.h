@@ -2,6 +2,8 @@
 
 // Nearest integer in the current rounding mode (ties to even by default).
 int RoundToInt(float value);
+// Toward zero, saturated to the int range; NaN gives 0. For pixel values from stored floats.
+int TruncateToInt(float value);
 float AbsFloat(float value);
 // The floating remainder of a / b, computed in double and rounded to float.
 float FloatMod(float a, float b);

@@ -25,10 +25,12 @@ class ParamBindings {
     controls_.push_back(std::move(control));
   }
 
-  // `method` gets `param`'s value now and on every change.
-  void BindValue(void (T::*method)(unsigned int), MediaParamTB<unsigned int>* param) {
-    auto control = std::make_unique<DS_FunLightCtrl<unsigned int, T>>(method, target_);
-    DS_FunLightCtrl<unsigned int, T>* raw = control.get();
+  // `method` gets `param`'s value now and on every change: unsigned values, and the int
+  // edges of a view rectangle.
+  template <class V>
+  void BindValue(void (T::*method)(V), MediaParamTB<V>* param) {
+    auto control = std::make_unique<DS_FunLightCtrl<V, T>>(method, target_);
+    DS_FunLightCtrl<V, T>* raw = control.get();
     // Listed first, so that it is deleted even if the first call throws.
     controls_.push_back(std::move(control));
     raw->SetParam(param);

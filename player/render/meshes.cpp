@@ -1,6 +1,7 @@
 #include "player/render/meshes.h"
 
 #include "player/render/device.h"
+#include "player/render/quad_batches.h"
 #include "player/render/scene_context.h"
 
 void VertexMesh::DrawPrimitives(IDirect3DDevice9* device) const {
@@ -26,7 +27,11 @@ void VertexMesh::SetLayout(DWORD fvf, UINT stride) {
 
 template <class V>
 UINT DS_IndexedMesh<V>::ReserveVertices(UINT n) {
-  n = std::min<UINT>(n, kMaxVertices);
+  return MakeVertexRoom(std::min<UINT>(n, kMaxVertices));
+}
+
+template <class V>
+UINT DS_IndexedMesh<V>::MakeVertexRoom(UINT n) {
   if (n > vertexCapacity_) {
     vertexCapacity_ = this->RecreateVertexBuffer(n) ? n : 0;
     if (vertexCapacity_ == 0) n = 0;
@@ -49,11 +54,22 @@ bool DS_IndexedMesh<V>::GrowIndices(UINT triangles) {
 
 template <class V>
 UINT DS_IndexedMesh<V>::AllocateQuads(UINT n) {
-  n = std::min<UINT>(n, kMaxQuads);
-  if (ReserveVertices(4 * n) < 4 * n || !GrowIndices(2 * n)) return 0;
-  if (n > patternQuads_) {
-    // The pattern is the same for every buffer, so it is written once for the whole capacity.
-    const UINT quads = indexCapacity_ / 2;
+  return MakeQuadRoom(std::min<UINT>(n, kMaxQuads));
+}
+
+template <class V>
+UINT DS_IndexedMesh<V>::AllocateQuadBatches(UINT n) {
+  return MakeQuadRoom(std::min<UINT>(n, kMaxObjectSprites));
+}
+
+template <class V>
+UINT DS_IndexedMesh<V>::MakeQuadRoom(UINT n) {
+  const UINT batch = std::min<UINT>(n, kMaxQuads);
+  if (MakeVertexRoom(4 * n) < 4 * n || !GrowIndices(2 * batch)) return 0;
+  if (batch > patternQuads_) {
+    // The pattern is the same for every buffer and batch, so it is written once for the
+    // whole capacity that 16-bit indices reach.
+    const UINT quads = std::min<UINT>(indexCapacity_ / 2, kMaxQuads);
     if (WriteLocked<uint16_t>(indices_.Get(), [&](uint16_t* out) { WriteQuadIndices(out, 0, quads); }))
       patternQuads_ = quads;
   }
@@ -85,7 +101,7 @@ void DS_IndexedMesh<V>::Draw(ID3DXEffect* effect, D3DXHANDLE technique) const {
     device->SetIndices(indices_.Get());
     device->SetFVF(V::kFVF);
     device->SetStreamSource(0, this->vertices_.Get(), 0, sizeof(V));
-    device->DrawIndexedPrimitive(this->primitiveType_, 0, 0, this->vertexCount_, 0, indexedPrimitiveCount_);
+    DrawIndexedBatches(device, this->primitiveType_, this->vertexCount_, 0, indexedPrimitiveCount_);
     effect->EndPass();
   }
   effect->End();

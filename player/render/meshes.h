@@ -62,7 +62,8 @@ class DS_SimpleMesh : public VertexMesh {
 //
 // Particle counts change every frame; the buffers must not. The mesh keeps the capacity it
 // made apart from the counts it draws and makes buffers again only when a request exceeds
-// that capacity. A vertex request is clamped to what 16-bit indices address.
+// that capacity. A vertex request is clamped to what 16-bit indices address, except for a
+// quad mesh of more than kMaxQuads quads, which is drawn in batches (quad_batches.h).
 template <class V>
 class DS_IndexedMesh : public DS_SimpleMesh<V> {
  public:
@@ -72,17 +73,24 @@ class DS_IndexedMesh : public DS_SimpleMesh<V> {
   // Room for n quads (at most kMaxQuads) with the quad index pattern; draws 4n vertices.
   // The indexed primitive count is left to the caller. Returns the quads made room for.
   UINT AllocateQuads(UINT n);
+  // The same for up to kMaxObjectSprites quads: past kMaxQuads the index buffer holds one
+  // batch's pattern and the draws go batch by batch.
+  UINT AllocateQuadBatches(UINT n);
   // Room for n vertices and m triangles whose indices the caller writes; draws n vertices
   // and m triangles. False when a buffer could not be made.
   bool Reserve(UINT n, UINT m);
 
-  // How many triangles Draw draws, at most the index capacity.
+  // How many triangles Draw draws, at most TriangleCapacity.
   void SetIndexedPrimitiveCount(UINT triangles) {
-    indexedPrimitiveCount_ = std::min(triangles, indexCapacity_);
+    indexedPrimitiveCount_ = std::min(triangles, TriangleCapacity());
   }
   UINT IndexedPrimitiveCount() const { return indexedPrimitiveCount_; }
   UINT VertexCapacity() const { return vertexCapacity_; }
   UINT IndexCapacity() const { return indexCapacity_; }  // triangles
+  // The triangles a draw may cover: the index capacity, or every quad of a batched mesh.
+  UINT TriangleCapacity() const {
+    return this->vertexCount_ > kMaxVertices ? 2 * (this->vertexCount_ / 4) : indexCapacity_;
+  }
   IDirect3DIndexBuffer9* IndexBuffer() const { return indices_.Get(); }
 
   // Typed writes for the caller's own data. Writing indices ends the quad pattern.
@@ -102,6 +110,8 @@ class DS_IndexedMesh : public DS_SimpleMesh<V> {
   void Draw(ID3DXEffect* effect, D3DXHANDLE technique) const;
 
  private:
+  UINT MakeVertexRoom(UINT n);
+  UINT MakeQuadRoom(UINT n);
   bool GrowIndices(UINT triangles);
 
   ComRef<IDirect3DIndexBuffer9> indices_;

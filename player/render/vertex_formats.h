@@ -67,3 +67,6 @@ static_assert(sizeof(TPCT) == 28 && TPCT::kFVF == 0x144, "TPCT layout");
 // and every caller clamps with it.
 constexpr uint32_t kMaxVertices = 65536;
 constexpr uint32_t kMaxQuads = kMaxVertices / 4;
+// Most quads one object's mesh holds: drawn in batches of kMaxQuads, each batch from its own
+// base vertex, so one index pattern serves them all.
+constexpr uint32_t kMaxObjectSprites = 65536;

@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/links/image_file_link.h"
+#include "core/params/colour_params.h"
 #include "core/params/media_param_t.h"
 #include "core/timing/smart_timing.h"
 #include "player/render/float_rect.h"
 
 class DS_ABObj;
-class DS_ImageFileLink;
 class QXI_RandomTimeLine;
 
 // What an object shows as its picture in a list of objects: an image link (null for none),
@@ -20,6 +21,12 @@ struct PreviewImage {
   uint32_t mode = 0;
   uint32_t extra = 0;
   float frameWidth = 1.0f;
+};
+
+// An image an object shows, with the colour it is tinted by (a COLORREF).
+struct ImageLinkRecord {
+  DS_ImageFileLink image;
+  unsigned long colour = kWhite;
 };
 
 // The persistent base of every scene object: whether it is enabled, its timing and clock,
@@ -69,6 +76,8 @@ class DS_ABObj_Constructor : public QXI_RenderObjData {
   // Fills `record` with the object's picture and returns it: none by default. `play` lets
   // an object that has a sound sound it as well.
   virtual PreviewImage& GetPreviewImage(PreviewImage& record, bool play);
+  // Appends the images the object shows; none by default.
+  virtual void CollectImageLinks(std::vector<ImageLinkRecord>& links) {}
   // The run-time object, made on a clone of this object.
   virtual DS_ABObj* CreateRenderObject() = 0;
   // Gives the object's own resource keys fresh GUIDs; effects do.

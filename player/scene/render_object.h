@@ -1,4 +1,6 @@
 #pragma once
+#include <windows.h>
+
 #include <memory>
 
 #include "player/scene/object_data.h"
@@ -63,8 +65,13 @@ class DS_ABObj : public QXI_RenderObj {
   // of the same id (a document read again) keeps its entry.
   ~DS_ABObj() override;
 
+  // Lets the object follow a change of the scene size; nothing by default.
+  virtual void RefreshViewRect() {}
   virtual int GetKind() const { return owner_->GetKind(); }
-  bool CollectScreenRects(std::vector<FloatRect>& rects) { return owner_->CollectScreenRects(rects); }
+  // Whether the object covers the client point (x, y); no by default.
+  virtual bool HitTest(POINT point) { return false; }
+  virtual bool CollectScreenRects(std::vector<FloatRect>& rects) { return owner_->CollectScreenRects(rects); }
+  void CollectImageLinks(std::vector<ImageLinkRecord>& links) { owner_->CollectImageLinks(links); }
   int OnMouseOver(int x, int y) { return owner_->OnMouseOver(x, y); }
   void OnClick(int x, int y) { owner_->OnClick(x, y); }
 

@@ -7,6 +7,7 @@
 #include "core/registry/registry.h"
 #include "player/document/doc_res_manager.h"
 #include "player/render/device.h"
+#include "player/render/quad_batches.h"
 #include "player/render/scene_context.h"
 #include "player/scene/render_object.h"
 #include "player/textures/texture_helpers.h"
@@ -50,11 +51,11 @@ bool HasBuffers(const DS_IndexedMesh<V>& mesh) {
   return mesh.VertexBuffer() && mesh.IndexBuffer();
 }
 
-// At most the triangles the mesh's index buffer holds from `startIndex` on.
+// At most the triangles the mesh can draw from `startIndex` on.
 template <class V>
 UINT ClampTriangles(const DS_IndexedMesh<V>& mesh, UINT startIndex, UINT triangles) {
   const UINT first = startIndex / 3;
-  return first >= mesh.IndexCapacity() ? 0 : std::min(triangles, mesh.IndexCapacity() - first);
+  return first >= mesh.TriangleCapacity() ? 0 : std::min(triangles, mesh.TriangleCapacity() - first);
 }
 
 }  // namespace
@@ -419,7 +420,7 @@ void DS_2D_Light::DrawIndexedPCTRange(const DS_IndexedMesh<DX_V::PCT>& mesh, ID3
   IDirect3DDevice9* d = CurrentDevice();
   const auto draw = [&] {
     BindIndexed(d, mesh);
-    d->DrawIndexedPrimitive(mesh.PrimitiveType(), 0, 0, mesh.VertexCount(), startIndex, triangles);
+    DrawIndexedBatches(d, mesh.PrimitiveType(), mesh.VertexCount(), startIndex, triangles);
   };
   if (effect) {
     ForEachPass(effect, draw);
@@ -440,7 +441,7 @@ void DS_2D_Light::DrawIndexedPCT(const DS_IndexedMesh<DX_V::PCT>& mesh, ID3DXEff
   IDirect3DDevice9* d = CurrentDevice();
   ForEachPass(effect, [&] {
     BindIndexed(d, mesh);
-    d->DrawIndexedPrimitive(mesh.PrimitiveType(), 0, 0, mesh.VertexCount(), 0, mesh.IndexedPrimitiveCount());
+    DrawIndexedBatches(d, mesh.PrimitiveType(), mesh.VertexCount(), 0, mesh.IndexedPrimitiveCount());
   });
 }
 
@@ -453,7 +454,7 @@ void DS_2D_Light::DrawIndexedPCTBlended(const DS_IndexedMesh<DX_V::PCT>& mesh, I
   ApplyBlendOverride();
   ForEachPass(effect, [&] {
     BindIndexed(d, mesh);
-    d->DrawIndexedPrimitive(mesh.PrimitiveType(), 0, 0, mesh.VertexCount(), 0, triangles);
+    DrawIndexedBatches(d, mesh.PrimitiveType(), mesh.VertexCount(), 0, triangles);
   });
 }
 
@@ -505,7 +506,7 @@ void DS_2D_Light::DrawFrameTree(const TexturedMesh& mesh) {
 
 void DS_2D_Light::DrawObject(const SpriteArrayDrawable& object) {
   const DS_IndexedMesh<DX_V::PCT>& mesh = object.SpriteMesh();
-  const UINT triangles = 2 * std::min(object.ParticleCount(), mesh.IndexCapacity() / 2);
+  const UINT triangles = 2 * std::min(object.ParticleCount(), mesh.TriangleCapacity() / 2);
   if (!HasBuffers(mesh) || !SetTransforms(mesh)) return;
   IDirect3DDevice9* d = CurrentDevice();
   d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -521,12 +522,12 @@ void DS_2D_Light::DrawObject(const SpriteArrayDrawable& object) {
   const UINT frame = object.FrameIndex();
   d->SetTexture(0, frame < frames.size() ? frames[frame].Get() : nullptr);
   BindIndexed(d, mesh);
-  if (triangles > 0) d->DrawIndexedPrimitive(mesh.PrimitiveType(), 0, 0, mesh.VertexCount(), 0, triangles);
+  DrawIndexedBatches(d, mesh.PrimitiveType(), mesh.VertexCount(), 0, triangles);
   if (object.HasTexture() && triangles > 0) {
     const SpriteArrayDrawable::Range second = object.SecondPart();
     d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     if (object.BlendMode() == 1) d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    d->DrawIndexedPrimitive(second.type, 0, 0, second.vertexCount, 0, triangles);
+    DrawIndexedBatches(d, second.type, second.vertexCount, 0, triangles);
   }
   d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);

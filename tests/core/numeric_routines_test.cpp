@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "core/math/matrix_routines.h"
 #include "core/math/noise.h"
@@ -65,6 +67,22 @@ TEST(ScalarTest, RoundingAndRemainder) {
   EXPECT_EQ(FloatMod(7.5f, 2.0f), 1.5f);
   EXPECT_EQ(FloatMod(-7.5f, 2.0f), -1.5f);
   EXPECT_EQ(FloatMod(0.1f, 0.03f), static_cast<float>(std::fmod(double(0.1f), double(0.03f))));
+}
+
+TEST(ScalarTest, TruncationSaturatesToTheIntRange) {
+  const struct {
+    float value;
+    int result;
+  } cases[] = {{66.74f, 66},
+               {-66.74f, -66},
+               {-0.5f, 0},
+               {3e9f, INT_MAX},
+               {-3e9f, INT_MIN},
+               {2147483648.0f, INT_MAX},
+               {-2147483648.0f, INT_MIN},
+               {std::numeric_limits<float>::infinity(), INT_MAX},
+               {std::numeric_limits<float>::quiet_NaN(), 0}};
+  for (const auto& c : cases) EXPECT_EQ(TruncateToInt(c.value), c.result) << c.value;
 }
 
 void ExpectMatrixNear(const D3DXMATRIX& actual, const float (&expected)[16]) {

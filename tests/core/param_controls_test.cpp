@@ -18,10 +18,12 @@ class Owner {
   void Changed() { calls.push_back("changed"); }
   void ChangedFrom(MediaControl* source) { sources.push_back(source); }
   void TakeValue(unsigned int value) { values.push_back(value); }
+  void TakeEdge(int value) { edges.push_back(value); }
 
   std::vector<std::string> calls;
   std::vector<MediaControl*> sources;
   std::vector<unsigned int> values;
+  std::vector<int> edges;
 };
 
 TEST(CallbackControlTest, BindCallsNothingUntilAChangeAndIgnoresTheSource) {
@@ -48,6 +50,12 @@ TEST(CallbackControlTest, BindValueCallsOnceNowThenWithEachNewValue) {
 
   param.Set(41u);
   EXPECT_EQ(owner.values, (std::vector<unsigned int>{40u, 41u}));
+
+  // Integer parameters, such as the edges of a view rectangle, bind the same way.
+  MediaParamT<int> edge(-3);
+  bindings.BindValue(&Owner::TakeEdge, &edge);
+  edge.Set(-7);
+  EXPECT_EQ(owner.edges, (std::vector<int>{-3, -7}));
 }
 
 TEST(CallbackControlTest, SourceControlPassesTheSourceOn) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,50 @@ TEST_F(LightTest, SpriteObjectsDrawTheirParticlesWithTheirBlend) {
   device()->GetRenderState(D3DRS_DESTBLEND, &dest);
   EXPECT_EQ(blending, static_cast<DWORD>(FALSE));
   EXPECT_EQ(dest, static_cast<DWORD>(D3DBLEND_INVSRCALPHA));
+}
+
+TEST_F(LightTest, QuadMeshesPastOneIndexBufferDrawEveryBatch) {
+  // 20,000 quads, all empty but the last of the first batch (red, left), the first of the
+  // second (green, middle) and the very last (blue, right).
+  DS_IndexedMesh<DX_V::PCT> mesh;
+  ASSERT_EQ(mesh.AllocateQuadBatches(20000), 20000u);
+  mesh.WriteVertexData([](DX_V::PCT* v) {
+    std::fill(v, v + 4 * 20000, DX_V::PCT{0, 0, 0, 0, 0, 0});
+    const auto quad = [&](UINT q, float x, D3DCOLOR c) {
+      v[4 * q + 0] = {x, 0, 0, c, 0, 0};
+      v[4 * q + 1] = {x, 32, 0, c, 0, 1};
+      v[4 * q + 2] = {x + 20, 0, 0, c, 1, 0};
+      v[4 * q + 3] = {x + 20, 32, 0, c, 1, 1};
+    };
+    quad(16383, 0, 0xFFFF0000);
+    quad(16384, 20, 0xFF00FF00);
+    quad(19999, 40, 0xFF0000FF);
+  });
+  const ComRef<IDirect3DTexture9> white = SolidTexture(device(), 0xFFFFFFFF);
+  device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device()->BeginScene();
+  light->ClearAndDrawQuad();
+  device()->SetTexture(0, white.Get());
+  light->DrawIndexedPCTRange(mesh, nullptr, 6 * 16383, 4);  // two quads, one in each batch
+  device()->EndScene();
+  Pixels pixels = BackBuffer();
+  EXPECT_EQ(pixels.RgbAt(10, 16), 0xFF0000u);
+  EXPECT_EQ(pixels.RgbAt(30, 16), 0x00FF00u);
+  EXPECT_EQ(pixels.RgbAt(50, 16), 0x000000u) << "outside the range";
+
+  RecordingEffects recording;
+  ComRef<ID3DXEffect> effect;
+  ASSERT_EQ(CreateEffectFromBytes("x", 1, effect.Receive()), D3D_OK);
+  mesh.SetIndexedPrimitiveCount(2 * 20000);
+  device()->BeginScene();
+  light->ClearAndDrawQuad();
+  device()->SetTexture(0, white.Get());
+  light->DrawIndexedPCT(mesh, effect.Get());
+  device()->EndScene();
+  pixels = BackBuffer();
+  EXPECT_EQ(pixels.RgbAt(10, 16), 0xFF0000u);
+  EXPECT_EQ(pixels.RgbAt(30, 16), 0x00FF00u);
+  EXPECT_EQ(pixels.RgbAt(50, 16), 0x0000FFu) << "the last quad of all";
 }
 
 TEST_F(LightTest, FadeQuadsAndOverlaysDrawPreTransformed) {

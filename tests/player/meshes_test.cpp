@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "player/render/grid_mesh.h"
+#include "player/render/quad_batches.h"
 #include "player/render/scene_context.h"
 #include "player/render/screen_quad.h"
 #include "support/allocation_counter.h"
@@ -38,6 +39,35 @@ TEST(VertexWritersTest, QuadAndGridIndexPatterns) {
   WriteGridIndices(grid, 3, 2);
   EXPECT_EQ(std::vector<uint16_t>(grid, grid + 12),
             (std::vector<uint16_t>{0, 1, 3, 3, 1, 4, 1, 2, 4, 4, 2, 5}));
+}
+
+TEST(QuadBatchesTest, LargeQuadMeshesDrawInBatchesFromTheirOwnBaseVertex) {
+  struct Case {
+    const char* what;
+    UINT vertices, startIndex, triangles;
+    std::vector<IndexedBatch> batches;
+  };
+  const Case cases[] = {
+      {"within 16-bit indices: as given", 400, 6, 10, {{0, 400, 6, 10}}},
+      {"nothing to draw", 80000, 0, 0, {}},
+      {"20,000 quads", 80000, 0, 40000, {{0, 65536, 0, 32768}, {65536, 14464, 0, 7232}}},
+      {"a range across a batch's end", 80000, 3 * 32760, 20, {{0, 65536, 98280, 8}, {65536, 14464, 0, 12}}},
+      {"a range in the third batch", 4 * 65536, 3 * (2 * 32768 + 10), 6, {{131072, 65536, 30, 6}}},
+      {"up to the last quad", 80000, 3 * 39990, 100, {{65536, 14464, 3 * 7222, 10}}},
+      {"wholly past it", 80000, 3 * 65536, 4, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<IndexedBatch> batches;
+    ForEachIndexedBatch(c.vertices, c.startIndex, c.triangles,
+                        [&](const IndexedBatch& b) { batches.push_back(b); });
+    ASSERT_EQ(batches.size(), c.batches.size()) << c.what;
+    for (size_t i = 0; i < batches.size(); ++i) {
+      EXPECT_EQ(batches[i].baseVertex, c.batches[i].baseVertex) << c.what;
+      EXPECT_EQ(batches[i].vertexCount, c.batches[i].vertexCount) << c.what;
+      EXPECT_EQ(batches[i].startIndex, c.batches[i].startIndex) << c.what;
+      EXPECT_EQ(batches[i].triangles, c.batches[i].triangles) << c.what;
+    }
+  }
 }
 
 TEST(VertexWritersTest, GridFillIsBilinearFromTheFourCorners) {
@@ -178,6 +208,32 @@ TEST_F(MeshTest, QuadBuffersOnlyGrowAndKeepTheirPattern) {
   const std::vector<uint16_t> pattern = ReadIndices(mesh.IndexBuffer(), 6 * kMaxQuads);
   EXPECT_EQ(std::vector<uint16_t>(pattern.begin(), pattern.begin() + 6),
             (std::vector<uint16_t>{0, 1, 2, 2, 1, 3}));
+  EXPECT_EQ(std::vector<uint16_t>(pattern.end() - 6, pattern.end()),
+            (std::vector<uint16_t>{65532, 65533, 65534, 65534, 65533, 65535}));
+}
+
+TEST_F(MeshTest, QuadBatchesGoPastOneBufferOfIndices) {
+  DS_IndexedMesh<DX_V::PCT> mesh;
+  struct Step {
+    UINT request, made, vertexCapacity, indexCapacity, triangleCapacity;
+  };
+  const Step steps[] = {
+      {100, 100, 400, 200, 200},
+      {20000, 20000, 80000, 2 * kMaxQuads, 40000},
+      {300, 300, 80000, 2 * kMaxQuads, 2 * kMaxQuads},  // capacity only grows
+      {0xFFFFFFFF, kMaxObjectSprites, 4 * kMaxObjectSprites, 2 * kMaxQuads, 2 * kMaxObjectSprites},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << s.request << " quads");
+    EXPECT_EQ(mesh.AllocateQuadBatches(s.request), s.made);
+    EXPECT_EQ(mesh.VertexCount(), 4 * s.made);
+    EXPECT_EQ(mesh.VertexCapacity(), s.vertexCapacity);
+    EXPECT_EQ(mesh.IndexCapacity(), s.indexCapacity);
+    EXPECT_EQ(mesh.TriangleCapacity(), s.triangleCapacity);
+  }
+  mesh.SetIndexedPrimitiveCount(0xFFFFFFFF);
+  EXPECT_EQ(mesh.IndexedPrimitiveCount(), 2 * kMaxObjectSprites);
+  const std::vector<uint16_t> pattern = ReadIndices(mesh.IndexBuffer(), 6 * kMaxQuads);
   EXPECT_EQ(std::vector<uint16_t>(pattern.end() - 6, pattern.end()),
             (std::vector<uint16_t>{65532, 65533, 65534, 65534, 65533, 65535}));
 }

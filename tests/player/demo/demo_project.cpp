@@ -5,6 +5,11 @@
 #include <initializer_list>
 
 #include "core/timing/timelines.h"
+#include "objects/sprite_family/fish.h"
+#include "objects/sprite_family/flow.h"
+#include "objects/sprite_family/grass.h"
+#include "objects/sprite_family/sparkle.h"
+#include "objects/sprite_family/stat_obj.h"
 #include "particles_classic/lines/growing_lines.h"
 #include "particles_classic/lines/shooting_line.h"
 #include "particles_classic/lines/waving_line.h"
@@ -59,11 +64,34 @@ std::vector<uint8_t> Melody(const float (&notes)[4]) {
   return w.bytes();
 }
 
-// Filed under a fixed key, not the process's running number, so that the bytes do not
-// depend on what ran before.
+// The key of slide `index`'s picture.
 FileLinkKey SlidePictureKey(int index) {
   return {std::wstring(L"demo-slide-") + std::to_wstring(index + 1) + L".dds", index};
 }
+
+// An image stored with the project under a fixed key, not the process's running number, so
+// that the bytes do not depend on what ran before.
+DS_ImageFileLink StoreImage(DS_DocResManager& document, const FileLinkKey& key,
+                            const std::vector<uint8_t>& bytes) {
+  StoredResource image(key.name);
+  image.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  document.GetStoredResources(ResourceKey(key)).push_back(image);
+  return DS_ImageFileLink(key);
+}
+
+// A width x height image whose pixel at (dx, dy), each from -1 to 1 across it at the
+// pixels' centres, is `argb`.
+template <class Argb>
+std::vector<uint8_t> ImageBytes(uint32_t width, uint32_t height, Argb argb) {
+  std::vector<uint32_t> pixels;
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x)
+      pixels.push_back(argb((x + 0.5f) / width * 2 - 1, (y + 0.5f) / height * 2 - 1));
+  return MakeDdsImage(width, height, pixels);
+}
+
+// An alpha in 0..1 as the top byte of a colour.
+uint32_t AlphaBits(float a) { return static_cast<uint32_t>(std::fmin(1.0f, std::fmax(0.0f, a)) * 255) << 24; }
 
 DS_SafePtr<DS_SlideContainer> Slide(DS_DocResManager& document, int index, const wchar_t* name,
                                     int cameraMode) {
@@ -73,12 +101,7 @@ DS_SafePtr<DS_SlideContainer> Slide(DS_DocResManager& document, int index, const
   slide->fadeOut.Set(1.0f);
   slide->hold.Set(4.0f);
   slide->renderer = DS_SafePtr<DS_2D_Light>(new DS_2D_Light());
-  const FileLinkKey key = SlidePictureKey(index);
-  StoredResource picture(key.name);
-  const std::vector<uint8_t> bytes = Picture(index);
-  picture.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  document.GetStoredResources(ResourceKey(key)).push_back(picture);
-  slide->renderer->imageLink = DS_ImageFileLink(key);
+  slide->renderer->imageLink = StoreImage(document, SlidePictureKey(index), Picture(index));
   slide->renderer->camera.cameraMode.Set(cameraMode);
   return slide;
 }
@@ -116,14 +139,8 @@ DS_SafePtr<QXI_RenderObj> Chime(DS_DocResManager& document) {
 // relative name and removed once filed.
 template <class Alpha>
 DS_NamedFileLinkData WhiteImage(DS_DocResManager& document, const wchar_t* name, Alpha alpha) {
-  constexpr uint32_t kSide = 16;
-  std::vector<uint32_t> pixels;
-  for (uint32_t y = 0; y < kSide; ++y)
-    for (uint32_t x = 0; x < kSide; ++x) {
-      const float a = alpha((x + 0.5f) / kSide * 2 - 1, (y + 0.5f) / kSide * 2 - 1);
-      pixels.push_back(static_cast<uint32_t>(std::fmax(0.0f, a) * 255) << 24 | 0xFFFFFF);
-    }
-  const std::vector<uint8_t> bytes = MakeDdsImage(kSide, kSide, pixels);
+  const std::vector<uint8_t> bytes =
+      ImageBytes(16, 16, [&](float dx, float dy) { return AlphaBits(alpha(dx, dy)) | 0xFFFFFF; });
   if (FILE* file = _wfopen(name, L"wb")) {
     fwrite(bytes.data(), 1, bytes.size(), file);
     fclose(file);
@@ -355,6 +372,116 @@ std::vector<DS_SafePtr<QXI_RenderObj>> LightAndRain(DS_DocResManager& document, 
   return objects;
 }
 
+// The sprite pictures, each drawn facing right or standing up as its object expects.
+DS_ImageFileLink SparkleImage(DS_DocResManager& document) {
+  // A soft dot with a four-pointed glint.
+  return StoreImage(document, {L"demo-sparkle.dds", 0}, ImageBytes(16, 16, [](float dx, float dy) {
+                      const float r = std::sqrt(dx * dx + dy * dy);
+                      const float glint =
+                          std::fmax(0.0f, 1 - 6 * std::fmin(std::fabs(dx), std::fabs(dy))) * (1 - r);
+                      return AlphaBits(std::fmax(1 - 2 * r, glint)) | 0xFFFFFF;
+                    }));
+}
+
+DS_ImageFileLink FishImage(DS_DocResManager& document) {
+  // An orange body with a tail on the left and an eye on the right.
+  return StoreImage(document, {L"demo-fish.dds", 0}, ImageBytes(16, 8, [](float dx, float dy) {
+                      const float bx = (dx - 0.15f) / 0.75f;
+                      const bool body = bx * bx + dy * dy < 1;
+                      const bool tail = dx < -0.5f && std::fabs(dy) < (-0.45f - dx) * 1.8f;
+                      const bool eye = std::fabs(dx - 0.55f) < 0.1f && std::fabs(dy + 0.25f) < 0.25f;
+                      if (eye) return 0xFF101010u;
+                      return body || tail ? 0xFFFF9030u : 0u;
+                    }));
+}
+
+DS_ImageFileLink DropImage(DS_DocResManager& document) {
+  // A streak, faint at its top.
+  return StoreImage(document, {L"demo-drop.dds", 0}, ImageBytes(4, 16, [](float dx, float dy) {
+                      return AlphaBits((1 - std::fabs(dx)) * (dy + 1) * 0.5f) | 0xC0E0FF;
+                    }));
+}
+
+DS_ImageFileLink BladeImage(DS_DocResManager& document) {
+  // A blade narrowing to its tip at the top, darker at its foot.
+  return StoreImage(document, {L"demo-blade.dds", 0}, ImageBytes(8, 32, [](float dx, float dy) {
+                      const float across = 0.1f + 0.9f * (dy + 1) * 0.5f;
+                      if (std::fabs(dx) > across) return 0u;
+                      const uint32_t green = 0xC0 - static_cast<uint32_t>((dy + 1) * 0x30);
+                      return 0xFF000000u | 0x20u << 16 | green << 8 | 0x30u;
+                    }));
+}
+
+DS_ImageFileLink FlowerImage(DS_DocResManager& document) {
+  // Six pink petals around a yellow heart.
+  return StoreImage(document, {L"demo-flower.dds", 0}, ImageBytes(32, 32, [](float dx, float dy) {
+                      const float r = std::sqrt(dx * dx + dy * dy);
+                      if (r < 0.35f) return 0xFFFFD020u;
+                      const float petal = std::cos(6 * std::atan2(dy, dx));
+                      return r < 0.95f && petal > 0.3f - r * 0.5f ? 0xFFF070B0u : 0u;
+                    }));
+}
+
+// Sprites: sparkles twinkling over the sky, fish swimming low, rain falling, grass swaying
+// along the bottom and a flower placed at the right, turned a little.
+std::vector<DS_SafePtr<QXI_RenderObj>> Sprites(DS_DocResManager& document, int slide) {
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+
+  DS_StatObjConstructor flower;
+  flower.id = DemoId(0x000E, slide);
+  flower.image = FlowerImage(document);
+  flower.size.Set(16);
+  flower.rect.centreX.Set(160);
+  flower.rect.centreY.Set(12);
+  flower.rotationAngle.Set(20);
+  objects.emplace_back(flower.CreateRenderObject());
+
+  DS_SparkleConstructor sparkles;
+  sparkles.id = DemoId(0x000F, slide);
+  sparkles.image = SparkleImage(document);
+  sparkles.count.Set(24);
+  sparkles.size.Set(5);
+  sparkles.colour.Set(0x00A0F0FF);
+  sparkles.blendMode.Set(1);
+  sparkles.pulseRate = 1.2f;
+  sparkles.viewBottom = 0.6f;
+  objects.emplace_back(sparkles.CreateRenderObject());
+
+  DS_FishConstructor fish;
+  fish.id = DemoId(0x0010, slide);
+  fish.image = FishImage(document);
+  fish.count.Set(5);
+  fish.size.Set(10);
+  fish.scaleMin = 0.7f;
+  fish.maxSpeedX = 25;
+  fish.maxSpeedY = 4;
+  fish.viewTop = 0.45f;
+  fish.viewBottom = 0.8f;
+  objects.emplace_back(fish.CreateRenderObject());
+
+  DS_GrassConstructor grass;
+  grass.id = DemoId(0x0011, slide);
+  grass.image = BladeImage(document);
+  grass.count.Set(45);
+  grass.size.Set(10);
+  grass.scaleMin = 0.6f;
+  grass.swayAmplitude = 8;
+  objects.emplace_back(grass.CreateRenderObject());
+
+  DS_RainConstructor rain;
+  rain.id = DemoId(0x0012, slide);
+  rain.image = DropImage(document);
+  rain.count.Set(40);
+  rain.size.Set(9);
+  rain.flowSpeed = 90;
+  // Drops that leave the view come back through their pulse: below its floor a drop starts
+  // again somewhere in the view.
+  rain.pulseRate = 1.5f;
+  rain.pulseMin = 0.2f;
+  objects.emplace_back(rain.CreateRenderObject());
+  return objects;
+}
+
 }  // namespace
 
 uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
@@ -383,6 +510,8 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   for (auto& object : Lines(document, 3)) show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 4, L"Light and rain", 0));
   for (auto& object : LightAndRain(document, 4)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 5, L"Sprites", 0));
+  for (auto& object : Sprites(document, 5)) show.slides.back()->objects.push_back(object);
 
   if (firstPicturesSwapped) {
     for (int index : {0, 1}) {

@@ -1,0 +1,54 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/params/param_bindings.h"
+#include "objects/sprites/sprite_particle.h"
+#include "objects/sprites/sprite_vertices.h"
+#include "player/render/ab_render.h"
+#include "player/render/meshes.h"
+
+class DS_BaseSpriteProp;
+
+// An indexed quad mesh of sprites, with the second part the renderer draws over it: the
+// same triangles again.
+template <class V>
+class DS_SpriteArrayT : public DS_IndexedMesh<V> {
+ public:
+  SpriteArrayDrawable::Range SecondPart() const { return {D3DPT_TRIANGLELIST, this->VertexCount()}; }
+};
+
+// The sprite mesh of a sprite object: it owns the sprites and writes their quads.
+//
+// The sprite list follows the source's `count` (at most kMaxObjectSprites) for the mesh's
+// life: new sprites are made and placed by the source's InitParticle, surplus ones go from
+// the end. Buffers are made again only when the count passes their capacity, so a frame
+// allocates nothing; every sprite is drawn, in batches of kMaxQuads quads.
+class ParticleGeomArray : public DS_SpriteArrayT<DX_V::PCT> {
+ public:
+  explicit ParticleGeomArray(DS_BaseSpriteProp* source) : source_(source) {}
+  ParticleGeomArray(const ParticleGeomArray&) = delete;
+  ParticleGeomArray& operator=(const ParticleGeomArray&) = delete;
+
+  // Binds the source's count to SetCount, which makes the sprites at once.
+  void BindCount();
+  // n sprites (at most kMaxObjectSprites), with room for their quads; a count of 0 keeps
+  // the buffers.
+  void SetCount(unsigned int n);
+  // The clocks' step, then every sprite's UpdateParticle in list order.
+  void StepSprites(float t);
+  // Writes every sprite's quad in one lock unless a buffer for them is missing; returns the
+  // sprites written.
+  uint32_t BuildVertices();
+
+  std::vector<SpriteParticle>& Sprites() { return sprites_; }
+  const std::vector<SpriteParticle>& Sprites() const { return sprites_; }
+  DS_BaseSpriteProp& Source() const { return *source_; }
+  const StripCursor& Strip() const { return strip_; }
+
+ private:
+  DS_BaseSpriteProp* source_;  // not owned
+  std::vector<SpriteParticle> sprites_;
+  ParamBindings<ParticleGeomArray> countBinding_{this};
+  StripCursor strip_;
+};
