@@ -275,6 +275,7 @@ ComRef<ID3DXEffect> DS_DocResManager::GetEffect(const DS_FileLink3& link) {
 // ---- Device loss ------------------------------------------------------------------------
 
 void DS_DocResManager::OnLostDevice() {
+  lost_ = true;
   for (auto& entry : losables_) entry.second->ReleaseDeviceObjects();
   for (auto& entry : effects_)
     if (entry.second) entry.second->OnLostDevice();
@@ -282,6 +283,8 @@ void DS_DocResManager::OnLostDevice() {
 }
 
 void DS_DocResManager::OnResetDevice() {
+  if (!lost_) return;  // nothing was released: a slide's layout re-creates nothing
+  lost_ = false;
   for (auto& entry : losables_) entry.second->RestoreDeviceObjects();
   for (auto& entry : effects_)
     if (entry.second) entry.second->OnResetDevice();
