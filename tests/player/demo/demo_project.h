@@ -9,7 +9,8 @@
 //
 // Two slides with pictures, faded from and to black; the first wanders its camera over
 // its zoomed picture; two short phrases as the music, the second at 80 %. Each later kind of scene object
-// gets a slide of its own here.
+// gets a slide of its own here; the last shows objects that read the scene behind them
+// (a glow screened over it, a ribbon multiplying it) under the wandering camera.
 std::vector<uint8_t> DemoProjectBytes();
 
 // The picture colours a test can expect on screen: every pixel of the first slide's
