@@ -17,20 +17,24 @@ int LineStyle::TechniqueIndex(const ParticleSystemParams& block) {
 
 int LineStyle::BackgroundCount(const ParticleSystemParams& line, bool showHead,
                                const ParticleSystemParams& head) {
-  int count = line.glowMode.Value() == 2 ? 1 : 0;
-  if (line.blendMode.Value() >= 1) ++count;
-  if (showHead && head.glowMode.Value() == 2) ++count;
+  int count = line.GlowReadsBackground() ? 1 : 0;
+  if (TechniqueIndex(line) == 1) ++count;
+  if (showHead && head.GlowReadsBackground()) ++count;
   return count;
 }
 
 void LineStyle::Draw(ParticleSystemParams& block, QXI_ParticleSystemMech& mech, size_t k,
                      QXI_PrerenderSurface& surface, DS_ABRender& renderer, int& pass) {
-  if (block.glowMode.Value() == 2) renderer.PassControl(pass, false);
-  if (!block.CanDraw() || k >= mech.BufferCount()) return;
+  const bool multiply = TechniqueIndex(block) == 1;
+  if (block.GlowReadsBackground()) renderer.PassControl(pass, false);
+  if (!block.CanDraw() || k >= mech.BufferCount()) {
+    if (multiply) renderer.PassControl(pass, false);  // announced all the same
+    return;
+  }
   block.DrawGlow(mech, k, renderer);
   ID3DXEffect* e = block.effectRef.Get();
   e->SetTexture("Texture0", block.textureSets.front().CurrentTexture());
-  if (TechniqueIndex(block) == 0) {
+  if (!multiply) {
     mech.DrawBuffer(k, e, "BlendNormal");
     return;
   }
@@ -42,6 +46,13 @@ void LineStyle::Draw(ParticleSystemParams& block, QXI_ParticleSystemMech& mech, 
   e->SetTexture("Texture0", drawn.Get());
   e->SetTechnique("BlendMultiplay");
   renderer.DrawPrimitivesPT(renderer.GetImageQuad(), e);
+}
+
+void LineStyle::DrawHead(ParticleSystemParams& head, bool shown, QXI_ParticleSystemMech& mech, size_t k,
+                         DS_ABRender& renderer, int& pass) {
+  if (!shown) return;
+  if (head.GlowReadsBackground()) renderer.PassControl(pass, false);
+  head.DrawParticles(mech, k, renderer);
 }
 
 void LineStyle::Prepare(ParticleSystemParams& block, QXI_PrerenderSurface& surface) {
@@ -119,9 +130,7 @@ void QXI_LineCtrl::Attach(QXI_ParticleSystemMech* owner) {
 void QXI_LineCtrl::Draw(DS_ABRender& renderer, int& pass) {
   if (!mech) return;
   LineStyle::Draw(lineParams, *mech, 0, lineSurface, renderer, pass);
-  if (showHead.Value() == 0) return;
-  if (params.glowMode.Value() == 2) renderer.PassControl(pass, false);
-  params.DrawParticles(*mech, 1, renderer);
+  LineStyle::DrawHead(params, showHead.Value() != 0, *mech, 1, renderer, pass);
 }
 
 // ---- QXI_StaticLineCtrl -----------------------------------------------------------------------

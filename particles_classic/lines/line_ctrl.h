@@ -12,12 +12,17 @@
 struct LineStyle {
   // Indexes outside the two techniques take the nearer one.
   static int TechniqueIndex(const ParticleSystemParams& block);
-  // Passes that read the scene behind: the ribbon's blend mode 2, its multiply technique,
-  // and the head block's blend mode 2 when heads are shown.
+  // Passes that read the scene behind: the ribbon's glow mode 2, its multiply technique,
+  // and the head block's glow mode 2 when heads are shown; up to 3.
   static int BackgroundCount(const ParticleSystemParams& line, bool showHead,
                              const ParticleSystemParams& head);
+  // Takes the ribbon's passes (glow, then multiply), also when it cannot draw, and draws it.
   static void Draw(ParticleSystemParams& block, QXI_ParticleSystemMech& mech, size_t k,
                    QXI_PrerenderSurface& surface, DS_ABRender& renderer, int& pass);
+  // The head's pass when it is shown and its glow reads the background, then the head from
+  // buffer k. Nothing of the object follows it.
+  static void DrawHead(ParticleSystemParams& head, bool shown, QXI_ParticleSystemMech& mech, size_t k,
+                       DS_ABRender& renderer, int& pass);
   // Loads the block's effect and sizes the surface to the back buffer.
   static void Prepare(ParticleSystemParams& block, QXI_PrerenderSurface& surface);
 };
@@ -42,7 +47,7 @@ class QXI_LineCtrl : public QXI_ParticleSystemCtrl {
   void LoadBaseLine(DS_IOF_Archive& archive);
 
   int GetKind() const override { return 9; }
-  bool NeedsBackground() const override { return BackgroundCount() != 0; }
+  int NeedsBackground() const override { return BackgroundCount(); }
   int BackgroundCount() const;
   void Attach(QXI_ParticleSystemMech* owner) override;
   void Draw(DS_ABRender& renderer, int& pass) override;

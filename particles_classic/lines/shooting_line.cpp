@@ -285,7 +285,5 @@ void QXI_ShootingLine::Update(float time) {
 void QXI_ShootingLine::Draw(DS_ABRender& renderer, int& pass) {
   if (!mech) return;
   LineStyle::Draw(lineParams, *mech, 1, lineSurface, renderer, pass);
-  if (showHeads.Value() == 0) return;
-  if (params.glowMode.Value() == 2) renderer.PassControl(pass, true);
-  params.DrawParticles(*mech, 0, renderer);
+  LineStyle::DrawHead(params, showHeads.Value() != 0, *mech, 0, renderer, pass);
 }

@@ -29,7 +29,7 @@ class QXI_ShootingLine : public QXI_ParticleSystemCtrl {
   void Load(DS_IOF_Archive& archive, int version);
 
   void Restart() override;
-  bool NeedsBackground() const override { return BackgroundCount() != 0; }
+  int NeedsBackground() const override { return BackgroundCount(); }
   int BackgroundCount() const;
   void Attach(QXI_ParticleSystemMech* owner) override;
   void Update(float time) override;

@@ -201,7 +201,5 @@ void QXI_WavingLine::Update(float time) {
 void QXI_WavingLine::Draw(DS_ABRender& renderer, int& pass) {
   if (!mech) return;
   LineStyle::Draw(lineParams, *mech, 0, lineSurface, renderer, pass);
-  if (showHead.Value() == 0) return;
-  if (params.glowMode.Value() == 2) renderer.PassControl(pass, true);
-  params.DrawParticles(*mech, 1, renderer);
+  LineStyle::DrawHead(params, showHead.Value() != 0, *mech, 1, renderer, pass);
 }

@@ -30,7 +30,7 @@ class QXI_WavingLine : public DS_StraightLine {
   bool Save(DS_IOF_Archive& archive) override;
   void Load(DS_IOF_Archive& archive, int version);
 
-  bool NeedsBackground() const override { return BackgroundCount() != 0; }
+  int NeedsBackground() const override { return BackgroundCount(); }
   int BackgroundCount() const;
   void Attach(QXI_ParticleSystemMech* owner) override;
   void Update(float time) override;

@@ -178,8 +178,8 @@ void QXI_Firefly::SplitLegacyBlock() {
   tracer.params.effect.Set(params.effect.Value());
 }
 
-bool QXI_Firefly::NeedsBackground() const {
-  return tracer.params.glowMode.Value() == 2 || params.glowMode.Value() == 2;
+int QXI_Firefly::NeedsBackground() const {
+  return (tracer.params.GlowReadsBackground() ? 1 : 0) + (params.GlowReadsBackground() ? 1 : 0);
 }
 
 void QXI_Firefly::Attach(QXI_ParticleSystemMech* owner) {
@@ -202,8 +202,10 @@ void QXI_Firefly::Update(float time) {
 
 void QXI_Firefly::Draw(DS_ABRender& renderer, int& pass) {
   if (!mech) return;
-  if (tracer.params.glowMode.Value() == 2) renderer.PassControl(pass, true);
+  // The trail's pass says more follow only when the wanderers take one too.
+  const bool wanderersPass = params.GlowReadsBackground();
+  if (tracer.params.GlowReadsBackground()) renderer.PassControl(pass, wanderersPass);
   tracer.params.DrawParticles(*mech, 0, renderer);
-  if (params.glowMode.Value() == 2) renderer.PassControl(pass, false);
+  if (wanderersPass) renderer.PassControl(pass, false);
   params.DrawParticles(*mech, 1, renderer);
 }

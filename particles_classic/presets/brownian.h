@@ -54,7 +54,8 @@ class QXI_Firefly : public QXI_BrownAnimation {
   bool Save(DS_IOF_Archive& archive) override;
   void Load(DS_IOF_Archive& archive, int version);
 
-  bool NeedsBackground() const override;
+  // One pass for each of the two blocks (trail and wanderers) whose glow reads the scene.
+  int NeedsBackground() const override;
   void Attach(QXI_ParticleSystemMech* owner) override;
   void Update(float time) override;
   void Draw(DS_ABRender& renderer, int& pass) override;

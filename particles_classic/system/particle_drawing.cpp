@@ -100,7 +100,7 @@ void ParticleSystemParams::DrawGlow(QXI_ParticleSystemMech& mech, size_t k, DS_A
                            static_cast<float>((c >> 16) & 255) / 255.0f};
   e->SetFloatArray("GlowColor", colour, 3);
   e->SetFloat("GlowBrightness", glowBrightness.ScaledValue());
-  if (glowMode.Value() > 1) {
+  if (GlowReadsBackground() && renderer.ProvidesBackground()) {
     e->SetTexture("Background", renderer.GetTargetTexture());
     e->SetTechnique("DrawGlowScreen");
   } else {

@@ -122,9 +122,8 @@ void QXI_ParticleSystemCtrl::Update(float time) {
 }
 
 void QXI_ParticleSystemCtrl::Draw(DS_ABRender& renderer, int& pass) {
-  if (!mech) return;
-  if (params.glowMode.Value() == 2) renderer.PassControl(pass, false);
-  params.DrawParticles(*mech, 0, renderer);
+  if (params.GlowReadsBackground()) renderer.PassControl(pass, false);
+  if (mech) params.DrawParticles(*mech, 0, renderer);
 }
 
 void QXI_ParticleSystemCtrl::Emit(float step) {

@@ -38,7 +38,8 @@ class QXI_ParticleSystemCtrl : public DS_ABObj_Constructor {
   int GetKind() const override { return 8; }
   DS_ABObj* CreateRenderObject() override;
 
-  virtual bool NeedsBackground() const { return params.glowMode.Value() == 2; }
+  // The capture passes the system takes before it draws (each a PassControl in Draw).
+  virtual int NeedsBackground() const { return params.GlowReadsBackground() ? 1 : 0; }
   // Keeps the run-time object, loads textures and effect, follows the image link.
   virtual void Attach(QXI_ParticleSystemMech* mech);
   virtual void Update(float time);

@@ -14,9 +14,7 @@ void QXI_ParticleSystemMech::Update(float time) { controller_->Update(time); }
 
 void QXI_ParticleSystemMech::Render(DS_ABRender& renderer, int& pass) { controller_->Draw(renderer, pass); }
 
-int QXI_ParticleSystemMech::NeedsPrepass() const {
-  return IsEnabled() && controller_->NeedsBackground() ? 1 : 0;
-}
+int QXI_ParticleSystemMech::NeedsPrepass() const { return IsEnabled() ? controller_->NeedsBackground() : 0; }
 
 void QXI_ParticleSystemMech::ResizeBuffers(size_t count) {
   buffers_.resize(count);

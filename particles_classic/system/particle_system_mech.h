@@ -21,7 +21,7 @@ class QXI_ParticleSystemMech : public DS_ABObj {
 
   void Update(float time) override;
   void Render(DS_ABRender& renderer, int& pass) override;
-  // One capture pass when the controller reads the scene behind it, none while disabled.
+  // The capture passes the controller takes (NeedsBackground), none while disabled.
   int NeedsPrepass() const override;
 
   // Exactly `count` buffers (new ones empty) and as many quad counts (new ones 0).

@@ -65,6 +65,9 @@ class ParticleSystemParams {
   void LoadEffect();
   // A system draws only with a first texture set and a particle effect.
   bool CanDraw() const { return !textureSets.empty() && effectRef; }
+  // Glow mode 2 composes the glow with the scene behind: it takes a capture pass. A stored
+  // mode above 2 counts as 2.
+  bool GlowReadsBackground() const { return glowMode.Value() >= 2; }
   // The base coordinates of every quad: the first set's scales, with the flips.
   QuadTexCoords TexCoords() const;
   // Quad width and height at size factor 1: the base size and size x the image aspect.

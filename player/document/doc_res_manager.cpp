@@ -265,6 +265,7 @@ ComRef<ID3DXEffect> DS_DocResManager::GetEffect(const DS_FileLink3& link) {
 // ---- Device loss ------------------------------------------------------------------------
 
 void DS_DocResManager::OnLostDevice() {
+  lost_ = true;
   for (auto& entry : losables_) entry.second->ReleaseDeviceObjects();
   for (auto& entry : effects_)
     if (entry.second) entry.second->OnLostDevice();
@@ -272,6 +273,8 @@ void DS_DocResManager::OnLostDevice() {
 }
 
 void DS_DocResManager::OnResetDevice() {
+  if (!lost_) return;  // nothing was released: a slide's layout re-creates nothing
+  lost_ = false;
   for (auto& entry : losables_) entry.second->RestoreDeviceObjects();
   for (auto& entry : effects_)
     if (entry.second) entry.second->OnResetDevice();

@@ -34,8 +34,9 @@ class ResourceCache;
 //
 // Device loss: OnLostDevice frees every default-pool object the document knows of (effects
 // are told, texture copies and registered losable objects release theirs), OnResetDevice
-// makes them again. Texture copies stay the same objects throughout, so holders keep their
-// pointers.
+// makes them again, only after such a loss: a slide's layout asks for it every time, and
+// without a loss it re-creates nothing. Texture copies stay the same objects throughout,
+// so holders keep their pointers.
 class DS_DocResManager : public DS_IOF_Item {
  public:
   // The version Save writes; Load reads 1 to 4.
@@ -98,6 +99,8 @@ class DS_DocResManager : public DS_IOF_Item {
 
   void OnLostDevice();
   void OnResetDevice();
+  // Between OnLostDevice and the OnResetDevice that restores what it released.
+  bool IsLost() const { return lost_; }
 
   SceneFrame& Frame() { return sceneFrame_; }
 
@@ -146,4 +149,5 @@ class DS_DocResManager : public DS_IOF_Item {
   ResourceMap<StoredList> storedResources_;
   std::map<GUID, ComRef<IDirect3DTexture9>, GuidLess> storedTextures_;
   SceneFrame sceneFrame_;
+  bool lost_ = false;
 };

@@ -69,10 +69,14 @@ class DS_ABRender {
   virtual void DrawObject(const SpriteArrayDrawable& object) = 0;
   virtual void DrawFrameTree(const TexturedMesh& mesh) = 0;
   virtual void DrawMesh(PreparedMesh& mesh, int argument) = 0;
-  // One capture pass consumed of `counter`: see the slide renderer.
+  // One capture pass consumed of `counter`: see the slide renderer. An object takes every
+  // pass it announced, also when it then draws nothing.
   virtual void PassControl(int& counter, bool moreFollow) = 0;
   virtual void DrawIndexedPCTBlended(const DS_IndexedMesh<DX_V::PCT>& mesh, ID3DXEffect* effect,
                                      D3DXHANDLE technique, UINT triangles) = 0;
+  virtual void DrawPrimitivesPTAgain(const VertexMesh& mesh, ID3DXEffect* effect) = 0;
+  // Whether GetTargetTexture can serve as the background an effect composes with.
+  virtual bool ProvidesBackground() const = 0;
   // The picture of the scene behind the object being drawn.
   virtual IDirect3DTexture9* GetTargetTexture() = 0;
   // The quad that covers the whole target, for full-target effect passes.

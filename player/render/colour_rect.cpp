@@ -26,3 +26,13 @@ void ColourRect::SetCornerAlphas(float a0, float a1, float a2, float a3) {
   const float alphas[4] = {a0, a1, a2, a3};
   WriteLocked<void>(VertexBuffer(), [&](void* out) { WriteCornerAlphas(out, Stride(), offset, alphas); });
 }
+
+void DrawInVertexColours(IDirect3DDevice9* device, std::initializer_list<const ColourRect*> rects) {
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  for (const ColourRect* rect : rects) rect->DrawPrimitives(device);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+}

@@ -1,4 +1,6 @@
 #pragma once
+#include <initializer_list>
+
 #include "player/render/meshes.h"
 
 // A drawable rectangle of four vertices. It serves three layouts: world-space position and
@@ -34,3 +36,8 @@ class ColourRect : public VertexMesh {
   // Where the colour sits in a vertex of this layout; 0 when it has none.
   UINT ColourOffset() const;
 };
+
+// Draws `rects` in their vertex colours alone: stage 0 selects the diffuse colour and alpha
+// for these draws, whatever a fixed-function object left in the stage (a modulating alpha
+// would square a fade's alpha), and its arguments go back to the texture afterwards.
+void DrawInVertexColours(IDirect3DDevice9* device, std::initializer_list<const ColourRect*> rects);

@@ -1,5 +1,7 @@
 #include "player/render/image_quad.h"
 
+#include "player/render/quad_corners.h"
+
 void ImageQuad::Build() {
   CreateQuadVertexBufferPT();
   WriteVertices<DX_V::PT>([](DX_V::PT* v) {
@@ -9,6 +11,8 @@ void ImageQuad::Build() {
 }
 
 void ImageQuad::SetSize(float width, float height) {
-  const D3DXVECTOR3 corners[4] = {{0, height, 0}, {0, 0, 0}, {width, height, 0}, {width, 0, 0}};
+  const QuadCorners rect = QuadCorners::Rect(width, height);
+  D3DXVECTOR3 corners[4];
+  for (int i = 0; i < 4; ++i) corners[i] = {rect.corners[i].x, rect.corners[i].y, 0};
   SetCorners(corners);
 }

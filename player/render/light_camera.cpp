@@ -27,6 +27,14 @@ float Eased(float time, const DSM_Camera::Segment& s) {
   return (1.0f - std::cos((time - s.startTime) * kPi / duration)) * 0.5f;
 }
 
+// A point's segment length: one that is not finite, or negative, counts as 0.
+float SegmentSeconds(const DX_CamPathPnt& point) {
+  const float seconds = point.duration.Value();
+  return std::isfinite(seconds) && seconds > 0.0f ? seconds : 0.0f;
+}
+
+bool IsFinite(const D3DXVECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 }  // namespace
 
 DSM_Camera::DSM_Camera() {
@@ -127,20 +135,21 @@ void DSM_Camera::NextPathSegment(float time) {
   if (count <= 1 || pathPosition_ >= count) return;
   // A segment between points j and j + 1 lasts point j's duration, either way.
   if (forward_) {
-    segment_.endTime = time + path.GetPoint(pathPosition_)->duration.Value();
+    segment_.endTime = time + SegmentSeconds(*path.GetPoint(pathPosition_));
     ++pathPosition_;
   } else {
     --pathPosition_;
-    segment_.endTime = time + path.GetPoint(pathPosition_)->duration.Value();
+    segment_.endTime = time + SegmentSeconds(*path.GetPoint(pathPosition_));
   }
   if (pathPosition_ >= count) {
     forward_ = false;
     pathPosition_ = count - 2;
-    segment_.endTime = time + path.GetPoint(pathPosition_)->duration.Value();
+    segment_.endTime = time + SegmentSeconds(*path.GetPoint(pathPosition_));
   }
   if (pathPosition_ == 0) forward_ = true;
   const DX_CamPathPnt& point = *path.GetPoint(pathPosition_);
-  segment_.end = point.Value();
+  // A point that is not finite leaves the camera where the last segment ended.
+  if (IsFinite(point.Value())) segment_.end = point.Value();
   segment_.endZoom = static_cast<float>(point.zoom.Value()) * 0.01f;
 }
 
@@ -153,7 +162,7 @@ void DSM_Camera::Reset() {
   pathPosition_ = 0;
   if (cameraMode.Value() == 2 && path.GetPointCount() > 0) {
     const DX_CamPathPnt& first = *path.GetPoint(0);
-    segment_.start = segment_.end = first.Value();
+    if (IsFinite(first.Value())) segment_.start = segment_.end = first.Value();
     segment_.startZoom = segment_.endZoom = static_cast<float>(first.zoom.Value()) * 0.01f;
   }
   forward_ = true;

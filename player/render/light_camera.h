@@ -44,9 +44,12 @@ class DSM_Camera : public DS_IOF_Item {
   // when the current one is over, and hands the eased position and scale to the current
   // SceneContext.
   void Advance(float time);
-  // Starts the segment that follows the current one, at local time `time`.
+  // Starts the segment that follows the current one, at local time `time`. A path point's
+  // duration that is not finite or is negative counts as 0, and a point that is not finite
+  // leaves the end where the last segment ended.
   void NextSegment(float time);
-  // Back to the image centre, or to the path's first point in mode 2. The clock runs on.
+  // Back to the image centre, or to the path's first point in mode 2 (when it is finite).
+  // The clock runs on.
   void Reset();
   // Stores the image size and lays the scene out on the current SceneContext: the zoomed
   // part of the image in mode 1, the path's scene size in mode 2, otherwise the image.

@@ -4,15 +4,18 @@
 
 QuadCorners::QuadCorners() : corners{{0, 0, 1, 0, 1}, {0, 0, 1, 0, 0}, {0, 0, 1, 1, 1}, {0, 0, 1, 1, 0}} {}
 
+QuadCorners QuadCorners::Rect(float width, float height) {
+  QuadCorners rect;
+  rect.corners[0].y = height;
+  rect.corners[2].x = width;
+  rect.corners[2].y = height;
+  rect.corners[3].x = width;
+  return rect;
+}
+
 void QuadCorners::SetFullScreen() {
-  *this = QuadCorners();
   const D3DSURFACE_DESC backBuffer = GetBackBufferDesc();
-  const float w = static_cast<float>(backBuffer.Width);
-  const float h = static_cast<float>(backBuffer.Height);
-  corners[0].y = h;
-  corners[2].x = w;
-  corners[2].y = h;
-  corners[3].x = w;
+  *this = Rect(static_cast<float>(backBuffer.Width), static_cast<float>(backBuffer.Height));
 }
 
 void QuadCorners::SetFitted(float sourceWidth, float sourceHeight, float width, float height) {
@@ -39,6 +42,7 @@ void QuadCorners::SetFitted(float sourceWidth, float sourceHeight, float width, 
 }
 
 void QuadCorners::ScaleToBackBuffer(float w, float h) {
+  if (!(w > 0 && h > 0)) return;  // no layout to scale; dividing by it would give NaN corners
   const D3DSURFACE_DESC backBuffer = GetBackBufferDesc();
   const float sx = static_cast<float>(backBuffer.Width) / w;
   const float sy = static_cast<float>(backBuffer.Height) / h;

@@ -129,11 +129,7 @@ void SceneContext::DrawMaskRects() const {
   device->SetTransform(D3DTS_VIEW, &view_);
   device->SetTransform(D3DTS_PROJECTION, &projection_);
   device->SetTransform(D3DTS_WORLD, &baseWorld_);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-  for (const ColourRect& bar : maskRects_) bar.DrawPrimitives(device);
-  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  DrawInVertexColours(device, {&maskRects_[0], &maskRects_[1], &maskRects_[2], &maskRects_[3]});
 }
 
 bool ContainsScreenPoint(const MediaRectangle& rectangle, float x, float y) {

@@ -54,11 +54,14 @@ class SceneContext {
   std::optional<D3DXVECTOR2> ClientToScene(float x, float y) const;
 
   void ResetMaskRects();
-  // The four bars under the view and projection, with the diffuse colour as stage 0's
-  // arguments; bars without a buffer are skipped.
+  // The four bars under the view and projection, opaque black in their vertex colours
+  // (DrawInVertexColours); bars without a buffer are skipped.
   void DrawMaskRects() const;
 
+  // The parallax of the object being drawn; the slide renderer sets it per object and clears
+  // it while an object draws into an off-screen view.
   void SetLayerOffset(const D3DXMATRIX& offset) { layerOffset_ = offset; }
+  const D3DXMATRIX& LayerOffset() const { return layerOffset_; }
   void SetCamera(ViewCamera* camera) { camera_ = camera; }
   ViewCamera* Camera() const { return camera_; }
 

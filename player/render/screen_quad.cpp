@@ -16,12 +16,7 @@ void ScreenQuad::SetTextured(IDirect3DTexture9* texture, const QuadCorners& corn
 }
 
 void ScreenQuad::SetTexturedRect(IDirect3DTexture9* texture, float width, float height) {
-  QuadCorners corners;
-  corners.corners[0].y = height;
-  corners.corners[2].x = width;
-  corners.corners[2].y = height;
-  corners.corners[3].x = width;
-  SetTextured(texture, corners);
+  SetTextured(texture, QuadCorners::Rect(width, height));
 }
 
 void ScreenQuad::SetDefaultTextured(const QuadCorners& corners) {

@@ -19,7 +19,8 @@ QXI_RenderObj::~QXI_RenderObj() {
 }
 
 void QXI_RenderObj::Render(DS_ABRender& renderer, int& pass) {
-  for (int i = NeedsPrepass(); i > 0; --i) renderer.PassControl(pass, true);
+  if (!IsConsumer())
+    for (int i = NeedsPrepass(); i > 0; --i) renderer.PassControl(pass, true);
   Draw(renderer);
 }
 

@@ -22,7 +22,8 @@ class QXI_RenderObj {
 
   virtual void Draw(DS_ABRender& renderer) {}
   // Takes the capture passes it announced (one PassControl each, more following), then
-  // draws. `pass` is the slide's count of passes still to come.
+  // draws. `pass` is the slide's count of passes still to come. A consumer's one pass is
+  // taken by the renderer before it draws, so it takes none here.
   virtual void Render(DS_ABRender& renderer, int& pass);
   // How many capture passes the object takes before it draws: a count, so that an object
   // with several glows announces each.

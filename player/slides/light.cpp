@@ -14,31 +14,6 @@
 
 namespace {
 
-constexpr int kPassThrough = SceneContext::kPassThrough;
-
-// The rectangle (0, 0)-(width, height) in corner order.
-QuadCorners RectCorners(float width, float height) {
-  QuadCorners corners;
-  corners.corners[0].y = height;
-  corners.corners[2].x = width;
-  corners.corners[2].y = height;
-  corners.corners[3].x = width;
-  return corners;
-}
-
-int CurrentProjectionMode() {
-  const SceneContext* context = SceneContext::Current();
-  return context ? context->ProjectionMode() : SceneContext::kFit;
-}
-
-// How far an object moves with the camera: 100 / depth - 1 of the camera offset, so depth
-// 100 stays in the camera plane. The depth is taken as unsigned; 0 counts as 1.
-float ParallaxFactor(const QXI_RenderObj& object) {
-  const auto* owner = dynamic_cast<const DS_ABObj_Constructor*>(object.Data());
-  const unsigned depth = owner ? static_cast<unsigned>(owner->depth.Value()) : 100u;
-  return 100.0f / static_cast<float>(std::max(depth, 1u)) - 1.0f;
-}
-
 template <class V>
 void BindIndexed(IDirect3DDevice9* device, const DS_IndexedMesh<V>& mesh) {
   device->SetIndices(mesh.IndexBuffer());
@@ -63,6 +38,11 @@ UINT ClampTriangles(const DS_IndexedMesh<V>& mesh, UINT startIndex, UINT triangl
 DS_2D_Light::DS_2D_Light() { linkControls_.Bind(&DS_2D_Light::RefreshImage, &imageLink); }
 
 DS_2D_Light::~DS_2D_Light() = default;
+
+int DS_2D_Light::CurrentMode() {
+  const SceneContext* context = SceneContext::Current();
+  return context ? context->ProjectionMode() : SceneContext::kFit;
+}
 
 bool DS_2D_Light::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"DS_2D_Light", 3);
@@ -97,19 +77,29 @@ void DS_2D_Light::ApplyView(int viewMode, bool offScreen) {
 
 void DS_2D_Light::PushViewState(UINT width, UINT height, int viewMode) {
   offscreenStack_.push_back(offscreen);
-  modeStack_.push_back(CurrentProjectionMode());
+  modeStack_.push_back(CurrentMode());
   rectStack_.push_back(viewRect);
+  // What is drawn off-screen is image space: its parallax comes once, when it is composed.
+  SceneContext* context = SceneContext::Current();
+  D3DXMATRIX none;
+  D3DXMatrixIdentity(&none);
+  layerOffsetStack_.push_back(context ? context->LayerOffset() : none);
+  if (context) context->SetLayerOffset(none);
   offscreen = true;
-  viewRect = RectCorners(static_cast<float>(width), static_cast<float>(height));
+  viewRect = QuadCorners::Rect(static_cast<float>(width), static_cast<float>(height));
   ApplyView(viewMode, true);
 }
 
 void DS_2D_Light::PopViewState() {
   // Stacks nothing pushed onto keep the state they have.
-  int viewMode = CurrentProjectionMode();
+  int viewMode = CurrentMode();
   if (!offscreenStack_.empty()) {
     offscreen = offscreenStack_.back();
     offscreenStack_.pop_back();
+  }
+  if (!layerOffsetStack_.empty()) {
+    if (SceneContext* context = SceneContext::Current()) context->SetLayerOffset(layerOffsetStack_.back());
+    layerOffsetStack_.pop_back();
   }
   if (!modeStack_.empty()) {
     viewMode = modeStack_.back();
@@ -124,12 +114,12 @@ void DS_2D_Light::PopViewState() {
 
 void DS_2D_Light::SetViewRect(const QuadCorners& corners) {
   if (!offscreen) viewRect = corners;
-  ApplyView(CurrentProjectionMode(), offscreen);
+  ApplyView(CurrentMode(), offscreen);
   const QuadCorners::Corner* c = viewRect.corners;
   const float w = static_cast<float>(static_cast<int>(c[3].x - c[0].x));
   const float h = static_cast<float>(static_cast<int>(c[2].y - c[1].y));
   DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr);
-  if (!document) return;
+  if (!document || !(w > 0 && h > 0)) return;
   const ImageRef& image = imageQuad.image;
   SceneFrame& frame = document->Frame();
   frame.corners.SetFitted(static_cast<float>(image.width), static_cast<float>(image.height), w, h);
@@ -150,7 +140,7 @@ bool DS_2D_Light::SetCameraEnabled(bool enabled) {
   const bool was = IsCameraEnabled();
   camera.enabled.Set(enabled);
   camera.Reset();
-  ApplyView(CurrentProjectionMode(), offscreen);
+  ApplyView(CurrentMode(), offscreen);
   return was;
 }
 
@@ -162,9 +152,11 @@ void DS_2D_Light::SetTextureFromLink() {
   const LoadedImage& loaded = document->GetImageTextures(imageLink);
   ImageRef& image = imageQuad.image;
   image.texture = loaded.textures.empty() ? nullptr : loaded.textures.front();
-  image.width = loaded.width;
-  image.height = loaded.height;
-  image.aspect = loaded.aspect;
+  // A picture that is not there still gives the slide a scene its objects show in.
+  const bool sized = loaded.width != 0 && loaded.height != 0;
+  image.width = sized ? loaded.width : LoadedImage::kMissingWidth;
+  image.height = sized ? loaded.height : LoadedImage::kMissingHeight;
+  image.aspect = static_cast<float>(image.height) / static_cast<float>(image.width);
   imageQuad.drawTexture = image.texture;
   imageQuad.SetSize(static_cast<float>(image.width), static_cast<float>(image.height));
 }
@@ -182,12 +174,13 @@ void DS_2D_Light::RestoreDeviceObjects() {
 }
 
 void DS_2D_Light::ReleaseDeviceObjects() {
-  capture.Release();
-  targetTexture.Reset();
+  ReleaseCapture();
   offscreenStack_.clear();
   modeStack_.clear();
   rectStack_.clear();
+  layerOffsetStack_.clear();
   drawingOffscreen_ = false;
+  layerIsolated_ = false;
 }
 
 bool DS_2D_Light::CreateScaledTarget(PingPongTarget& target) {
@@ -219,151 +212,8 @@ void DS_2D_Light::SetRenderStates() {
   d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
   d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
   d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  // The capture pair is not made here: the first frame that draws off-screen makes it.
   if (DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr)) document->OnResetDevice();
-  CreateScaledTarget();
-}
-
-// ---- the slide's passes -------------------------------------------------------------------
-
-void DS_2D_Light::ClearAndDrawQuad() {
-  SceneContext* context = SceneContext::Current();
-  IDirect3DDevice9* d = CurrentDevice();
-  if (!context || !d) return;
-  D3DXMATRIX noParallax;
-  D3DXMatrixIdentity(&noParallax);
-  context->SetLayerOffset(noParallax);
-  SetTransforms(imageQuad);
-  d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-  if (!imageQuad.drawTexture) return;  // no picture, no background
-  d->SetTexture(0, imageQuad.drawTexture.Get());
-  imageQuad.DrawPrimitives(d);
-}
-
-void DS_2D_Light::Render() {
-  if (SceneContext* context = SceneContext::Current()) context->DrawMaskRects();
-}
-
-void DS_2D_Light::BeginOffscreen() {
-  mode = CurrentProjectionMode();
-  if (!capture.Current()) return;  // no capture pair: everything stays on the target
-  capture.BeginTarget(capture.Current());
-  drawingOffscreen_ = true;
-  rectStack_.push_back(viewRect);
-  viewRect = RectCorners(static_cast<float>(capture.Width()), static_cast<float>(capture.Height()));
-  ApplyView(kPassThrough, false);
-}
-
-IDirect3DTexture9* DS_2D_Light::PushTarget(bool clear) {
-  IDirect3DTexture9* was = capture.Current();
-  if (!drawingOffscreen_ || !was) return was;
-  capture.Select((capture.Index() + 1) % 2);
-  if (clear) CurrentDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
-  return was;
-}
-
-IDirect3DTexture9* DS_2D_Light::PopTarget(bool clear) {
-  if (drawingOffscreen_) {
-    capture.EndTarget();
-    drawingOffscreen_ = false;
-    if (clear) CurrentDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FFFFFF, 1.0f, 0);
-  }
-  if (!rectStack_.empty()) {
-    viewRect = rectStack_.back();
-    rectStack_.pop_back();
-  }
-  ApplyView(mode, offscreen);
-  return capture.Current();
-}
-
-void DS_2D_Light::PassControl(int& counter, bool moreFollow) {
-  // A call beyond what was announced changes nothing, and without a capture running there
-  // is no target to change.
-  if (counter <= 0) return;
-  --counter;
-  if (!drawingOffscreen_) return;
-  if (counter > 0) {
-    targetTexture = ComRef<IDirect3DTexture9>::Share(PushTarget(moreFollow));
-  } else {
-    const ComRef<IDirect3DTexture9> drawnSoFar = targetTexture;
-    targetTexture = ComRef<IDirect3DTexture9>::Share(PopTarget(true));
-    if (!moreFollow) DrawTextureQuad(drawnSoFar.Get());
-  }
-  if (moreFollow)
-    passFlags |= kMoreConsumers;
-  else
-    passFlags &= ~kCapturing;
-}
-
-void DS_2D_Light::DrawTextureQuad(IDirect3DTexture9* texture) {
-  IDirect3DDevice9* d = CurrentDevice();
-  SceneContext* context = SceneContext::Current();
-  if (!d || !context || !texture) return;
-  d->SetTransform(D3DTS_VIEW, &context->View());
-  d->SetTransform(D3DTS_PROJECTION, &context->Projection());
-  d->SetTransform(D3DTS_WORLD, &imageQuad.world);
-  d->SetTexture(0, texture);
-  imageQuad.DrawPrimitives(d);
-}
-
-void DS_2D_Light::ComposeTargets(const std::vector<DS_SafePtr<QXI_RenderObj>>& objects, int& counter) {
-  IDirect3DDevice9* d = CurrentDevice();
-  SceneContext* context = SceneContext::Current();
-  if (!d || !context) return;
-  GetTexture(targetTexture);
-  passFlags = 0;
-  bool capturing = false;
-  for (size_t i = objects.size(); i-- > 0;) {
-    QXI_RenderObj* object = objects[i].Get();
-    if (!object) continue;
-    // The next object drawn that counts: disabled consumers are passed over.
-    bool consumerFollows = false;
-    for (size_t j = i; j-- > 0;) {
-      const QXI_RenderObj* next = objects[j].Get();
-      if (!next || (!next->IsEnabled() && next->IsConsumer())) continue;
-      consumerFollows = next->IsConsumer();
-      break;
-    }
-    const bool isConsumer = object->IsConsumer();
-
-    if (object->NeedsPrepass() == 0 && consumerFollows && !isConsumer) {
-      // Isolate what comes before the consumer, when the scene is being drawn off-screen.
-      if (drawingOffscreen_ && capture.Swap(true)) {
-        passFlags |= kCapturing;
-        capturing = true;
-      }
-    } else if (capturing && !consumerFollows && isConsumer) {
-      targetTexture = ComRef<IDirect3DTexture9>::Share(capture.Swap(false));
-      passFlags &= ~kCapturing;
-      capturing = false;
-    }
-
-    if (object->IsEnabled()) {
-      if (isConsumer) {
-        PassControl(counter, consumerFollows);
-        if (passFlags & kPremultipliedBefore) passFlags |= kAddNext;
-      }
-      D3DXMATRIX offset;
-      const D3DXVECTOR3 shift = context->CameraOffset() * ParallaxFactor(*object);
-      D3DXMatrixTranslation(&offset, shift.x, shift.y, shift.z);
-      context->SetLayerOffset(offset);
-      object->Render(*this, counter);
-      if (consumerFollows && object->DrawsPremultiplied())
-        passFlags |= kPremultipliedBefore;
-      else
-        passFlags &= ~kPremultipliedBefore;
-      passFlags &= ~(kMoreConsumers | kAddNext);
-    }
-    if (!consumerFollows) GetTexture(targetTexture);
-    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-  }
-  passFlags = 0;
-}
-
-bool DS_2D_Light::CollectScreenRects(std::vector<FloatRect>& rects) {
-  if (const SceneContext* context = SceneContext::Current())
-    rects.push_back({0, 0, context->SceneWidth(), context->SceneHeight()});
-  return true;
 }
 
 // ---- drawing slots ------------------------------------------------------------------------
@@ -552,11 +402,7 @@ void DS_2D_Light::DrawQuad(const ScreenQuad* quad) {
   IDirect3DDevice9* d = CurrentDevice();
   if (!quad || !d || quad->Fvf() != DX_V::TPC::kFVF) return;
   d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-  d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-  quad->DrawPrimitives(d);
-  d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  DrawInVertexColours(d, {quad});
 }
 
 void DS_2D_Light::DrawOverlay(const ScreenQuad& quad) {
@@ -576,9 +422,5 @@ void DS_2D_Light::DrawColourRect(const ColourRect& rect) {
   IDirect3DDevice9* d = CurrentDevice();
   if (!d || rect.Fvf() != DX_V::PC::kFVF) return;
   d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
-  d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
-  rect.DrawPrimitives(d);
-  d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-  d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  DrawInVertexColours(d, {&rect});
 }

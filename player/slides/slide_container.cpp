@@ -1,9 +1,21 @@
 #include "player/slides/slide_container.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/params/param_archive.h"
 #include "core/params/scaled_param.h"
 #include "player/render/device.h"
 #include "player/scene/render_object.h"
+
+namespace {
+
+float ShowSeconds(float stored, float fallback) {
+  if (!std::isfinite(stored)) return fallback;
+  return stored < 0.0f ? 0.0f : stored;
+}
+
+}  // namespace
 
 DS_SlideContainer::DS_SlideContainer() = default;
 
@@ -93,10 +105,15 @@ void DS_SlideContainer::DeleteConstructors(std::list<DS_ABObj_Constructor*>& lis
 
 // ---- the slide's sequence -----------------------------------------------------------------
 
+DS_SlideContainer::Times DS_SlideContainer::ShowTimes() const {
+  return {holdFlag.Value() == 1, ShowSeconds(fadeIn.Value(), kDefaultIn),
+          ShowSeconds(hold.Value(), kDefaultHold), ShowSeconds(fadeOut.Value(), kDefaultOut)};
+}
+
 void DS_SlideContainer::BuildRenderObjects() {
   if (renderer) {
     renderer->RestoreDeviceObjects();
-    renderer->SetViewRect(QuadCorners());
+    renderer->SetViewRect(QuadCorners::Rect(1, 1));
   }
   for (DS_ABObj_Constructor* object : loadedConstructors) objects.emplace_back(object->CreateRenderObject());
   for (const auto& object : objects)
@@ -138,7 +155,7 @@ int DrawSlideFrame(DS_2D_Light& renderer, const std::vector<DS_SafePtr<QXI_Rende
   // the pass it pops must have been begun.
   int passes = renderer.IsEffectActive() ? 1 : 0;
   for (auto it = objects.rbegin(); it != objects.rend(); ++it)
-    if (*it) passes += (*it)->NeedsPrepass();
+    if (*it) passes += std::max((*it)->NeedsPrepass(), 0);
   if (passes > 0) {
     if (IDirect3DDevice9* device = CurrentDevice())
       device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
@@ -147,7 +164,9 @@ int DrawSlideFrame(DS_2D_Light& renderer, const std::vector<DS_SafePtr<QXI_Rende
   renderer.ClearAndDrawQuad();
   renderer.ComposeTargets(objects, passes);
   renderer.Render();
-  return passes;
+  const int untaken = passes;
+  renderer.EndFrame(passes);
+  return untaken;
 }
 
 void DS_SlideContainer::Draw() {

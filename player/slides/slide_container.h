@@ -19,14 +19,28 @@ class QXI_RenderObj;
 // The second object list is advanced, enabled and saved with the slide but neither drawn
 // nor offered mouse input.
 // One slide frame of `objects` through `renderer`: the capture passes they announce (and
-// the renderer's own effect's), the background, the objects last to first, the mask bars.
-// Returns the passes left over, 0 when every announced pass was taken.
+// the renderer's own effect's), the background, the objects last to first, the mask bars,
+// and the close of the frame (DS_2D_Light::EndFrame), which takes what was left. Returns the
+// passes left before that close, 0 when every announced pass was taken.
 int DrawSlideFrame(DS_2D_Light& renderer, const std::vector<DS_SafePtr<QXI_RenderObj>>& objects);
 
 class DS_SlideContainer : public DS_IOF_Item, public IOF_Family<DS_SlideContainer> {
  public:
   // The version Save writes; Load reads 1 to 6.
   static constexpr int kVersion = 6;
+  // Seconds of the fade-in, the hold and the fade-out of a new slide.
+  static constexpr float kDefaultIn = 1.0f;
+  static constexpr float kDefaultHold = 10.0f;
+  static constexpr float kDefaultOut = 1.0f;
+
+  // The times the show runs the slide by: a time that is not finite counts as its default,
+  // a negative one as 0, so that no clock or fade ever takes a NaN.
+  struct Times {
+    bool held;  // the hold flag is 1: the slide stays once faded in
+    float in;
+    float hold;
+    float out;
+  };
 
   DS_SlideContainer();
   ~DS_SlideContainer() override;
@@ -50,11 +64,12 @@ class DS_SlideContainer : public DS_IOF_Item, public IOF_Family<DS_SlideContaine
   virtual void ReleaseDeviceObjects();
 
   DS_2D_Light* Renderer() const { return renderer.Get(); }
+  Times ShowTimes() const;
 
   MediaParamT<int> holdFlag{0};
-  MediaParamT<float> fadeIn{1.0f};
-  MediaParamT<float> fadeOut{1.0f};
-  MediaParamT<float> hold{10.0f};
+  MediaParamT<float> fadeIn{kDefaultIn};
+  MediaParamT<float> fadeOut{kDefaultOut};
+  MediaParamT<float> hold{kDefaultHold};
   // Kept only for the stored form.
   MediaParamT<int> fifth{0};
   MediaParamTB<qxi_string> name;

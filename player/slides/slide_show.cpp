@@ -69,42 +69,41 @@ void DS_SlideShow_Light::Advance(float time) {
     MakeCurrent(0);
     slide = currentSlide.Get();
     if (!slide) return;  // no slides, or a null first slide: the show stays black
-    // The first slide begins fully shown; a fade-in that is no finite time begins it now.
-    slideStartTime = time - slide->fadeIn.Value();
-    if (!std::isfinite(slideStartTime)) slideStartTime = time;
+    // The first slide begins fully shown.
+    slideStartTime = time - slide->ShowTimes().in;
     LayOutCurrentSlide();
     fadeQuad = std::make_unique<ScreenQuad>();
     QuadCorners corners;
     fadeQuad->SetSolid(GetFullScreenCorners(corners), 0x00000000);
   } else if (slides.size() >= 2) {
-    bool held = slide->holdFlag.Value() == 1;
-    float in = slide->fadeIn.Value();
-    float out = slide->fadeOut.Value();
-    float holdTime = slide->hold.Value();
-    if (!held && time - slideStartTime > out + holdTime + in) {
+    DS_SlideContainer::Times times = slide->ShowTimes();
+    if (!times.held && time - slideStartTime > times.out + times.hold + times.in) {
       if (slide->renderer) slide->renderer->PopViewState();
-      slide->SetObjectsEnabled(false);
+      Leave(*slide);
       MakeCurrent(static_cast<size_t>(nextIndex));
       slideStartTime = time;
       nextIndex = static_cast<size_t>(nextIndex) + 1 < slides.size() ? nextIndex + 1 : 0;
       LayOutCurrentSlide();
       slide = currentSlide.Get();
       if (!slide) return;  // a null slide: the next frame starts over at slide 0
-      held = slide->holdFlag.Value() == 1;
-      in = slide->fadeIn.Value();
-      out = slide->fadeOut.Value();
-      holdTime = slide->hold.Value();
+      times = slide->ShowTimes();
     }
     const float elapsed = time - slideStartTime;
     float fade = 0.0f;
-    if (in > elapsed) {
-      fade = (in - elapsed) / in;
-    } else if (!held && elapsed > in + holdTime) {
-      fade = (elapsed - (in + holdTime)) / out;
+    if (times.in > elapsed) {
+      fade = (times.in - elapsed) / times.in;
+    } else if (!times.held && elapsed > times.in + times.hold) {
+      fade = (elapsed - (times.in + times.hold)) / times.out;
     }
     fadeQuad->SetCornerAlphas(fade, fade, fade, fade);
   }
   slide->Tick(time - slideStartTime);
+}
+
+void DS_SlideShow_Light::Leave(DS_SlideContainer& slide) {
+  slide.SetObjectsEnabled(false);
+  // Only the current slide draws, so only it holds a capture pair.
+  if (slide.renderer) slide.renderer->ReleaseCapture();
 }
 
 void DS_SlideShow_Light::LayOutCurrentSlide() {
@@ -158,7 +157,7 @@ void DS_SlideShow_Light::RestoreRenderStates() {
 
 void DS_SlideShow_Light::GoToSlide(unsigned int n) {
   if (n >= slides.size()) return;
-  if (DS_SlideContainer* slide = currentSlide.Get()) slide->SetObjectsEnabled(false);
+  if (DS_SlideContainer* slide = currentSlide.Get()) Leave(*slide);
   MakeCurrent(n);
   nextIndex = n + 1 < slides.size() ? static_cast<int>(n + 1) : 0;
   slideStartTime = lastTime;

@@ -70,4 +70,6 @@ class DS_SlideShow_Light : public DS_IOF_Item {
 
  private:
   void MakeCurrent(size_t index);
+  // The slide that stops being current: its objects off, its capture pair released.
+  void Leave(DS_SlideContainer& slide);
 };

@@ -1,12 +1,5 @@
 #include "player/textures/loaded_image.h"
 
-namespace {
-
-constexpr uint32_t kMissingWidth = 800;
-constexpr uint32_t kMissingHeight = 600;
-
-}  // namespace
-
 void LoadedImage::TakeSize(const ImageRef& entry) {
   if (entry.width == 0 || entry.height == 0) {
     width = kMissingWidth;

@@ -10,6 +10,10 @@
 // One image as the document holds it once loaded: a texture per frame with the frame
 // delays, and the image's own size.
 struct LoadedImage {
+  // The size that stands for an image that gives none.
+  static constexpr uint32_t kMissingWidth = 800;
+  static constexpr uint32_t kMissingHeight = 600;
+
   std::vector<ComRef<IDirect3DTexture9>> textures;
   std::vector<float> delays;  // seconds
   uint32_t width = 0;

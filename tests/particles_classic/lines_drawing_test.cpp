@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "particle_draw_fixture.h"
 #include "particles_classic/lines/growing_lines.h"
+#include "particles_classic/lines/shooting_line.h"
+#include "particles_classic/lines/waving_line.h"
 #include "particles_classic/system/particle_system_mech.h"
 #include "player/document/doc_res_manager.h"
 #include "player/render/scene_context.h"
@@ -29,7 +34,9 @@ class LineDrawTest : public particle_draw::ParticleDrawTest {
  protected:
   void StoreEffect() { StoreEffects(false); }
 
-  QXI_ParticleSystemMech* MakeLine(uint32_t colorref, int technique) {
+  // `adjust` changes the line before it is made run-time.
+  QXI_ParticleSystemMech* MakeLine(uint32_t colorref, int technique,
+                                   const std::function<void(QXI_GrovingLine&)>& adjust = {}) {
     QXI_GrovingLine line;
     line.path.PointVector().push_back(DS_SafePtr<DX_BSplinePnt>::Create(D3DXVECTOR3(8, 16, 0)));
     line.path.PointVector().push_back(DS_SafePtr<DX_BSplinePnt>::Create(D3DXVECTOR3(56, 16, 0)));
@@ -38,6 +45,7 @@ class LineDrawTest : public particle_draw::ParticleDrawTest {
     line.lineParams.effect.Set(kParticleEffect);
     line.lineParams.colours.colours.Value() = {colorref};
     line.lineParams.blendMode.Set(technique);
+    if (adjust) adjust(line);
     auto* mech = static_cast<QXI_ParticleSystemMech*>(line.CreateRenderObject());
     objects.emplace_back(mech);
     mech->Update(0);
@@ -69,6 +77,81 @@ TEST_F(LineDrawTest, RibbonEdgesAndMultiply) {
     for (int y : {12, 16, 20}) ExpectRgbNear(pixels.RgbAt(32, y), c.inside);
     for (int y : {9, 22}) ExpectRgbNear(pixels.RgbAt(32, y), c.background & 0xFFFFFF);
     ExpectRgbNear(pixels.RgbAt(2, 16), c.background & 0xFFFFFF);
+  }
+}
+
+// Glow mode 2 on the ribbon, the multiply technique and a shown head whose glow reads the
+// scene: three passes.
+void ThreePasses(QXI_GrovingLine& line) {
+  line.lineParams.glowMode.Set(2);
+  line.showHead.Set(1);
+  line.params.glowMode.Set(2);
+}
+
+TEST_F(LineDrawTest, ALineThatCannotDrawStillTakesItsPasses) {
+  struct Case {
+    const char* what;
+    bool image;
+    bool effect;
+  };
+  // The effect, once stored, stays: the cases without it come first.
+  const Case cases[] = {{"no image, no effect", false, false},
+                        {"an image, no effect", true, false},
+                        {"no image, an effect", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    objects.clear();
+    if (c.effect) StoreEffect();
+    ShowBackground(0xFF000080);
+    QXI_ParticleSystemMech* mech = MakeLine(0x0000FF00, 1, [&](QXI_GrovingLine& line) {
+      ThreePasses(line);
+      if (!c.image) line.lineParams.images.Set(DS_NamedFileLinkData());
+    });
+    EXPECT_EQ(mech->NeedsPrepass(), 3);
+    EXPECT_EQ(DrawFrame(), 0);
+    EXPECT_TRUE(BackBuffer().AllRgb(0x000080)) << "the picture stays";
+  }
+}
+
+TEST_F(LineDrawTest, AHeadsPassIsItsLineLast) {
+  // Only the head's glow reads the scene: one pass, and nothing of the line follows it.
+  QXI_GrovingLine growing;
+  growing.showHead.Set(1);
+  QXI_WavingLine waving;
+  waving.end.Set(D3DXVECTOR3(56, 16, 0));
+  waving.showHead.Set(1);
+  QXI_ShootingLine shooting;
+  shooting.showHeads.Set(1);
+  for (QXI_ParticleSystemCtrl* line :
+       std::initializer_list<QXI_ParticleSystemCtrl*>{&growing, &waving, &shooting}) {
+    SCOPED_TRACE(line->GetKind());
+    objects.clear();
+    auto* recording = new particle_draw::RecordingLight();
+    light.reset(recording);
+    ShowBackground(0xFF000080);
+    line->params.glowMode.Set(2);
+    auto* mech = static_cast<QXI_ParticleSystemMech*>(line->CreateRenderObject());
+    objects.emplace_back(mech);
+    mech->Update(0);
+    EXPECT_EQ(mech->NeedsPrepass(), 1);
+    EXPECT_EQ(DrawFrame(), 0);
+    EXPECT_EQ(recording->handOvers, std::vector<bool>{false});
+  }
+}
+
+TEST_F(LineDrawTest, TwoLinesAndAGlowingSystemTakeEveryPassTheyAnnounce) {
+  for (const bool effects : {false, true}) {
+    SCOPED_TRACE(effects ? "with their effects" : "without effects");
+    objects.clear();
+    if (effects) StoreEffects(true);
+    ShowBackground(0xFF000080);
+    EXPECT_EQ(MakeLine(0x0000FF00, 1, ThreePasses)->NeedsPrepass(), 3);
+    EXPECT_EQ(MakeLine(0x000000FF, 7)->NeedsPrepass(), 1);  // a technique past 1 multiplies
+    EXPECT_EQ(MakeSystem(0, 2)->NeedsPrepass(), 1);
+    EXPECT_EQ(DrawFrame(), 0);
+    const Pixels pixels = BackBuffer();
+    for (const auto& [x, y] : {std::pair{1, 1}, {62, 1}, {1, 30}, {62, 30}})
+      ExpectRgbNear(pixels.RgbAt(x, y), 0x000080);
   }
 }
 

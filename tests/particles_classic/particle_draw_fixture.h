@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "particles_classic/system/particle_system_mech.h"
@@ -27,6 +28,22 @@ namespace particle_draw {
 using system_fixtures::TestSystem;
 
 inline const FileLinkKey kParticleEffect{L"particle.fxo", 0};
+
+// The slide's light, noting the capture hand-overs and the particle buffers drawn.
+class RecordingLight : public DS_2D_Light {
+ public:
+  void PassControl(int& counter, bool moreFollow) override {
+    handOvers.push_back(moreFollow);
+    DS_2D_Light::PassControl(counter, moreFollow);
+  }
+  void DrawIndexedPCTBlended(const DS_IndexedMesh<DX_V::PCT>& mesh, ID3DXEffect* effect, D3DXHANDLE technique,
+                             UINT triangles) override {
+    drawn.emplace_back(&mesh, std::string(technique));
+    DS_2D_Light::DrawIndexedPCTBlended(mesh, effect, technique, triangles);
+  }
+  std::vector<bool> handOvers;
+  std::vector<std::pair<const DS_IndexedMesh<DX_V::PCT>*, std::string>> drawn;
+};
 
 // A slide's light on the fixture's 64 x 32 back buffer showing a picture of one colour,
 // with a document holding a white particle image and, when asked, the particle effect and
@@ -92,18 +109,20 @@ class ParticleDrawTest : public DeviceFixture {
     }
   }
 
-  // A system of one red particle of size 16 in the middle of the scene, made run-time.
-  QXI_ParticleSystemMech* MakeSystem(int blendMode, int glowMode, bool withImage = true) {
+  // A system of one red particle of size 16, in the middle of the scene unless told, made
+  // run-time.
+  QXI_ParticleSystemMech* MakeSystem(int blendMode, int glowMode, bool withImage = true,
+                                     D3DXVECTOR3 at = D3DXVECTOR3(32, 16, 0)) {
     TestSystem system;
     if (withImage) system.params.images.Set(DS_NamedFileLinkData({ParticleImage()}));
     system.params.effect.Set(kParticleEffect);
     system.params.size.Set(16);
     system.params.blendMode.Set(blendMode);
     system.params.glowMode.Set(glowMode);
-    system.emit = [done = false](ParticleList& batch, float) mutable {
+    system.emit = [done = false, at](ParticleList& batch, float) mutable {
       if (done) return;
       done = true;
-      AppendNewParticle(batch, D3DXVECTOR3(32, 16, 0))->color = 0x000000FF;
+      AppendNewParticle(batch, at)->color = 0x000000FF;
     };
     auto* mech = static_cast<QXI_ParticleSystemMech*>(system.CreateRenderObject());
     objects.emplace_back(mech);

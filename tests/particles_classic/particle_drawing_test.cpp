@@ -160,6 +160,61 @@ TEST_F(ParticleDrawTest, RecordedEffectCalls) {
   }
 }
 
+TEST_F(ParticleDrawTest, AGlowThatCannotDrawErasesNothingDrawnBeforeIt) {
+  // The glow-mode-2 system takes its capture pass but has no blur effect: the plain
+  // system's particle, drawn before it, is still there.
+  StoreEffects(false);
+  ShowBackground(0xFF000000);
+  MakeSystem(0, 2, true, D3DXVECTOR3(48, 16, 0));
+  MakeSystem(0, 0, true, D3DXVECTOR3(16, 16, 0));  // later in the slide: drawn first
+  EXPECT_EQ(DrawFrame(), 0);
+  const Pixels pixels = BackBuffer();
+  ExpectRgbNear(pixels.RgbAt(16, 16), 0xFF0000);
+  ExpectRgbNear(pixels.RgbAt(48, 16), 0xFF0000);
+  ExpectRgbNear(pixels.RgbAt(32, 4), 0x000000);
+}
+
+// A renderer whose target texture is no background to compose with.
+class NoBackgroundLight : public DS_2D_Light {
+ public:
+  bool ProvidesBackground() const override { return false; }
+};
+
+TEST_F(ParticleDrawTest, GlowModesAboveOneComposeWithTheBackgroundTheRendererProvides) {
+  struct Case {
+    int glowMode;
+    bool provided;
+    const char* technique;
+    int passes;
+  };
+  const Case cases[] = {{2, true, "DrawGlowScreen", 1},
+                        {5, true, "DrawGlowScreen", 1},  // counts as 2
+                        {2, false, "DrawGlowNormal", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "glow mode " << c.glowMode << (c.provided ? "" : ", no background"));
+    std::vector<std::shared_ptr<EffectRecord>> records;
+    {
+      RecordingEffects recording;
+      document = std::make_unique<DS_DocResManager>();
+      DS_DocResManager::MakeCurrent(document.get());
+      light.reset(c.provided ? new DS_2D_Light : new NoBackgroundLight);
+      ShowBackground(0xFF000000);
+      StoreEffects(true);
+      QXI_ParticleSystemMech* mech = MakeSystem(0, c.glowMode);
+      EXPECT_EQ(mech->NeedsPrepass(), c.passes);
+      EXPECT_EQ(DrawFrame(), 0);
+      records = recording.made();
+      objects.clear();
+      light.reset();
+      document.reset();
+      light = std::make_unique<DS_2D_Light>();
+    }
+    const std::vector<std::string>& calls = records.at(0)->calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("SetTechnique ") + c.technique), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetTexture Background"), c.provided ? 1 : 0);
+  }
+}
+
 TEST_F(ParticleDrawTest, FillBufferGrowsOnlyWhenTooSmall) {
   ShowBackground(0xFF000000);
   StoreEffects(false);

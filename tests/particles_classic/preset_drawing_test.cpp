@@ -14,22 +14,7 @@ namespace {
 
 using particle_draw::kParticleEffect;
 using particle_draw::ParticleDrawTest;
-
-// The slide's light, noting the capture hand-overs and the particle buffers drawn.
-class RecordingLight : public DS_2D_Light {
- public:
-  void PassControl(int& counter, bool moreFollow) override {
-    handOvers.push_back(moreFollow);
-    DS_2D_Light::PassControl(counter, moreFollow);
-  }
-  void DrawIndexedPCTBlended(const DS_IndexedMesh<DX_V::PCT>& mesh, ID3DXEffect* effect, D3DXHANDLE technique,
-                             UINT triangles) override {
-    drawn.emplace_back(&mesh, std::string(technique));
-    DS_2D_Light::DrawIndexedPCTBlended(mesh, effect, technique, triangles);
-  }
-  std::vector<bool> handOvers;
-  std::vector<std::pair<const DS_IndexedMesh<DX_V::PCT>*, std::string>> drawn;
-};
+using particle_draw::RecordingLight;
 
 class PresetDrawTest : public ParticleDrawTest {
  protected:
@@ -91,6 +76,41 @@ TEST_F(PresetDrawTest, RayFadesTowardsItsStart) {
   EXPECT_GE(nearStart & 255, 100u);
 }
 
+TEST_F(PresetDrawTest, FireflyTakesAPassForEachGlowThatReadsTheScene) {
+  // Without its effect the firefly draws nothing, but it takes every pass it announced; the
+  // trail's says more follow only when the wanderers take one after it.
+  struct Case {
+    int trailGlow, ownGlow;
+    int passes;
+    std::vector<bool> handOvers;
+  };
+  const Case cases[] = {{0, 0, 0, {}},
+                        {2, 0, 1, {false}},
+                        {0, 2, 1, {false}},
+                        {2, 2, 2, {true, false}},
+                        {3, 9, 2, {true, false}}};  // modes above 2 count as 2
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "glow modes " << c.trailGlow << ", " << c.ownGlow);
+    objects.clear();
+    auto* recording = new RecordingLight();
+    light.reset(recording);
+    ShowBackground(0xFF008000);
+    QXI_Firefly firefly;
+    Prepare(firefly, 0);
+    firefly.params.size.Set(50);
+    firefly.params.glowMode.Set(c.ownGlow);
+    firefly.count.Set(2);
+    firefly.area.quad.SetCentered(D3DXVECTOR3(32, 16, 0), 20, 10);
+    firefly.tracer.params.images.Set(DS_NamedFileLinkData({ParticleImage()}));
+    firefly.tracer.params.glowMode.Set(c.trailGlow);
+    QXI_ParticleSystemMech* mech = MakeRunTime(firefly);
+    EXPECT_EQ(mech->NeedsPrepass(), c.passes);
+    EXPECT_EQ(DrawFrame(), 0);
+    EXPECT_EQ(recording->handOvers, c.handOvers);
+    EXPECT_TRUE(BackBuffer().AllRgb(0x008000)) << "the picture stays";
+  }
+}
+
 TEST_F(PresetDrawTest, FireflyDrawsTheTrailFirst) {
   auto* recording = new RecordingLight();
   light.reset(recording);
@@ -114,8 +134,8 @@ TEST_F(PresetDrawTest, FireflyDrawsTheTrailFirst) {
   EXPECT_EQ(mech->BufferCount(), 2u);
   EXPECT_EQ(mech->QuadCount(1), 2u);
   EXPECT_GT(mech->QuadCount(0), 0u);
-  EXPECT_EQ(mech->NeedsPrepass(), 1);
-  DrawFrame();
+  EXPECT_EQ(mech->NeedsPrepass(), 2);
+  EXPECT_EQ(DrawFrame(), 0);
   EXPECT_EQ(recording->handOvers, std::vector<bool>({true, false}));
   ASSERT_EQ(recording->drawn.size(), 2u);
   EXPECT_EQ(recording->drawn[0].first, &mech->Buffer(0));

@@ -191,6 +191,37 @@ TEST_F(BlurTest, InnerGlowComposesItsColourThroughTheMask) {
   EXPECT_TRUE(record.Balanced());
 }
 
+TEST_F(BlurTest, WrittenInnerGlowColoursTheShapeFromItsEdgeIn) {
+  // A white shape over the left half of a black scene, a green glow: inside the shape the
+  // blurred shape in the glow colour, weakest at its edge; outside it nothing.
+  QXI_InnerGlowEffect glow;
+  const ComRef<ID3DXEffect> effect = LoadEffect(LibraryEffectBytes("ParticleEffect"));
+  ASSERT_TRUE(effect);
+  glow.SetEffect(effect.Get());
+  glow.glowColour.Set(0x0000FF00);
+  glow.OnScreenSizeChanged();
+  TestQuadConstructor shape;
+  shape.rect = {0, 0, 32, 32};
+  const auto objects = Objects({shape});
+
+  device()->BeginScene();
+  light->ClearAndDrawQuad();
+  ASSERT_TRUE(glow.BeginMask(*light));
+  objects.front()->Draw(*light);
+  glow.FirstStep(*light);
+  glow.Compose(*light);
+  device()->EndScene();
+
+  const Pixels pixels = BackBuffer();
+  const auto green = [&](UINT x) { return static_cast<int>((pixels.RgbAt(x, 16) >> 8) & 255); };
+  EXPECT_EQ(pixels.RgbAt(4, 16), 0x00FF00u) << "deep inside";
+  EXPECT_GT(green(31), 0);
+  EXPECT_LT(green(31), green(28)) << "weaker towards the edge";
+  EXPECT_LT(green(28), 255);
+  for (UINT x : {34u, 40u, 48u, 63u}) EXPECT_EQ(pixels.RgbAt(x, 16), 0x000000u) << x;
+  for (UINT x = 0; x < 64; ++x) EXPECT_EQ(pixels.RgbAt(x, 16) & 0xFF00FF, 0u) << "only the glow colour " << x;
+}
+
 TEST_F(BlurTest, ADeviceResetRestoresTheBlurAndTheSamePicture) {
   QXI_BlurSurface blur;
   const ComRef<ID3DXEffect> effect = LoadEffect(LibraryEffectBytes("ParticleEffect"));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -29,29 +30,71 @@ TEST(DemoProjectTest, TheEmbeddedDemoIsWhatTheGeneratorMakes) {
   EXPECT_TRUE(second == generated);  // the same bytes every time
 }
 
-TEST(DemoProjectTest, ARunningDemoFrameAllocatesNothing) {
-  RegisterAllClasses();
-  TestWindow window(64, 32);
+// The player on a small window with the embedded demo, its frames on a manual clock.
+class DemoPlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterAllClasses();
+    ASSERT_TRUE(player.InitDevice(window.handle(), window.handle(), true));
+    player.Framework().SetClock(&clock);
+    player.LoadEmbeddedProject(kEmbeddedProjectId);
+    player.SetRenderMode(1);
+    player.SetVolume(100, false);
+  }
+  void TearDown() override {
+    player.Shutdown();
+    SceneContext::MakeCurrent(nullptr);
+  }
+
+  void FrameAt(double time) {
+    clock.Set(time);
+    player.RenderStep();
+  }
+
+  TestWindow window{64, 32};
   ManualClock clock;
   ScenePlayer player;
-  ASSERT_TRUE(player.InitDevice(window.handle(), window.handle(), true));
-  player.Framework().SetClock(&clock);
-  player.LoadEmbeddedProject(kEmbeddedProjectId);
-  player.SetRenderMode(1);
-  player.SetVolume(100, false);
-  // The first frames lay the first slide out and make its device objects.
-  for (int frame = 0; frame < 30; ++frame) {
-    clock.Set(frame / 60.0);
-    player.RenderStep();
+};
+
+TEST_F(DemoPlayerTest, ARunningDemoFrameAllocatesNothing) {
+  // The first slide, its camera wandering, and the last, drawn through its capture pair.
+  // The first frames of each lay it out and make its device objects.
+  const DS_SlideShow_Light* show = player.Document();
+  ASSERT_NE(show, nullptr);
+  double time = 0;
+  for (const size_t slide : {size_t{0}, show->slides.size() - 1}) {
+    SCOPED_TRACE(slide);
+    for (; show->CurrentSlide() != show->slides[slide].Get() || time < 1.0; time += 0.25) FrameAt(time);
+    for (int frame = 0; frame < 60; ++frame) FrameAt(time += 1 / 60.0);
+    AllocationCounter counter;
+    for (int frame = 0; frame < 150; ++frame) FrameAt(time += 1 / 60.0);
+    EXPECT_EQ(counter.Count(), 0);
+    EXPECT_EQ(show->CurrentSlide(), show->slides[slide].Get());
   }
-  AllocationCounter counter;
-  for (int frame = 30; frame < 240; ++frame) {  // the first slide, its camera wandering
-    clock.Set(frame / 60.0);
-    player.RenderStep();
+  EXPECT_NE(show->CurrentSlide()->Renderer()->capture.Current(), nullptr)
+      << "the last slide draws off-screen";
+}
+
+TEST_F(DemoPlayerTest, OnlyTheSlideShownHoldsACapturePair) {
+  // Device memory does not grow with the slides shown: a slide makes its capture pair when
+  // a frame draws off-screen and gives it back when it is left.
+  const DS_SlideShow_Light* show = player.Document();
+  ASSERT_NE(show, nullptr);
+  int mostHeld = 0;
+  bool anyHeld = false;
+  for (double time = 0; time < 2 * 6.0 * static_cast<double>(show->slides.size()); time += 0.25) {
+    FrameAt(time);
+    int held = 0;
+    for (const auto& slide : show->slides) {
+      const bool holds = slide && slide->Renderer() && slide->Renderer()->capture.Current();
+      held += holds ? 1 : 0;
+      if (holds) EXPECT_EQ(slide.Get(), show->CurrentSlide()) << time;
+    }
+    mostHeld = std::max(mostHeld, held);
+    anyHeld = anyHeld || held > 0;
   }
-  EXPECT_EQ(counter.Count(), 0);
-  player.Shutdown();
-  SceneContext::MakeCurrent(nullptr);
+  EXPECT_LE(mostHeld, 1);
+  EXPECT_TRUE(anyHeld) << "a slide of the demo draws off-screen";
 }
 
 }  // namespace

@@ -89,9 +89,11 @@ TEST_F(EffectLibraryTest, TechniquesDrawTheirArithmeticOverAKnownBackground) {
       {"BlendNormal", 0x0000FF, 0xFFFF0000, 0, 0, 0, 0x80FFFFFF, {}, 0, {}, 0x80007F},
       // grey 0x80 x vertex 0x80 = 0x40, added to 0x404040
       {"BlendSum", 0x404040, 0xFF808080, 0, 0, 0, 0xFF808080, {}, 0, {}, 0x808080},
-      // background 0x80 x green; where the texture is clear the background stays
-      {"BlendMultiplay", 0x000000, 0xFF00FF00, 0xFF808080, 0, 0, 0xFFFFFFFF, {}, 0, {}, 0x008000},
-      {"BlendMultiplay", 0x000000, 0x0000FF00, 0xFF808080, 0, 0, 0xFFFFFFFF, {}, 0, {}, 0x808080},
+      // background 0x80 x green; half covered, 0x80 x (0.5, 1, 0.5); where the texture is
+      // black (nothing drawn) the background stays, whatever the alpha
+      {"BlendMultiplay", 0x000000, 0x0000FF00, 0xFF808080, 0, 0, 0xFFFFFFFF, {}, 0, {}, 0x008000},
+      {"BlendMultiplay", 0x000000, 0x00008000, 0xFF808080, 0, 0, 0xFFFFFFFF, {}, 0, {}, 0x408040},
+      {"BlendMultiplay", 0x000000, 0xFF000000, 0xFF808080, 0, 0, 0xFFFFFFFF, {}, 0, {}, 0x808080},
       // (1, 0.5, 0) x 0.5 at full texture alpha, added to black
       {"DrawGlowNormal", 0x000000, 0xFFFFFFFF, 0, 0, 0, 0xFFFFFFFF, {1, 0.5f, 0}, 0.5f, {}, 0x804000},
       // screen of 0.5 over 0x80: 0.502 + 0.5 x 0.498 = 0.751

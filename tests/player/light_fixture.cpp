@@ -1,9 +1,11 @@
 #include "light_fixture.h"
 
+#include "player/render/blur_effect.h"
 #include "player/render/device.h"
 #include "player/slides/slide_container.h"
 #include "support/gfx/dds_image.h"
 #include "support/gfx/effect_drawing.h"
+#include "support/gfx/effect_library.h"
 
 namespace {
 
@@ -13,6 +15,11 @@ class TestQuadObj : public DS_ABObj {
     white_ = SolidTexture(CurrentDevice(), 0xFFFFFFFF);
     FillQuad(mesh_, quad_->rect, quad_->colour);
     FillQuad(targetMesh_, quad_->targetRect, 0xFFFFFFFF);
+    if (quad_->blurred) {
+      blurEffect_ = LoadEffect(LibraryEffectBytes("ParticleEffect"));
+      blur_.SetEffect(blurEffect_.Get());
+      blur_.OnScreenSizeChanged();
+    }
   }
 
   void Update(float) override {}
@@ -22,7 +29,12 @@ class TestQuadObj : public DS_ABObj {
 
   void Render(DS_ABRender& renderer, int& pass) override {
     for (int i = 0; i < quad_->extraPassControls; ++i) renderer.PassControl(pass, true);
-    DS_ABObj::Render(renderer, pass);
+    if (quad_->takesNoPass)
+      Draw(renderer);
+    else
+      DS_ABObj::Render(renderer, pass);
+    if (quad_->leavesViewPushed && !pushed_) renderer.PushViewState(16, 16, SceneContext::kPassThrough);
+    pushed_ = true;
   }
 
   void Draw(DS_ABRender& renderer) override {
@@ -38,15 +50,32 @@ class TestQuadObj : public DS_ABObj {
       d->SetTexture(0, renderer.GetTargetTexture());
       renderer.DrawIndexedPCTRange(targetMesh_, nullptr, 0, 2);
     }
+    if (quad_->blurred) {
+      DrawBlurred(renderer);
+      return;
+    }
     d->SetTexture(0, white_.Get());
     renderer.DrawIndexedPCTRange(mesh_, nullptr, 0, 2);
   }
 
  private:
+  void DrawBlurred(DS_ABRender& renderer) {
+    if (!blur_.BeginCapture(renderer)) return;
+    CurrentDevice()->SetTexture(0, white_.Get());
+    renderer.DrawIndexedPCTRange(mesh_, nullptr, 0, 2);
+    blur_.Blur(renderer, 0);
+    blurEffect_->SetTexture("Texture", blur_.TextureA());
+    blurEffect_->SetTechnique("InnerGlowFirstStep");  // a plain copy
+    renderer.DrawPrimitivesPT(renderer.GetImageQuad(), blurEffect_.Get());
+  }
+
   const TestQuadConstructor* quad_;
   ComRef<IDirect3DTexture9> white_;
   DS_IndexedMesh<DX_V::PCT> mesh_;
   DS_IndexedMesh<DX_V::PCT> targetMesh_;
+  QXI_BlurSurface blur_;
+  bool pushed_ = false;
+  ComRef<ID3DXEffect> blurEffect_;
 };
 
 }  // namespace
@@ -60,6 +89,19 @@ void FillQuad(DS_IndexedMesh<DX_V::PCT>& mesh, const FloatRect& r, D3DCOLOR colo
     v[2] = {r.x + r.width, r.y, 0, colour, 1, 0};
     v[3] = {r.x + r.width, r.y + r.height, 0, colour, 1, 1};
   });
+}
+
+TestQuadConstructor Quad(int id, FloatRect rect, D3DCOLOR colour) {
+  TestQuadConstructor quad;
+  quad.id = id;
+  quad.rect = rect;
+  quad.colour = colour;
+  return quad;
+}
+
+void ExpectPixels(const Pixels& pixels, std::initializer_list<ExpectedPixel> expected) {
+  for (const ExpectedPixel& e : expected)
+    EXPECT_EQ(pixels.RgbAt(e.x, e.y), e.rgb) << e.why << " at " << e.x << ", " << e.y;
 }
 
 DS_ABObj* TestQuadConstructor::CreateRenderObject() {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -38,8 +39,24 @@ class TestQuadConstructor : public DS_ABObj_Constructor {
   bool premultiplied = false;
   FloatRect targetRect{0, 0, 0, 0};  // where it shows the target texture
   int extraPassControls = 0;         // PassControl calls beyond what it announced
+  bool takesNoPass = false;          // announces its passes and takes none
+  bool leavesViewPushed = false;     // in its first frame pushes an off-screen view, never popped
+  // Draws its rectangle into a blur of the picture's size (written effects, no extra
+  // rounds) and lays the blurred picture over the image quad, opaque.
+  bool blurred = false;
   std::vector<DrawRecord>* log = nullptr;
 };
+
+// A plain quad object.
+TestQuadConstructor Quad(int id, FloatRect rect, D3DCOLOR colour);
+
+// A pixel a test expects, and why.
+struct ExpectedPixel {
+  UINT x, y;
+  uint32_t rgb;
+  const char* why;
+};
+void ExpectPixels(const Pixels& pixels, std::initializer_list<ExpectedPixel> expected);
 
 // A light on the fixture's back buffer, with a document and a scene context of its own,
 // showing a 64 x 32 picture of one colour in projection mode 1.

@@ -1,16 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "light_fixture.h"
+#include "player/slides/slide_container.h"
 
 namespace {
-
-TestQuadConstructor Quad(int id, FloatRect rect, D3DCOLOR colour) {
-  TestQuadConstructor quad;
-  quad.id = id;
-  quad.rect = rect;
-  quad.colour = colour;
-  return quad;
-}
 
 // The first column from the left whose colour on row y is `rgb`; -1 when none.
 int FirstColumn(const Pixels& pixels, UINT y, uint32_t rgb) {
@@ -73,30 +66,66 @@ TEST_F(LightTest, ConsumerSeesOnlyTheObjectCapturedBeforeIt) {
   c.targetRect = {0, 0, 32, 16};
   const auto objects =
       Objects({c, Quad(2, {48, 16, 16, 16}, 0xFF0000FF), Quad(1, {0, 16, 16, 16}, 0xFFFF0000)});
-  const Pixels pixels = DrawFrame(objects);
-  EXPECT_EQ(pixels.RgbAt(8, 24), 0xFF0000u) << "A stays on the target";
-  EXPECT_EQ(pixels.RgbAt(56, 24), 0x000000u) << "B went into the capture";
-  EXPECT_EQ(pixels.RgbAt(28, 12), 0x0000FFu) << "C shows B";
-  EXPECT_EQ(pixels.RgbAt(4, 12), 0x000000u) << "C does not show A";
+  ExpectPixels(DrawFrame(objects), {{8, 24, 0xFF0000, "A stays on the target"},
+                                    {56, 24, 0x000000, "B went into the capture"},
+                                    {28, 12, 0x0000FF, "C shows B"},
+                                    {4, 12, 0x000000, "C does not show A"}});
 }
 
-TEST_F(LightTest, OnePrepassObjectGetsTheSceneOnAClearedTarget) {
+TestQuadConstructor Consumer(int id, FloatRect rect, D3DCOLOR colour, FloatRect shows) {
+  TestQuadConstructor quad = Quad(id, rect, colour);
+  quad.consumer = true;
+  quad.prepass = 1;
+  quad.targetRect = shows;
+  return quad;
+}
+
+TEST_F(LightTest, TwoConsumersInARowEachSeeTheLayerBeforeThem) {
+  // Slide order C2, C1, P, A; drawn A, P, C1, C2. A is red at the bottom left, P blue at the
+  // bottom right. C1 shows what it reads over the whole scene and adds a yellow square at
+  // the top; C2 shows what it reads at half size in the top-left quarter.
+  ShowPicture(StorePicture(64, 32, 0xFF00FF00));
+  const auto objects =
+      Objects({Consumer(4, {}, 0, {0, 0, 32, 16}), Consumer(3, {24, 0, 8, 8}, 0xFFFFFF00, {0, 0, 64, 32}),
+               Quad(2, {48, 16, 16, 16}, 0xFF0000FF), Quad(1, {0, 16, 16, 16}, 0xFFFF0000)});
+  device()->BeginScene();
+  EXPECT_EQ(DrawSlideFrame(*light, objects), 0);
+  device()->EndScene();
+  ExpectPixels(BackBuffer(), {{8, 24, 0xFF0000, "A stays"},
+                              {40, 24, 0x00FF00, "the picture stays"},
+                              {56, 24, 0x00FF00, "P went into C1's layer only"},
+                              {26, 2, 0x00FF00, "C1 went into C2's layer only"},
+                              {14, 2, 0xFFFF00, "C2 shows C1's square"},
+                              {28, 12, 0x0000FF, "C2 shows P, as C1 showed it"},
+                              {4, 4, 0x00FF00, "and nothing of the scene under them"}});
+}
+
+TEST_F(LightTest, OnePrepassObjectGetsTheSceneDrawnBehindIt) {
+  // Behind it: the picture and a red quad on the right.
   TestQuadConstructor p = Quad(1, {0, 0, 0, 0}, 0);
   p.prepass = 1;
-  p.consumer = false;
-  p.targetRect = {0, 0, 32, 32};
+  p.targetRect = {0, 0, 16, 16};  // shows the target texture at a quarter of its size
+  const TestQuadConstructor behind = Quad(2, {48, 0, 16, 32}, 0xFFFF0000);
   ShowPicture(StorePicture(64, 32, 0xFF00FF00));
-  // Its pass ends the capture at once: the target is cleared to 0x00FFFFFF, and the
-  // object draws the scene so far (the picture) from the target texture, left half only.
-  const Pixels cleared = DrawFrame(Objects({p}));
-  EXPECT_EQ(cleared.RgbAt(10, 16), 0x00FF00u);
-  EXPECT_EQ(cleared.RgbAt(40, 16), 0xFFFFFFu) << "cleared to 0x00FFFFFF";
+  // Its pass ends the capture at once: the scene so far goes back onto the target, so
+  // nothing drawn before it is lost, and the target texture holds that scene. A consumer
+  // reads the red quad alone, which went into its layer.
+  for (bool consumer : {false, true}) {
+    SCOPED_TRACE(consumer ? "consumer" : "prepass object");
+    p.consumer = consumer;
+    const Pixels shown = DrawFrame(Objects({p, behind}));
+    EXPECT_EQ(shown.RgbAt(40, 16), 0x00FF00u);
+    EXPECT_EQ(shown.RgbAt(56, 16), consumer ? 0x00FF00u : 0xFF0000u);
+    EXPECT_EQ(shown.RgbAt(4, 4), 0x00FF00u) << "the picture, in the target texture or under it";
+    EXPECT_EQ(shown.RgbAt(14, 4), 0xFF0000u) << "the red quad in the target texture";
+  }
 
-  // As the last consumer, its pass draws the scene so far back onto the target first.
+  // A lone consumer reads the scene so far, picture and all.
   p.consumer = true;
-  const Pixels shown = DrawFrame(Objects({p}));
-  EXPECT_EQ(shown.RgbAt(10, 16), 0x00FF00u);
-  EXPECT_EQ(shown.RgbAt(40, 16), 0x00FF00u);
+  p.targetRect = {0, 0, 32, 32};
+  const Pixels lone = DrawFrame(Objects({p}));
+  EXPECT_EQ(lone.RgbAt(10, 16), 0x00FF00u);
+  EXPECT_EQ(lone.RgbAt(40, 16), 0x00FF00u);
 }
 
 TEST_F(LightTest, PassControlCalledMoreOftenThanAnnouncedLeavesThePictureWhole) {

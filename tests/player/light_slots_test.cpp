@@ -11,6 +11,7 @@
 #include "player/render/effect_factory.h"
 #include "support/gfx/effect_drawing.h"
 #include "support/gfx/effect_library.h"
+#include "support/gfx/effect_writer.h"
 #include "support/gfx/recording_effect.h"
 #include "support/test_archive.h"
 
@@ -164,6 +165,61 @@ TEST_F(LightTest, EffectSlotsDrawWrittenEffectsOverTheScene) {
   const Pixels half = drawn(0xFFFFFFFF, [&] { light->DrawIndexedPCT(quad, effect.Get()); });
   EXPECT_EQ(half.RgbAt(10, 10), 0x000000u);
   EXPECT_EQ(half.RgbAt(50, 10), 0x00FF00u);
+}
+
+// A pass that leaves blending to the device: texture x vertex colour, nothing else set.
+EffectDescription BlendKeptEffect() {
+  EffectDescription d;
+  d.parameters = {{"Texture0", EffectParameterType::Texture, {}, {}, {}},
+                  {"Texture0Sampler", EffectParameterType::Sampler, {}, "Texture0", {}}};
+  const char* modulate =
+      "ps_2_0\n"
+      "dcl v0\n"
+      "dcl t0.xy\n"
+      "dcl_2d s0\n"
+      "texld r0, t0, s0\n"
+      "mul r0, r0, v0\n"
+      "mov oC0, r0\n";
+  d.passes = {
+      {"BlendKept", "P0", {{D3DRS_CULLMODE, D3DCULL_NONE}}, {}, {modulate, {{"s0", "Texture0Sampler"}}}}};
+  return d;
+}
+
+TEST_F(LightTest, CaptureBlendOverrideShowsInPixels) {
+  // A half-transparent dark red quad over white, blended as the object pass leaves the
+  // device (source alpha, inverse source alpha) unless the renderer's flags override it.
+  const ComRef<ID3DXEffect> effect = LoadEffect(WriteEffect(BlendKeptEffect()));
+  ASSERT_TRUE(effect);
+  const ComRef<IDirect3DTexture9> white = SolidTexture(device(), 0xFFFFFFFF);
+  effect->SetTexture("Texture0", white.Get());
+  ShowPicture(StorePicture(64, 32, 0xFFFFFFFF));
+  DS_IndexedMesh<DX_V::PCT> quad;
+  FillQuad(quad, {0, 0, 64, 32}, 0x80800000);
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    uint32_t rgb;
+  };
+  const Case cases[] = {{"no override", 0, 0xBF7F7F},
+                        {"into the capture: written straight", DS_2D_Light::kCapturing, 0x800000},
+                        {"more consumers: written straight", DS_2D_Light::kMoreConsumers, 0x800000},
+                        {"after a premultiplied object: added", DS_2D_Light::kAddNext, 0xFF7F7F}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    device()->BeginScene();
+    light->ClearAndDrawQuad();
+    device()->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device()->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device()->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    light->passFlags = c.flags;
+    light->DrawIndexedPCTBlended(quad, effect.Get(), "BlendKept", 2);
+    light->passFlags = 0;
+    device()->EndScene();
+    const uint32_t rgb = BackBuffer().RgbAt(32, 16);
+    for (int shift : {0, 8, 16})
+      EXPECT_NEAR(static_cast<int>((rgb >> shift) & 255), static_cast<int>((c.rgb >> shift) & 255), 2)
+          << std::hex << rgb;
+  }
 }
 
 // ---- fixed-function slots -----------------------------------------------------------------
@@ -396,6 +452,21 @@ TEST_F(LightTest, PreparedMeshesDrawAfterPreparingThemselves) {
   DWORD blending = TRUE;
   device()->GetRenderState(D3DRS_ALPHABLENDENABLE, &blending);
   EXPECT_EQ(blending, static_cast<DWORD>(FALSE));
+}
+
+TEST_F(LightTest, AnEmptyViewRectangleLeavesTheSceneFrameAlone) {
+  const SceneFrame before = document->Frame();
+  ASSERT_GT(before.corners.corners[2].x, 0.0f);
+  light->SetViewRect(QuadCorners());  // every corner at the origin
+  const QuadCorners& after = document->Frame().corners;
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(after.corners[i].x, before.corners.corners[i].x) << i;
+    EXPECT_EQ(after.corners[i].y, before.corners.corners[i].y) << i;
+  }
+  QuadCorners rect = QuadCorners::Rect(10, 20);
+  rect.ScaleToBackBuffer(0, 20);
+  EXPECT_EQ(rect.corners[3].x, 10.0f);
+  EXPECT_EQ(rect.corners[0].y, 20.0f);
 }
 
 TEST_F(LightTest, PopsOnEmptyStacksKeepTheView) {

@@ -132,8 +132,9 @@ TEST_F(ScenePlayerTest, FileProjectPlaysOnAcrossAResetShowingTheSamePixels) {
   ASSERT_TRUE(player_->Framework().ResetDevice());
   EXPECT_EQ(player_->Document(), document);
   EXPECT_EQ(document->CurrentSlide(), Slide(0));
-  // The capture pair is there again, and drawing still writes no alpha.
-  EXPECT_NE(renderer->capture.Texture(0), nullptr);
+  // No capture pair is made before a frame draws off-screen, and drawing still writes no
+  // alpha.
+  EXPECT_EQ(renderer->capture.Texture(0), nullptr);
   DWORD mask = 0;
   CurrentDevice()->GetRenderState(D3DRS_COLORWRITEENABLE, &mask);
   EXPECT_EQ(mask, kColourOnly);

@@ -192,6 +192,24 @@ void LookOf(ParticleSystemParams& params, const DS_NamedFileLinkData& image, uin
   params.opacityEnvelope.endScale.Set(0);  // fade out towards the end of life
 }
 
+// A fountain rising from `at` under gravity, `range` high, `spread` degrees either side of
+// straight up, `rate` a stored emission rate.
+QXI_FontainPtclSys Fountain(const DS_NamedFileLinkData& image, uint32_t colorref, const D3DXVECTOR3& at,
+                            unsigned rate, unsigned range, unsigned spread) {
+  QXI_FontainPtclSys fountain;
+  LookOf(fountain.params, image, colorref, 3);
+  fountain.counter.rate.Set(rate);
+  fountain.emitter.point.Set(at);
+  fountain.params.flags |= ParticleSystemParams::kGravity;
+  fountain.params.gravityDirection.Set(1);
+  fountain.params.gravity.Set(4);
+  fountain.speed.Set(6);
+  fountain.range.Set(range);
+  fountain.direction.Set(90);
+  fountain.spread.Set(spread);
+  return fountain;
+}
+
 // Particles: a fountain rising from the bottom, a vortex turning beside it and a field of
 // stars flying towards the viewer.
 std::vector<DS_SafePtr<QXI_RenderObj>> Particles(DS_DocResManager& document, int slide) {
@@ -225,18 +243,8 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Particles(DS_DocResManager& document, int
   field.params.opacityEnvelope.endFraction.Set(50);
   objects.emplace_back(field.CreateRenderObject());
 
-  QXI_FontainPtclSys fountain;
+  QXI_FontainPtclSys fountain = Fountain(image, 0x0080C0FF, D3DXVECTOR3(60, 32, 0), 150, 48, 40);
   fountain.id = DemoId(0x0003, slide);
-  LookOf(fountain.params, image, 0x0080C0FF, 3);
-  fountain.counter.rate.Set(150);
-  fountain.emitter.point.Set(D3DXVECTOR3(60, 32, 0));
-  fountain.params.flags |= ParticleSystemParams::kGravity;
-  fountain.params.gravityDirection.Set(1);
-  fountain.params.gravity.Set(4);
-  fountain.speed.Set(6);
-  fountain.range.Set(48);
-  fountain.direction.Set(90);
-  fountain.spread.Set(40);
   objects.emplace_back(fountain.CreateRenderObject());
   return objects;
 }
@@ -482,13 +490,43 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Sprites(DS_DocResManager& document, int s
   return objects;
 }
 
+// Objects that read the scene behind them, under the wandering camera: a ribbon sliding to
+// and fro that multiplies the picture, shading it, and a fountain whose glow is screened
+// over everything drawn before it.
+std::vector<DS_SafePtr<QXI_RenderObj>> Captures(DS_DocResManager& document, int slide) {
+  const DS_NamedFileLinkData image = ParticleImage(document);
+  const DS_NamedFileLinkData ribbon = RibbonImage(document);
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+
+  QXI_FontainPtclSys fountain = Fountain(image, 0x00FFFFFF, D3DXVECTOR3(130, 34, 0), 120, 40, 30);
+  fountain.id = DemoId(0x000E, slide);
+  fountain.params.glowMode.Set(2);  // composed with the scene behind
+  fountain.params.glowColor.Set(0x00FFC040);
+  fountain.params.glowBrightness.Set(120);
+  objects.emplace_back(fountain.CreateRenderObject());
+
+  QXI_SlidingLine shade;
+  shade.id = DemoId(0x000F, slide);
+  LookOf(shade.params, image, 0x00FFFFFF, 3);
+  LookOf(shade.lineParams, ribbon, 0x00C06030, 2);
+  shade.lineParams.blendMode.Set(1);  // multiplied over the picture
+  AddSplinePoints(shade.path, {D3DXVECTOR3(10, 10, 0), D3DXVECTOR3(60, 26, 0), D3DXVECTOR3(110, 10, 0),
+                               D3DXVECTOR3(170, 26, 0)});
+  shade.width.Set(10);
+  shade.slideLength.Set(70);
+  shade.slideMode.Set(1);
+  RunManually(shade.timing, 400, {0.1f, 4.0f, 0.2f, 3.8f});
+  objects.emplace_back(shade.CreateRenderObject());
+  return objects;
+}
+
 }  // namespace
 
 uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
   // Diagonal bands over a gradient, so that the camera's motion shows.
   const uint32_t ramp = 0x30 + 0x80 * x / kDemoPictureWidth;
   const uint32_t band = ((x + 2 * y) / 12) % 2 ? 0x30 : 0x00;
-  if (slide == 0) return 0xFF000000u | 0xE0u << 16 | (ramp + band) << 8 | 0x20u;
+  if (slide == 0 || slide == 5) return 0xFF000000u | 0xE0u << 16 | (ramp + band) << 8 | 0x20u;
   if (slide >= 2) return 0xFF000000u | (ramp / 8) << 8 | (ramp / 3);  // a night sky for particles
   return 0xFF000000u | 0x20u << 16 | (ramp + band) << 8 | 0xE0u;
 }
@@ -512,6 +550,8 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   for (auto& object : LightAndRain(document, 4)) show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 5, L"Sprites", 0));
   for (auto& object : Sprites(document, 5)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 6, L"Glow and shade over the scene", 1));
+  for (auto& object : Captures(document, 6)) show.slides.back()->objects.push_back(object);
 
   if (firstPicturesSwapped) {
     for (int index : {0, 1}) {

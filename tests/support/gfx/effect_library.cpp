@@ -24,7 +24,10 @@ texld r0, t0, s0
 mov oC0, r0
 )";
 
-// s0 the texture, s1 the background.
+// s0 the texture, s1 the background. The texture is a ribbon drawn over black into a
+// target whose alpha the player never writes, so its coverage a is read from its brightest
+// channel (exact for a colour with one full channel): the factor is lerp(1, colour, a),
+// that is 1 - a + the texel.
 const char kMultiplyBackground[] = R"(ps_2_0
 def c9, 1, 1, 1, 1
 dcl t0.xy
@@ -32,7 +35,10 @@ dcl_2d s0
 dcl_2d s1
 texld r0, t0, s0
 texld r1, t0, s1
-lrp r2.xyz, r0.w, r0, c9
+max r3.x, r0.x, r0.y
+max r3.x, r3.x, r0.z
+add r2.xyz, r0, c9
+add r2.xyz, r2, -r3.x
 mul r1.xyz, r1, r2
 mov r1.w, c9.w
 mov oC0, r1

@@ -10,8 +10,9 @@
 // the shaders are simple on purpose, so that a test can predict every pixel:
 // - "BlendNormal", "BlendSum": texture x vertex colour, blended over the target with
 //   source alpha / inverse source alpha, or added with source alpha / one;
-// - "BlendMultiplay": the background x the texture, the texture weighed by its alpha
-//   (background x lerp(1, texture, texture alpha)), written opaque;
+// - "BlendMultiplay": the background x the texture, the texture weighed by its coverage,
+//   read from its brightest channel as the texture is drawn over black without alpha
+//   (background x (1 - coverage + texture)), written opaque;
 // - "DrawGlowNormal": texture alpha with the colour GlowColor x GlowBrightness, added;
 // - "DrawGlowScreen": that glow, weighed by its alpha, screened over "Background"
 //   (b + g - b g), written opaque;
