@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -16,20 +14,6 @@
 #include "support/scratch_folder.h"
 
 namespace {
-
-// The colour channels of two pixels differ by at most one step of rounding.
-::testing::AssertionResult WithinOneStep(uint32_t actual, uint32_t expected) {
-  for (int shift = 0; shift < 24; shift += 8) {
-    const int a = (actual >> shift) & 0xFF;
-    const int e = (expected >> shift) & 0xFF;
-    if (std::abs(a - e) > 1) {
-      char text[48];
-      std::snprintf(text, sizeof text, "0x%06X is not 0x%06X", actual, expected);
-      return ::testing::AssertionFailure() << text;
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
 
 class EffectLibraryTest : public DeviceFixture {
  protected:

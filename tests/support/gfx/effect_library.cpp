@@ -2,27 +2,16 @@
 
 #include <string>
 
+#include "support/gfx/effect_library_entries.h"
+#include "support/gfx/effect_library_fx.h"
+#include "support/gfx/effect_library_generators.h"
+#include "support/gfx/effect_library_objects.h"
+
 namespace {
 
 // ---- pixel shaders ----------------------------------------------------------------------
 // Textures are read from s0, s1 in the order a technique lists them, numeric parameters
 // from c0, c1 likewise. Every shader reads the first texture coordinate pair.
-
-const char kModulate[] = R"(ps_2_0
-dcl v0
-dcl t0.xy
-dcl_2d s0
-texld r0, t0, s0
-mul r0, r0, v0
-mov oC0, r0
-)";
-
-const char kCopy[] = R"(ps_2_0
-dcl t0.xy
-dcl_2d s0
-texld r0, t0, s0
-mov oC0, r0
-)";
 
 // s0 the texture, s1 the background. The texture is a ribbon drawn over black into a
 // target whose alpha the player never writes, so its coverage a is read from its brightest
@@ -122,68 +111,7 @@ mul r0.w, r0.w, r1.w
 mov oC0, r0
 )";
 
-// ---- blending ---------------------------------------------------------------------------
-
-enum class Blend { Opaque, Normal, Sum };
-
-std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> StatesFor(Blend blend) {
-  std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> states = {{D3DRS_CULLMODE, D3DCULL_NONE}};
-  if (blend == Blend::Opaque) {
-    states.push_back({D3DRS_ALPHABLENDENABLE, FALSE});
-    return states;
-  }
-  states.push_back({D3DRS_ALPHABLENDENABLE, TRUE});
-  states.push_back({D3DRS_BLENDOP, D3DBLENDOP_ADD});
-  states.push_back({D3DRS_SRCBLEND, D3DBLEND_SRCALPHA});
-  states.push_back({D3DRS_DESTBLEND, blend == Blend::Sum ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA});
-  return states;
-}
-
 // ---- the table --------------------------------------------------------------------------
-
-struct TechniqueEntry {
-  const char* name;
-  const char* shader;
-  Blend blend;
-  std::vector<std::string> textures;  // to s0, s1, ...
-  std::vector<std::string> numbers;   // to c0, c1, ...
-};
-
-struct EffectEntry {
-  const char* name;
-  const char* module;
-  uint32_t resourceId;
-  std::vector<std::pair<std::string, EffectParameterType>> parameters;
-  std::vector<TechniqueEntry> techniques;
-};
-
-std::string SamplerOf(const std::string& texture) { return texture + "Sampler"; }
-
-// Each texture gets a linear sampler of its own, named after it, clamped at the edges.
-EffectDescription Describe(const EffectEntry& entry) {
-  EffectDescription d;
-  for (const auto& [name, type] : entry.parameters) {
-    d.parameters.push_back({name, type, {}, {}, {}});
-    if (type == EffectParameterType::Texture)
-      d.parameters.push_back({SamplerOf(name),
-                              EffectParameterType::Sampler,
-                              {},
-                              name,
-                              {{D3DSAMP_MINFILTER, D3DTEXF_LINEAR},
-                               {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
-                               {D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP},
-                               {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP}}});
-  }
-  for (const TechniqueEntry& t : entry.techniques) {
-    EffectPass pass{t.name, "P0", StatesFor(t.blend), {}, {t.shader, {}}};
-    for (size_t i = 0; i < t.textures.size(); ++i)
-      pass.pixelShader.constants.push_back({"s" + std::to_string(i), SamplerOf(t.textures[i])});
-    for (size_t i = 0; i < t.numbers.size(); ++i)
-      pass.pixelShader.constants.push_back({"c" + std::to_string(i), t.numbers[i]});
-    d.passes.push_back(std::move(pass));
-  }
-  return d;
-}
 
 const std::vector<EffectEntry>& Entries() {
   using T = EffectParameterType;
@@ -225,7 +153,9 @@ const std::vector<EffectEntry>& Entries() {
 const std::vector<LibraryEffect>& EffectLibrary() {
   static const std::vector<LibraryEffect> library = [] {
     std::vector<LibraryEffect> effects;
-    for (const EffectEntry& e : Entries()) effects.push_back({e.name, e.module, e.resourceId, Describe(e)});
+    for (const auto* family :
+         {&Entries(), &ObjectEffectEntries(), &GeneratorEffectEntries(), &ScreenEffectEntries()})
+      for (const EffectEntry& e : *family) effects.push_back({e.name, e.module, e.resourceId, Describe(e)});
     return effects;
   }();
   return library;

@@ -22,6 +22,9 @@
 //   normally.
 // Every pass sets CullMode none; every texture is read through a linear sampler.
 
+// The library's other families are described where they are listed:
+// effect_library_objects.h, effect_library_generators.h and effect_library_fx.h.
+
 // One library effect: its name, where the player finds it in the resource module, and
 // what it holds.
 struct LibraryEffect {

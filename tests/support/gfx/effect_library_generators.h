@@ -1,0 +1,24 @@
+#pragma once
+#include <vector>
+
+#include "support/gfx/effect_library_entries.h"
+
+// "GeneratorEffect" ("assetpak.dll", 116), the effect the particle generators draw with:
+// textures "Texture1", "Texture2", "Texture3", "Texture", float4 "Color"; and, declared for
+// the plant's setters only, floats "Time", "Frequency", "WMagnitude", "BMagnitude" and
+// float4 "color".
+// - "BlendMask", "JoinMask": "Texture1" x vertex colour, added over the target weighed by
+//   one minus its alpha (colour and alpha alike): into a target cleared to transparent
+//   black a layer leaves its own colour and alpha; cleared to transparent white, the white
+//   shows through by one minus the layer's alpha;
+// - "BlendMask_Max": "Texture1" x vertex colour, the larger of it and the target per
+//   channel;
+// - "CommonTex": "Texture1" blended normally; "Blend_SumTex": "Texture1" added weighed by
+//   its alpha;
+// - "Blend_ScreenTex", "Blend_ColorDodgeTex": the layer g = "Texture2", with its alpha a,
+//   screened (b + g a (1 - b)) or dodged (b / (1 - g a)) over the scene b = "Texture1",
+//   written opaque;
+// - "Main": the scene "Texture1" + "Texture2" and "Texture3" each weighed by its alpha,
+//   written opaque (a plant drawn through it shows what those textures hold, not a sway);
+// - "Blend_Normal": "Texture" x vertex colour x "Color", blended normally.
+const std::vector<EffectEntry>& GeneratorEffectEntries();
