@@ -7,6 +7,8 @@
 
 #include "geometry/graphs/keyed_graphs.h"
 #include "geometry/registration.h"
+#include "geometry/shapes/area_shapes.h"
+#include "node_fixtures.h"
 #include "particles_nodes/effects/angle_effects.h"
 #include "particles_nodes/effects/effects_vector.h"
 #include "particles_nodes/effects/force_effects.h"
@@ -71,10 +73,11 @@ DS_SafePtr<QXI_VGraph> LineGraph(std::vector<GraphKey> keys) {
 class Born {
  public:
   explicit Born(const std::vector<Effect>& effects,
-                const std::function<void(PtclSysParticle&)>& prepare = nullptr) {
+                const std::function<void(PtclSysParticle&)>& prepare = nullptr,
+                const QXI_SmartGeom<QXI_VGeom2D>* source = nullptr) {
     for (const Effect& e : effects) list_.Append(e);
     if (prepare) prepare(particle);
-    vector_ = new PtclTr_EffectsVector(&list_, nullptr);
+    vector_ = new PtclTr_EffectsVector(&list_, source);
     particle.AddTransform(DS_SafePtr<QXI_PtclTransform>(vector_));
     particle.ResetTransforms();
   }
@@ -131,6 +134,18 @@ TEST_F(EffectsTest, EachEffectChangesTheParticleAsItShould) {
   auto force = [](D3DXVECTOR3 f) {
     return [f](const PtclSysParticle& p, const EffectClock&) { ExpectNear(p.acceleration, f); };
   };
+  auto axes = [](D3DXVECTOR3 x, D3DXVECTOR3 y) {
+    return [x, y](const PtclSysParticle& p, const EffectClock&) {
+      ExpectNear(AxisImage(p.rotation, D3DXVECTOR3(1, 0, 0)), x);
+      ExpectNear(AxisImage(p.rotation, D3DXVECTOR3(0, 1, 0)), y);
+    };
+  };
+  auto facing = [](int mode) {
+    return Make<QXI_OrientationInMotion>([mode](QXI_OrientationInMotion& e) { e.mode->Value() = mode; });
+  };
+  auto colour = [](D3DXVECTOR3 c) {
+    return [c](const PtclSysParticle& p, const EffectClock&) { ExpectNear(p.colour, c); };
+  };
   auto drag = Make<QXI_PtclSysEffect_ForceDrag>([](QXI_PtclSysEffect_ForceDrag& e) { e.drag->Set(100); });
   auto rgb = Make<QXI_PtclSysEffect_ColorD>([](QXI_PtclSysEffect_ColorD& e) {
     e.colors->colours.Value().second = {0x0000FF, 0x00FF00, 0xFF0000};
@@ -180,6 +195,27 @@ TEST_F(EffectsTest, EachEffectChangesTheParticleAsItShould) {
        lifeAt(0.6f),
        {0.1f},
        rotation(RotationZ(kQuarterTurn))},
+      {"facing the motion",
+       {facing(1)},
+       movingAt({3, 4, 0}),
+       {0.1f},
+       axes({0.6f, 0.8f, 0}, {-0.8f, 0.6f, 0})},
+      {"facing the motion with the parent's",
+       {facing(1)},
+       [](PtclSysParticle& p) {
+         p.parent = DS_SafePtr<PtclSysParticle>(new PtclSysParticle());
+         p.parent->velocity = D3DXVECTOR3(2, 4, 0);
+         p.velocity = D3DXVECTOR3(1, 0, 0);
+       },
+       {0.1f},
+       axes({0.6f, 0.8f, 0}, {-0.8f, 0.6f, 0})},
+      {"mirror in y moving down the screen",
+       {facing(3)},
+       movingAt({0, 5, 0}),
+       {0.1f},
+       axes({1, 0, 0}, {0, -1, 0})},
+      {"no mirror in y moving up", {facing(3)}, movingAt({0, -5, 0}), {0.1f}, rotation(Identity())},
+      {"no mirror in y moving across", {facing(3)}, movingAt({5, 0, 0}), {0.1f}, rotation(Identity())},
       {"mirror in x needs motion towards -x",
        {Make<QXI_OrientationInMotion>([](QXI_OrientationInMotion& e) { e.mode->Value() = 2; })},
        movingAt({0, 5, 0}),
@@ -233,6 +269,28 @@ TEST_F(EffectsTest, EachEffectChangesTheParticleAsItShould) {
        nullptr,
        {0},
        [](const PtclSysParticle& p, const EffectClock&) { ExpectMatrixNear(p.localMatrix, Scaling(1, 2)); }},
+      {"deformation stretches along 30 degrees, up and right on screen",
+       {Make<QXI_PtclSysEffect_Deformation>([](QXI_PtclSysEffect_Deformation& e) {
+         e.direction->Set(30);
+         e.wave->amplitude.Set(100);  // 1 + 1 x 1: doubled
+       })},
+       nullptr,
+       {0},
+       [](const PtclSysParticle& p, const EffectClock&) {
+         const D3DXVECTOR3 along(std::cos(kQuarterTurn / 3), -0.5f, 0),
+             across(0.5f, std::cos(kQuarterTurn / 3), 0);
+         ExpectNear(AxisImage(p.localMatrix, along), along * 2);
+         ExpectNear(AxisImage(p.localMatrix, across), across);
+       }},
+      {"colour gradient at a quarter of the life",
+       {Make<QXI_PtclSysEffect_ColorD>([](QXI_PtclSysEffect_ColorD& e) {
+         e.colors->mode.Value() = 1;
+         // From (200, 0, 40) to (0, 100, 240), each channel apart.
+         e.colors->gradient.Value().second = {{0.0f, 0x2800C8}, {1.0f, 0xF06400}};
+       })},
+       lifeAt(0.25f),
+       {0.1f},
+       colour(D3DXVECTOR3(150, 25, 90) / 255)},
       {"colour at the start of the life",
        {rgb},
        lifeAt(0),
@@ -304,6 +362,33 @@ TEST_F(EffectsTest, EachEffectChangesTheParticleAsItShould) {
     for (float dt : row.steps) born.particle.Update(dt);
     row.check(born.particle, born.Clock());
   }
+}
+
+// The normal is taken at the particle's world position, away from its parent's centre,
+// from the source figure the parameter holds now.
+TEST_F(EffectsTest, AlignToSourceTurnsTheXAxisOntoTheNormalAtTheWorldPosition) {
+  auto sphereAt = [](const D3DXVECTOR3& centre) {
+    auto* sphere = new QXI_VGeom2D_Sphere();
+    sphere->centre.Set(centre);
+    return DS_SafePtr<QXI_VGeom2D>(sphere);
+  };
+  QXI_SmartGeom<QXI_VGeom2D> source;
+  source.Set(sphereAt(D3DXVECTOR3(100, 100, 0)));
+  Born born(
+      {Make<QXI_PtclSysEffect_AlignToSource>()},
+      [](PtclSysParticle& p) {
+        p.parent = DS_SafePtr<PtclSysParticle>(new PtclSysParticle(D3DXVECTOR3(90, 100, 0)));
+        p.flags |= PtclSysParticle::kAttached;
+        p.position = D3DXVECTOR3(13, 4, 0);  // at (103, 104): (3, 4) off the centre
+      },
+      &source);
+  born.particle.Update(0.1f);
+  ExpectNear(AxisImage(born.particle.rotation, D3DXVECTOR3(1, 0, 0)), D3DXVECTOR3(0.6f, 0.8f, 0));
+  ExpectNear(AxisImage(born.particle.rotation, D3DXVECTOR3(0, 1, 0)), D3DXVECTOR3(-0.8f, 0.6f, 0));
+
+  source.Set(sphereAt(D3DXVECTOR3(103, 100, 0)));  // replaced while the particle lives
+  born.particle.Update(0.1f);
+  ExpectNear(AxisImage(born.particle.rotation, D3DXVECTOR3(1, 0, 0)), D3DXVECTOR3(0, 1, 0));
 }
 
 TEST_F(EffectsTest, AWrapperUsedAloneSeesAClockAtZero) {

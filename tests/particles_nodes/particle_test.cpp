@@ -177,6 +177,42 @@ TEST(ParticleTest, UnattachedChildInheritsOnlySizesAboutItsOwnPosition) {
   ExpectVector(out, expected.x, expected.y, expected.z);
 }
 
+TEST(ParticleTest, ModelMatrixScalesDeformsTurnsPlacesThenTakesTheParents) {
+  auto parent = Make(D3DXVECTOR3(100, 0, 0));
+  D3DXMatrixRotationZ(&parent->rotation, 3.14159265f / 2);
+  PtclSysParticle p(D3DXVECTOR3(10, 20, 0));
+  p.parent = parent;  // whatever the attached flag
+  p.size = 2;
+  p.displacement = D3DXVECTOR3(1, 3, 0);
+  D3DXMatrixScaling(&p.localMatrix, 1, 3, 1);
+  D3DXMatrixRotationZ(&p.rotation, 3.14159265f / 2);  // x onto y: clockwise on screen
+  const D3DXMATRIX m = p.GetModelMatrix();
+  struct Case {
+    D3DXVECTOR3 corner, placed;
+  };
+  // A corner: scaled by 2, stretched in y by 3, turned a quarter, moved to (11, 23), then
+  // turned a quarter about the parent's origin and moved by its position.
+  const Case cases[] = {
+      {{0, 0, 0}, {100 - 23, 11, 0}},      // (11, 23)
+      {{1, 0, 0}, {100 - 25, 11, 0}},      // (2, 0) -> (0, 2) -> (11, 25)
+      {{0, 1, 0}, {100 - 23, 11 - 6, 0}},  // (0, 6) -> (-6, 0) -> (5, 23)
+  };
+  for (const Case& c : cases) {
+    D3DXVECTOR3 out;
+    D3DXVec3TransformCoord(&out, &c.corner, &m);
+    EXPECT_NEAR(out.x, c.placed.x, 1e-4f) << c.corner.x << " " << c.corner.y;
+    EXPECT_NEAR(out.y, c.placed.y, 1e-4f) << c.corner.x << " " << c.corner.y;
+  }
+}
+
+TEST(ParticleTest, UpdateClearsTheBackgroundFlagAndKeepsTheOthers) {
+  PtclSysParticle p;
+  p.flags =
+      PtclSysParticle::kWantsBackground | PtclSysParticle::kAttached | PtclSysParticle::kPlacedByDisplacement;
+  EXPECT_TRUE(p.Update(0.1f));
+  EXPECT_EQ(p.flags, PtclSysParticle::kAttached | PtclSysParticle::kPlacedByDisplacement);
+}
+
 TEST(ParticleTest, ResetTransformsRunsResetThenApplyAtZero) {
   struct Recorder : QXI_PtclTransform {
     explicit Recorder(std::vector<std::pair<char, float>>& log) : log(log) {}

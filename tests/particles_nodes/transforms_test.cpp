@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <memory>
 
 #include "geometry/registration.h"
 #include "geometry/shapes/area_shapes.h"
@@ -18,6 +20,16 @@ namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kPi = 3.14159265f;
+
+void ExpectNear(const D3DXVECTOR3& actual, const D3DXVECTOR3& expected, float tolerance = 1e-4f) {
+  EXPECT_NEAR(actual.x, expected.x, tolerance);
+  EXPECT_NEAR(actual.y, expected.y, tolerance);
+  EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+// (cos a, sin a, 0): on screen, y down, a turns clockwise from x.
+D3DXVECTOR3 AtAngle(float radians) { return D3DXVECTOR3(std::cos(radians), std::sin(radians), 0); }
 
 TEST(TransformsTest, MaxAgeEndsTheLifeAtExactlyOne) {
   struct Case {
@@ -162,6 +174,8 @@ TEST(TransformsTest, ColorPicksFromTheList) {
       {2, {0x0000FF, 0x00FF00, 0xFF0000}, 0, 1, {0, 0, 255}},  // clamped to the last
       {2, {0x0000FF, 0x00FF00, 0xFF0000}, 1, 1, {255, 0, 0}},  // own random 0
       {1, {0xFFFFFF, 0x000000}, 0, 0.5f, {127.5f, 127.5f, 127.5f}},
+      // A quarter of the way from (200, 0, 40) to (0, 100, 240), each channel apart.
+      {1, {0x2800C8, 0xF06400}, 0, 0.25f, {150, 25, 90}},
       {1, {0x102030}, 0, 0.5f, {0x30, 0x20, 0x10}},  // a gradient of one entry
       {1, {}, 0, 0.5f, {255, 255, 255}},             // an empty list is white
       {2, {}, 0, 0.5f, {255, 255, 255}},
@@ -290,6 +304,151 @@ TEST(TransformsTest, StandardSpinAndOrientation) {
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(p.rotation[i], expected[i], 1e-5) << i;
 }
 
+TEST(TransformsTest, StandardSpinAlignedToTheMotionTurnsWithTheParent) {
+  SpinParams spin;
+  spin.startAngle.base.Set(30);
+  spin.startAngle.spread.Set(20);  // a plain range of 20 degrees
+  spin.spinMode.Value() = 1;
+  spin.spinSpeed.base.Set(1000);  // not spinning: mode 1 aligns only
+  PtclTr_StandardSpin standard(&spin, -0.5f, 1, 1);
+  PtclSysParticle p;
+  p.velocity = D3DXVECTOR3(100, 0, 0);  // the unit direction counts, not the velocity
+  p.direction = D3DXVECTOR3(0.6f, 0.8f, 0);
+  standard.Apply(0.5f, p);
+  // -(20 x -0.5 + 30) = -20 degrees, then the direction's own angle.
+  const float angle = std::atan2(0.8f, 0.6f) - 20 * kPi / 180;
+  ExpectNear(AxisImage(p.rotation, D3DXVECTOR3(1, 0, 0)), AtAngle(angle));
+  ExpectNear(AxisImage(p.rotation, D3DXVECTOR3(0, 1, 0)), AtAngle(angle + kPi / 2));
+
+  DS_SafePtr<PtclSysParticle> parent(new PtclSysParticle());
+  D3DXMatrixRotationZ(&parent->rotation, 0.25f);
+  p.parent = parent;
+  standard.Apply(0.5f, p);
+  ExpectNear(AxisImage(p.rotation, D3DXVECTOR3(1, 0, 0)), AtAngle(angle + 0.25f));
+}
+
+TEST(TransformsTest, PathTrackerOnThreeSegmentsCountsThePassedOnes) {
+  RegisterGeometryClasses();
+  // Segments of 30, 40 and 50 units: 120 in all.
+  auto path = MakePolyline({{0, 0, 0}, {30, 0, 0}, {30, 40, 0}, {80, 40, 0}});
+  SpreadFloatParam speed;
+  speed.base.Set(10);
+  PtclTr_PathTracker tracker(path->Curve().CreateTracker(), &speed, 1);
+  struct Step {
+    float dt;
+    D3DXVECTOR3 position;
+    float travelled;
+    bool alive;
+  };
+  const Step steps[] = {
+      {2, {20, 0, 0}, 20, true},
+      {3, {30, 20, 0}, 50, true},  // 20 into the second segment
+      {3, {40, 40, 0}, 80, true},  // 10 into the third
+      {5, {80, 40, 0}, 120, false},
+  };
+  PtclSysParticle p;
+  for (const Step& s : steps) {
+    EXPECT_EQ(tracker.Apply(s.dt, p), s.alive) << s.travelled;
+    ExpectNear(p.position, s.position, 1e-3f);
+    EXPECT_NEAR(p.lifeFraction, s.travelled / 120, 1e-5) << s.travelled;
+    EXPECT_NEAR(VectorLength(p.direction), 1, 1e-5) << s.travelled;
+  }
+}
+
+// A track's blocks on a 100-unit line along x: 50 units per second, ping-pong.
+struct LineTrack {
+  LineTrack() { curve.Set(MakeLine(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(100, 0, 0))); }
+  // Runs a new follower of kind F on `p` through the steps.
+  template <class F>
+  void Run(PtclSysParticle& p, std::initializer_list<float> steps) {
+    F follower(&curve, &motion, &timing);
+    for (const float dt : steps) follower.Apply(dt, p);
+  }
+  QXI_SmartGeom<QXI_VGeom2D_Curve> curve;
+  TrackPerspectiveParams motion;
+  TrackTimingParams timing;
+};
+
+// Every stored switch counts any value but 0 as on: a stored 0x40000001 acts as 1.
+TEST(TransformsTest, StoredSwitchesReadAnyNonZeroValueAsOn) {
+  RegisterGeometryClasses();
+  struct Row {
+    const char* name;
+    std::function<D3DXVECTOR3(int)> run;  // the outcome with the switch at the value
+  };
+  const Row rows[] = {
+      {"orientation reverse",
+       [](int value) {
+         OrientationParams orientation;
+         orientation.spinSpeed.Set(100);
+         orientation.reverse.Value() = value;
+         PtclTr_Orientation turn(&orientation);
+         PtclSysParticle p;
+         turn.Apply(1, p);
+         return AxisImage(p.rotation, D3DXVECTOR3(1, 0, 0));
+       }},
+      {"spiral inward",
+       [](int value) {
+         SpiralMotionParams spiral;
+         spiral.angularSpeed.base.Set(0);
+         spiral.radialSpeed.base.Set(10);
+         spiral.inward.Value() = value;
+         QXI_SmartGeom<QXI_VGeom2D> noShape;
+         const D3DXVECTOR3 offset(0, 0, 0);
+         PtclSysParticle p(D3DXVECTOR3(3, 4, 0));
+         PtclTr_Spiral(1, 1, &spiral, &noShape, &offset).Apply(0.1f, p);
+         return p.velocity;
+       }},
+      {"radial setting",
+       [](int value) {
+         SpreadFloatParam speed;
+         speed.base.Set(10);
+         MediaParamT<int> setting(value);
+         PtclSysParticle p(D3DXVECTOR3(3, 4, 0));
+         PtclTr_Radial(1, D3DXVECTOR3(0, 0, 0), &speed, &setting).Apply(0.1f, p);
+         return p.position;
+       }},
+      {"perspective reverse",
+       [](int value) {
+         LineTrack t;
+         t.motion.reverse.Value() = value;
+         PtclSysParticle p;
+         t.Run<PtclTr_PerspectivePath>(p, {0, 0.5f});
+         return D3DXVECTOR3(p.position.x, p.size, 0);
+       }},
+      {"ping-pong",
+       [](int value) {
+         LineTrack t;
+         t.motion.pingPong.Value() = value;
+         PtclSysParticle p;
+         // 137.5 units: 62.5 on the way back, or 37.5 into the second lap.
+         t.Run<PtclTr_FollowCurve>(p, {0, 2.5f, 0.25f});
+         return p.position;
+       }},
+      {"hide at start and at end",
+       [](int value) {
+         LineTrack t;
+         t.timing.startPause.Set(100);
+         t.timing.endPause.Set(100);
+         t.timing.hideAtStart.Value() = value;
+         t.timing.hideAtEnd.Value() = value;
+         PtclTr_FollowCurve follower(&t.curve, &t.motion, &t.timing);
+         PtclSysParticle p;
+         follower.Apply(0.5f, p);
+         const float atStart = p.alpha;
+         p.alpha = 1;
+         follower.Apply(3, p);  // into the end wait
+         return D3DXVECTOR3(atStart, p.alpha, 0);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const D3DXVECTOR3 on = row.run(1);
+    ExpectNear(row.run(0x40000001), on);
+    EXPECT_GT(VectorLength(row.run(0) - on), 1e-3f);
+  }
+}
+
 TEST(TransformsTest, PathTrackerGivesUnitDirectionsAndPassedShare) {
   RegisterGeometryClasses();
   auto line = MakeLine(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 40, 0));
@@ -399,6 +558,61 @@ TEST_F(FollowCurveTest, OrientationModes) {
   }
 }
 
+// On a diagonal the turn and the mirrors differ in their order and in the axis they read.
+TEST_F(FollowCurveTest, OrientationModesOnADiagonal) {
+  curve.Set(MakeLine(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(60, -80, 0)));  // up and right
+  const D3DXVECTOR3 tangent(0.6f, -0.8f, 0), across(0.8f, 0.6f, 0);    // x and y turned
+  struct Case {
+    int mode;
+    bool back;  // on the way back (ping-pong), at distance 50; else forwards at 25
+    D3DXVECTOR3 x, y;
+  };
+  const Case cases[] = {
+      {0, false, {1, 0, 0}, {0, 1, 0}}, {1, false, tangent, across},
+      {1, true, -tangent, across},  // faces its motion, upright: mirrored, not turned over
+      {2, false, {1, 0, 0}, {0, 1, 0}}, {2, true, {-1, 0, 0}, {0, 1, 0}},  // moving left
+      {3, false, {1, 0, 0}, {0, 1, 0}}, {3, true, {1, 0, 0}, {0, -1, 0}},  // moving down the screen
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << (c.back ? " back" : " forth"));
+    motion.orientation.Value() = c.mode;
+    PtclTr_FollowCurve follower(&curve, &motion, &timing);
+    PtclSysParticle p;
+    follower.Apply(0, p);
+    if (c.back) follower.Apply(2.5f, p);  // the lap ends at 100: the end wait of pause 0
+    D3DXMatrixIdentity(&p.rotation);      // as the particle's update resets it
+    follower.Apply(0.5f, p);
+    ExpectNear(p.position, tangent * (c.back ? 50.0f : 25.0f), 1e-3f);
+    ExpectNear(AxisImage(p.rotation, D3DXVECTOR3(1, 0, 0)), c.x);
+    ExpectNear(AxisImage(p.rotation, D3DXVECTOR3(0, 1, 0)), c.y);
+  }
+}
+
+TEST_F(FollowCurveTest, WaitsForItsFirstLapAtTheStartOfTheCurve) {
+  curve.Set(MakeLine(D3DXVECTOR3(10, 20, 0), D3DXVECTOR3(70, -60, 0)));
+  timing.startPause.Set(100);  // 1 s
+  motion.orientation.Value() = 1;
+  for (const int kind : {0, 1, 2}) {  // plain, in perspective, in perspective reversed
+    SCOPED_TRACE(kind);
+    motion.reverse.Value() = kind == 2;
+    std::unique_ptr<PtclTr_FollowCurve> follower;
+    if (kind == 0) {
+      follower = std::make_unique<PtclTr_FollowCurve>(&curve, &motion, &timing);
+    } else {
+      follower = std::make_unique<PtclTr_PerspectivePath>(&curve, &motion, &timing);
+    }
+    PtclSysParticle p(D3DXVECTOR3(7, 7, 0));
+    for (const float dt : {0.0f, 0.5f, 0.4f}) {
+      D3DXMatrixIdentity(&p.rotation);
+      follower->Apply(dt, p);
+      ExpectNear(p.position, D3DXVECTOR3(10, 20, 0), 1e-3f);
+      ExpectNear(AxisImage(p.rotation, D3DXVECTOR3(1, 0, 0)), D3DXVECTOR3(0.6f, -0.8f, 0));
+    }
+    follower->Apply(0.2f, p);  // moving since 0.1 s
+    EXPECT_GT(p.position.x, 10.1f);
+  }
+}
+
 TEST_F(FollowCurveTest, DegenerateCurvesKeepTheParticleStill) {
   PtclSysParticle p(D3DXVECTOR3(7, 7, 0));
   QXI_SmartGeom<QXI_VGeom2D_Curve> none;
@@ -486,6 +700,38 @@ TEST(ShapeTransformsTest, RandomFlyDrawsLengthThenAngle) {
   fly.Apply(0, p);
   EXPECT_NEAR(p.velocity.x, length * std::cos(angle), 1e-3);
   EXPECT_NEAR(p.velocity.y, length * std::sin(angle), 1e-3);
+}
+
+TEST(ShapeTransformsTest, RandomFlyScalesItsStepAndTheVerticalPart) {
+  SwarmParams swarm;             // speed 2.0
+  swarm.verticalFactor.Set(50);  // 0.5
+  QXI_SmartGeom<QXI_VGeom2D> none;
+  std::srand(21);
+  const float length = 75 + 25 * (std::rand() / 32767.0f);
+  const float angle = -(std::rand() / 32767.0f * 360) * kPi / 180;
+  std::srand(21);
+  PtclTr_RandomFly fly(&none, &swarm);
+  PtclSysParticle p(D3DXVECTOR3(5, 5, 0));
+  fly.Apply(0.1f, p);  // before the first change time (at least 0.45 s)
+  const D3DXVECTOR3 v = AtAngle(angle) * length;
+  ExpectNear(p.position, D3DXVECTOR3(5 + v.x * 0.1f * 2, 5 + v.y * 0.1f * 2 * 0.5f, 0), 1e-3f);
+  ExpectNear(p.velocity, v, 1e-3f);
+  ExpectNear(p.direction, v / length);
+}
+
+TEST(ShapeTransformsTest, FlowTurnsByItsDirectionAndSway) {
+  FlowParams flow;  // 100 units per second
+  flow.direction.Set(90);
+  flow.sway.Set(50);
+  QXI_SmartGeom<QXI_VGeom2D> none;
+  // Sway (0.75 - 0.5) x 2 pi x 0.5 = 45 degrees on top of 90: 135 degrees anticlockwise
+  // on screen, up and to the left.
+  PtclTr_Flow stream(&none, &flow, 1, 0.75f);
+  PtclSysParticle p(D3DXVECTOR3(1, 2, 0));
+  stream.Apply(0.1f, p);
+  const D3DXVECTOR3 up_left(-std::sqrt(0.5f), -std::sqrt(0.5f), 0);
+  ExpectNear(p.velocity, up_left * 100, 1e-3f);
+  ExpectNear(p.position, D3DXVECTOR3(1, 2, 0) + up_left * 10, 1e-3f);
 }
 
 TEST(ShapeTransformsTest, FlowReentersUpstreamAndFlyIsSteeredBack) {
