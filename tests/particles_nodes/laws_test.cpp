@@ -51,6 +51,22 @@ void ExpectNear(const D3DXVECTOR3& a, const D3DXVECTOR3& b, const char* what) {
   EXPECT_NEAR(a.z, b.z, 1e-3f) << what;
 }
 
+// A shape whose points come with an out-direction three units long, and whose normal
+// elsewhere points along x.
+class LongOutDirections : public QXI_VGeom2D {
+ public:
+  bool Save(DS_IOF_Archive&) override { return true; }
+  const char* GetTypeName() const override { return "LongOutDirections"; }
+  std::unique_ptr<QXI_VGeom2D> Clone() const override { return nullptr; }
+  bool PointAt(float u, float v, D3DXVECTOR3& outPoint, D3DXVECTOR3* outDirection) const override {
+    outPoint = D3DXVECTOR3(u, v, 0);
+    if (outDirection) *outDirection = D3DXVECTOR3(0, -3, 0);
+    return true;
+  }
+  D3DXVECTOR3 GetCentre() const override { return D3DXVECTOR3(0, 0, 0); }
+  D3DXVECTOR3 NormalAt(const D3DXVECTOR3&) const override { return D3DXVECTOR3(1, 0, 0); }
+};
+
 // A shape parameter holding a rectangle.
 LawShape RectShape(const D3DXVECTOR3& centre, unsigned width, unsigned height) {
   auto* rect = new QXI_VGeom2D_Rect();
@@ -284,6 +300,28 @@ TEST_F(LawTest, NormalOnACurveLeavesAlongItsUnitNormal) {
   }
 }
 
+TEST_F(LawTest, NormalTakesTheUnitOutDirectionOfThePoint) {
+  LawShape shape;
+  shape.Set(DS_SafePtr<QXI_VGeom2D>(new LongOutDirections()));
+  QXI_PtclSysMLaw_Normal law;
+  PtclSysParticle p;
+  law.InitParticle(p, &shape);
+  ExpectNear(p.velocity, D3DXVECTOR3(0, -100, 0), "the point's own direction, made a unit");
+}
+
+TEST_F(LawTest, SpeedTakesTheGraphAtZeroAndTheSpreadDraw) {
+  QXI_PtclSysMLaw_Vector law;
+  law.speed.graph.SetGraph(LineGraph({{0, 0.5f}, {1, 1}}));
+  law.speed.spread.Set(50);
+  PtclSysParticle p;
+  std::srand(2500);
+  std::rand();  // the angle, of no spread
+  const float r = std::rand() / 32767.0f;
+  std::srand(2500);
+  law.InitParticle(p, nullptr);
+  ExpectNear(p.velocity, D3DXVECTOR3(100 * (0.5f * r + 0.5f) * 0.5f, 0, 0), "base x U(0.5, 1) x graph(0)");
+}
+
 TEST_F(LawTest, NormalFallsBackToTheShapesNormal) {
   // A rectangle's points come with no normal of their own.
   const LawShape shape = RectShape(D3DXVECTOR3(0, 0, 0), 100, 10);
@@ -328,6 +366,33 @@ TEST_F(LawTest, RadialSettingOneSendsInwards) {
     PtclSysParticle p(D3DXVECTOR3(13, 24, 0));
     law.InitParticle(p, nullptr);
     ExpectNear(p.velocity, c.velocity, "along (3, 4) from the centre");
+  }
+  // With a shape, the offset moves the shape's centre: a point-sized rectangle at
+  // (100, 100) places the particle there, (3, 4) from (97, 96).
+  const LawShape shape = RectShape(D3DXVECTOR3(100, 100, 0), 0, 0);
+  QXI_PtclSysMLaw_Radial law;
+  law.centreOffset = D3DXVECTOR3(-3, -4, 0);
+  PtclSysParticle p;
+  law.InitParticle(p, &shape);
+  ExpectNear(p.velocity, D3DXVECTOR3(60, 80, 0), "from the shifted centre");
+}
+
+TEST_F(LawTest, SpiralGivesEachParticleItsDrawAndSign) {
+  QXI_PtclSysMLaw_Spiral law;
+  law.spiral.angularSpeed.base.Set(90);
+  law.spiral.angularSpeed.spread.Set(50);
+  law.spiral.directionSetting.Value() = 2;  // the particle's own sign
+  for (const unsigned seed : {2500u, 5000u, 7500u, 10000u}) {
+    PtclSysParticle p(D3DXVECTOR3(10, 0, 0));
+    std::srand(seed);
+    const float r = std::rand() / 32767.0f;
+    const float sign = (std::rand() & 1) ? -1.0f : 1.0f;
+    std::srand(seed);
+    law.InitParticle(p, nullptr);
+    ASSERT_EQ(p.transforms.size(), 1u);
+    p.transforms[0]->Apply(1, p);
+    const float a = 90 * (0.5f * r + 0.5f) * sign * 3.14159265f / 180;
+    ExpectNear(p.position, D3DXVECTOR3(10 * std::cos(a), 10 * std::sin(a), 0), "turned about the origin");
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/params/container_params.h"
 #include "geometry/graphs/const_graph.h"
+#include "geometry/graphs/keyed_graphs.h"
 #include "geometry/shapes/curve_shapes.h"
 #include "support/writing_stream.h"
 
@@ -29,6 +30,13 @@ inline D3DXVECTOR3 AxisImage(const D3DXMATRIX& m, const D3DXVECTOR3& v) {
   D3DXVECTOR3 out;
   D3DXVec3TransformNormal(&out, &v, &m);
   return out;
+}
+
+// A line graph through `keys`.
+inline DS_SafePtr<QXI_VGraph> LineGraph(std::vector<GraphKey> keys) {
+  auto* line = new QXI_VGraph_Line();
+  line->SetKeys(keys);
+  return DS_SafePtr<QXI_VGraph>(line);
 }
 
 // The bytes a block's own Save writes.

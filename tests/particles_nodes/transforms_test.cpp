@@ -115,6 +115,13 @@ TEST(TransformsTest, ValueTransformsScaleOneFloatBySeed) {
   p.alpha = 1;
   PtclTr_TimePrm(2, &graph).Apply(0, p);
   EXPECT_FLOAT_EQ(p.alpha, 4);
+  // The graph is read at the life fraction, not the age.
+  graph.graph.SetGraph(LineGraph({{0, 1}, {1, 0}}));
+  p.lifeFraction = 0.25f;
+  p.age = 0.75f;
+  p.alpha = 1;
+  PtclTr_TimePrm(2, &graph).Apply(0, p);
+  EXPECT_FLOAT_EQ(p.alpha, 4 * 0.75f);
 }
 
 TEST(TransformsTest, HarmonicAddsAtReferenceZeroElseMultiplies) {
@@ -171,8 +178,9 @@ TEST(TransformsTest, ColorPicksFromTheList) {
   const Case cases[] = {
       {0, {0x0000FF, 0xFFFFFF}, 0, 0.7f, {255, 0, 0}},
       {2, {0x0000FF, 0x00FF00, 0xFF0000}, 0, 0.5f, {0, 255, 0}},
-      {2, {0x0000FF, 0x00FF00, 0xFF0000}, 0, 1, {0, 0, 255}},  // clamped to the last
-      {2, {0x0000FF, 0x00FF00, 0xFF0000}, 1, 1, {255, 0, 0}},  // own random 0
+      {2, {0x0000FF, 0x00FF00, 0xFF0000}, 0, 0.4f, {0, 255, 0}},  // 3 x 0.4, truncated
+      {2, {0x0000FF, 0x00FF00, 0xFF0000}, 0, 1, {0, 0, 255}},     // clamped to the last
+      {2, {0x0000FF, 0x00FF00, 0xFF0000}, 1, 1, {255, 0, 0}},     // own random 0
       {1, {0xFFFFFF, 0x000000}, 0, 0.5f, {127.5f, 127.5f, 127.5f}},
       // A quarter of the way from (200, 0, 40) to (0, 100, 240), each channel apart.
       {1, {0x2800C8, 0xF06400}, 0, 0.25f, {150, 25, 90}},
@@ -196,7 +204,7 @@ TEST(TransformsTest, ColorPicksFromTheList) {
 
 TEST(TransformsTest, AtlasAnimationStepsOneCellPerCall) {
   UINTSclaleTo<float> rate(1, 0, 10);  // frame time 0.1 s, far shorter than the steps
-  for (const int loop : {0, 1}) {
+  for (const int loop : {0, 1, 2}) {   // only 1 loops
     MediaParamT<int> loopSetting(loop);
     PtclTr_TexAtlasAnimation atlas(2, 2, &rate, &loopSetting);
     PtclSysParticle p;
@@ -208,6 +216,16 @@ TEST(TransformsTest, AtlasAnimationStepsOneCellPerCall) {
       EXPECT_EQ(p.cells[6], cells[i][1]) << i;
     }
   }
+  // A step must pass the frame time, not only reach it.
+  UINTSclaleTo<float> quarter(1, 0, 4);
+  MediaParamT<int> looping(1);
+  PtclTr_TexAtlasAnimation exact(2, 2, &quarter, &looping);
+  PtclSysParticle q;
+  exact.Apply(0.25f, q);
+  EXPECT_EQ(q.cells[4], 0);
+  exact.Apply(0.25f, q);
+  EXPECT_EQ(q.cells[4], 1);
+
   UINTSclaleTo<float> stopped(1, 0, 0);
   MediaParamT<int> loopSetting(1);
   PtclTr_TexAtlasAnimation still(2, 2, &stopped, &loopSetting);
@@ -267,6 +285,13 @@ TEST(TransformsTest, SpiralWithoutShapeTurnsAboutPositionAndOffset) {
   EXPECT_NEAR(q.velocity.x, 10, 1e-4);
   EXPECT_NEAR(q.velocity.y, 2 * 100 * 0.017453292f, 1e-4);
 
+  // The position turns about the centre: 100 degrees per second for 0.9 s, a quarter
+  // turn, clockwise on screen; the tangential speed is L x omega.
+  PtclSysParticle t(D3DXVECTOR3(4, 0, 0));
+  turn.Apply(0.9f, t);
+  ExpectNear(t.position, D3DXVECTOR3(2, 2, 0), 1e-4f);
+  ExpectNear(t.velocity, D3DXVECTOR3(-2 * 100 * 0.017453292f, 10, 0), 1e-3f);
+
   // A shape moves the centre by its own.
   RegisterGeometryClasses();
   QXI_SmartGeom<QXI_VGeom2D> shape;
@@ -290,6 +315,9 @@ TEST(TransformsTest, StandardSpinAndOrientation) {
   D3DXMATRIX expected;
   D3DXMatrixRotationZ(&expected, -3.1415927f / 2 - 5);
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(p.rotation[i], expected[i], 1e-5) << i;
+  standard.Apply(1, p);  // the spin adds up
+  D3DXMatrixRotationZ(&expected, -3.1415927f / 2 - 7.5f);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(p.rotation[i], expected[i], 1e-5) << i;
 
   OrientationParams orientation;
   orientation.baseAngle.Set(90);
@@ -301,6 +329,12 @@ TEST(TransformsTest, StandardSpinAndOrientation) {
   orientation.reverse.Value() = 1;
   turn.Apply(1, p);
   D3DXMatrixRotationZ(&expected, -0.69813174f - orientation.baseAngle.Radians());
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(p.rotation[i], expected[i], 1e-5) << i;
+  // A spin speed of 0 brings the turn back to the base angle, and a new spin starts there.
+  orientation.spinSpeed.Set(0);
+  turn.Apply(1, p);
+  orientation.spinSpeed.Set(100);
+  turn.Apply(1, p);
   for (int i = 0; i < 16; ++i) EXPECT_NEAR(p.rotation[i], expected[i], 1e-5) << i;
 }
 
@@ -352,6 +386,7 @@ TEST(TransformsTest, PathTrackerOnThreeSegmentsCountsThePassedOnes) {
     ExpectNear(p.position, s.position, 1e-3f);
     EXPECT_NEAR(p.lifeFraction, s.travelled / 120, 1e-5) << s.travelled;
     EXPECT_NEAR(VectorLength(p.direction), 1, 1e-5) << s.travelled;
+    EXPECT_EQ(p.velocity, p.direction);
   }
 }
 
@@ -492,6 +527,27 @@ TEST_F(FollowCurveTest, PingPongRunsForthAndBackWaitingAtEachEnd) {
   for (float x : xs) {
     follower.Apply(0.5f, p);
     EXPECT_NEAR(p.position.x, x, 1e-3);
+  }
+}
+
+TEST_F(FollowCurveTest, PingPongWaitsTheEndPauseAtTheFarEndAndTheStartPauseAtTheStart) {
+  timing.startPause.Set(100);  // 1 s
+  timing.endPause.Set(50);     // 0.5 s
+  PtclTr_FollowCurve follower(&curve, &motion, &timing);
+  PtclSysParticle p;
+  struct Step {
+    float dt, x;
+  };
+  const Step steps[] = {
+      {0, 0},         {1.5f, 25},                    // 0.5 s of motion after the start pause
+      {1.5f, 25},                                    // the lap ends at 100: the end wait starts
+      {0.75f, 87.5f},                                // 0.25 s back after the end pause
+      {1.5f, 12.5f},  {0.5f, 12.5f}, {0.5f, 12.5f},  // back at the start, waiting 1 s
+      {0.75f, 25},
+  };
+  for (const Step& s : steps) {
+    follower.Apply(s.dt, p);
+    EXPECT_NEAR(p.position.x, s.x, 1e-3);
   }
 }
 
@@ -717,6 +773,31 @@ TEST(ShapeTransformsTest, RandomFlyScalesItsStepAndTheVerticalPart) {
   ExpectNear(p.position, D3DXVECTOR3(5 + v.x * 0.1f * 2, 5 + v.y * 0.1f * 2 * 0.5f, 0), 1e-3f);
   ExpectNear(p.velocity, v, 1e-3f);
   ExpectNear(p.direction, v / length);
+}
+
+// Outside its shape the fly turns back towards the centre over the turn time: this step
+// moves at its own velocity plus half the acceleration, and the velocity it shows is the
+// one it had at the start of the step.
+TEST(ShapeTransformsTest, RandomFlyOutsideTheShapeSteersToTheCentre) {
+  RegisterGeometryClasses();
+  auto* rect = new QXI_VGeom2D_Rect();
+  rect->centre.Set(D3DXVECTOR3(100, 100, 0));
+  rect->width.Set(50);
+  rect->height.Set(50);
+  QXI_SmartGeom<QXI_VGeom2D> shape;
+  shape.Set(DS_SafePtr<QXI_VGeom2D>(rect));
+  SwarmParams swarm;  // speed 2, turn time 0.42 s
+  std::srand(5);
+  const float length = 75 + 25 * (std::rand() / 32767.0f);
+  const D3DXVECTOR3 v = AtAngle(-(std::rand() / 32767.0f * 360) * kPi / 180) * length;
+  std::srand(5);
+  PtclTr_RandomFly fly(&shape, &swarm);
+  PtclSysParticle p(D3DXVECTOR3(300, 100, 0));
+  fly.Apply(0.1f, p);
+  const D3DXVECTOR3 a = (D3DXVECTOR3(-100, 0, 0) - v) / 0.42f;
+  ExpectNear(p.position, D3DXVECTOR3(300, 100, 0) + (v * 0.1f + a * 0.005f) * 2, 1e-3f);
+  ExpectNear(p.velocity, v, 1e-3f);
+  ExpectNear(p.direction, NormaliseOrZero(v + a * 0.1f));
 }
 
 TEST(ShapeTransformsTest, FlowTurnsByItsDirectionAndSway) {
