@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include "geometry/registration.h"
 #include "particles_nodes/physics/point_groups.h"
 #include "particles_nodes/transforms/life_transforms.h"
@@ -47,5 +49,31 @@ void BM_TrackFollowers(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_TrackFollowers)->Arg(1000);
+
+// Sorting particles below a chain of attached parents by their world depth.
+void BM_SortByDepth(benchmark::State& state) {
+  QXI_PtclSysPhys_Points points;
+  DS_SafePtr<PtclSysParticle> parent(new PtclSysParticle());
+  for (int i = 0; i < 8; ++i) {
+    DS_SafePtr<PtclSysParticle> child(new PtclSysParticle(D3DXVECTOR3(0, 0, 1)));
+    child->parent = parent;
+    child->flags |= PtclSysParticle::kAttached;
+    parent = child;
+  }
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    DS_SafePtr<PtclSysParticle> p(
+        new PtclSysParticle(D3DXVECTOR3(0, 0, static_cast<float>(i * 7919 % 1000))));
+    p->parent = parent;
+    p->flags |= PtclSysParticle::kAttached;
+    points.particles.push_back(p);
+  }
+  for (auto _ : state) {
+    points.SortByDepth();
+    // Back to an unsorted order for the next round.
+    std::reverse(points.particles.begin() + state.range(0) / 2, points.particles.end());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SortByDepth)->Arg(1000)->Arg(10000);
 
 }  // namespace

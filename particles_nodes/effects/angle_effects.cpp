@@ -173,8 +173,9 @@ void QXI_OrientationInMotion::Load(DS_IOF_Archive& archive, int) {
 // ---- align to the source figure
 
 bool QXI_PtclSysEffect_AlignToSource::Apply(const EffectClock& clock, PtclSysParticle& particle) {
-  if (!clock.source) return true;
-  D3DXVECTOR3 a = clock.source->NormalAt(particle.GetWorldPosition());
+  const QXI_VGeom2D* source = clock.source ? clock.source->Value().Get() : nullptr;
+  if (!source) return true;
+  D3DXVECTOR3 a = source->NormalAt(particle.GetWorldPosition());
   D3DXVec3Normalize(&a, &a);
   D3DXMATRIX m;
   MatrixRotationZBetweenUnitDirections(&m, a, D3DXVECTOR3(1, 0, 0));

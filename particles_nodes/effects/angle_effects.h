@@ -82,7 +82,7 @@ class QXI_OrientationInMotion : public QXI_ParticlSystem_Effect {
   DS_SafePtr<MediaParamT<int>> mode;
 };
 
-// Turns the particle from the source figure's normal at its position onto the x axis.
+// Turns the particle's x axis onto the source figure's normal at its world position.
 // Without a source figure it does nothing.
 class QXI_PtclSysEffect_AlignToSource : public QXI_ParticlSystem_Effect {
  public:

@@ -2,6 +2,7 @@
 #include <limits>
 #include <memory>
 
+#include "core/params/container_params.h"
 #include "core/params/custom_graph.h"
 #include "core/params/safe_ptr.h"
 #include "core/registry/registry.h"
@@ -21,7 +22,9 @@ struct EffectClock {
   float step = 0.0f;
   float elapsed = 0.0f;
   float rawTime = std::numeric_limits<float>::infinity();  // every uncapped step added
-  const QXI_VGeom2D* source = nullptr;                     // the emitter's source figure
+  // The parameter holding the emitter's source figure, or null. Held as the parameter, not
+  // the figure: a figure replaced while particles live is then read anew, never freed.
+  const QXI_SmartGeom<QXI_VGeom2D>* source = nullptr;
 };
 
 // A stored, shared description of what happens to every particle of an emitter. Each

@@ -11,8 +11,9 @@ using EffectList = QXI_SmartVectorPtr<QXI_ParticlSystem_Effect>;
 // the free lists, so births allocate nothing once the lists are warm.
 class PtclTr_EffectsVector : public QXI_PtclTransform {
  public:
-  // `list` is the emitter's, which outlives its particles; `source` may be null.
-  PtclTr_EffectsVector(const EffectList* list, const QXI_VGeom2D* source) : list_(list) {
+  // `list` and `source` are the emitter's, which outlive its particles; `source` may be
+  // null.
+  PtclTr_EffectsVector(const EffectList* list, const QXI_SmartGeom<QXI_VGeom2D>* source) : list_(list) {
     clock_.source = source;
   }
   // Drops the copies held, then copies every effect of the list afresh and lets each

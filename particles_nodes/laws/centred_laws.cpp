@@ -1,5 +1,6 @@
 #include "particles_nodes/laws/centred_laws.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/math/matrix_routines.h"
@@ -134,7 +135,9 @@ bool QXI_PtclSysMLCentred_Tunel::Transform::Apply(float dt, PtclSysParticle& p) 
   const float depth = law.depth.ScaledValue();
   const float focal = law.focal.ScaledValue();
   const bool comingOut = law.depthDirection.Value() == 1;
-  const float z = depth * (comingOut ? 1 - p.lifeFraction : p.lifeFraction);
+  // Beyond 0..1 a life coming out would put the particle behind the eye: focal + z = 0.
+  const float life = std::clamp(p.lifeFraction, 0.0f, 1.0f);
+  const float z = depth * (comingOut ? 1 - life : life);
   const D3DXVECTOR3 d = c - p.position;
   p.position.z = z;
   p.velocity = d;

@@ -53,7 +53,8 @@ class QXI_PtclSysMLaw_Spiral : public QXI_PtclSysMLaw_Centred {
 };
 
 // Turns particles about the centre while they sink into (or rise out of) the screen, drawn
-// in perspective through their displacement and size.
+// in perspective through their displacement and size. The depth follows the life fraction
+// held to 0..1.
 class QXI_PtclSysMLCentred_Tunel : public QXI_PtclSysMLaw_Centred {
  public:
   class Transform : public QXI_PtclTransform {

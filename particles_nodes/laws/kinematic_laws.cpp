@@ -2,6 +2,8 @@
 
 #include "core/math/scalar.h"
 #include "core/params/param_archive.h"
+#include "geometry/paths/curve_sample.h"
+#include "geometry/shapes/curve_shapes.h"
 
 namespace {
 
@@ -81,7 +83,9 @@ void QXI_PtclSysMLaw_Normal::InitParticle(PtclSysParticle& particle, const LawSh
     const float v = RandomInRange(0, 1);
     n = D3DXVECTOR3(0, 0, 0);
     s->PointAt(u, v, particle.position, &n);
-    if (n == D3DXVECTOR3(0, 0, 0)) n = s->NormalAt(particle.position);
+    // A curve's point comes with its tangent, of the segment's length: not a normal.
+    if (IsZero(n) || dynamic_cast<const QXI_VGeom2D_Curve*>(s)) n = s->NormalAt(particle.position);
+    n = NormaliseOrUnitX(n);
   }
   Launch(particle, n);
 }

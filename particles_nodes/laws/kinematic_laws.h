@@ -60,8 +60,10 @@ class QXI_PtclSysMLaw_Vector : public QXI_PtclSysMLaw_Kinematic {
   void Launch(PtclSysParticle& particle, const D3DXVECTOR3& direction) const;
 };
 
-// Sends the particle out along the shape's normal at a random point, turned by the angle.
-// Without a shape it keeps the position and launches along x, as the vector law does.
+// Sends the particle out along the shape's unit normal at a random point, turned by the
+// angle: the out-direction the point comes with, or the shape's normal there when it comes
+// with none or the shape is a curve. Without a shape it keeps the position and launches
+// along x, as the vector law does.
 class QXI_PtclSysMLaw_Normal : public QXI_PtclSysMLaw_Vector {
  public:
   bool Save(DS_IOF_Archive& archive) override;

@@ -72,8 +72,12 @@ void QXI_PtclSysPhys_Points::Refresh(ParticleList& out) {
 }
 
 void QXI_PtclSysPhys_Points::SortByDepth() {
-  std::sort(particles.begin(), particles.end(),
-            [](const DS_SafePtr<PtclSysParticle>& a, const DS_SafePtr<PtclSysParticle>& b) {
-              return a->GetWorldPosition().z > b->GetWorldPosition().z;
-            });
+  // A world position walks the parent chain: each key is taken once, not at every
+  // comparison.
+  depthOrder_.clear();
+  for (const auto& particle : particles) depthOrder_.push_back({particle->GetWorldPosition().z, particle});
+  std::sort(depthOrder_.begin(), depthOrder_.end(),
+            [](const DepthKey& a, const DepthKey& b) { return a.first > b.first; });
+  for (size_t i = 0; i < particles.size(); ++i) particles[i] = depthOrder_[i].second;
+  depthOrder_.clear();
 }

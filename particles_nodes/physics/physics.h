@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/params/container_params.h"
 #include "core/registry/registry.h"
@@ -72,7 +74,8 @@ class QXI_PtclSysPhys_Points : public QXI_PtclSys_Physics {
   virtual bool NeedsDepthSort() const { return false; }
   // Called by the derived kinds for each particle they make.
   virtual void OnParticleCreated(PtclSysParticle& particle) {}
-  // Larger world z first; equal z in no particular order.
+  // Larger world z first; equal z in no particular order. Allocates nothing once it has
+  // sorted as many particles before.
   void SortByDepth();
 
   void Load(DS_IOF_Archive& archive, int version);
@@ -81,4 +84,8 @@ class QXI_PtclSysPhys_Points : public QXI_PtclSys_Physics {
 
  protected:
   bool IsFull() const { return particles.size() >= kMaxParticles; }
+
+ private:
+  using DepthKey = std::pair<float, DS_SafePtr<PtclSysParticle>>;
+  std::vector<DepthKey> depthOrder_;  // room kept between sorts
 };

@@ -73,8 +73,8 @@ bool PtclTr_StandardSpin::Apply(float dt, PtclSysParticle& p) {
 
 bool PtclTr_Orientation::Apply(float dt, PtclSysParticle& p) {
   if (orientation_->spinSpeed.Value() != 0) {
-    angle_ += static_cast<float>(1 - 2 * orientation_->reverse.Value()) * dt *
-              orientation_->spinSpeed.ScaledValue();
+    const float sign = orientation_->reverse.Value() != 0 ? -1.0f : 1.0f;
+    angle_ += sign * dt * orientation_->spinSpeed.ScaledValue();
   } else {
     angle_ = 0;
   }

@@ -54,7 +54,8 @@ class PtclTr_StandardSpin : public QXI_PtclTransform {
   float sign_;
 };
 
-// The root particle's turn: the base angle, plus a spin while the spin speed is not 0.
+// The root particle's turn: the base angle, plus a spin while the spin speed is not 0,
+// backwards when `reverse` is set (any value but 0).
 class PtclTr_Orientation : public QXI_PtclTransform {
  public:
   explicit PtclTr_Orientation(const OrientationParams* orientation) : orientation_(orientation) {}

@@ -32,7 +32,8 @@ bool PtclTr_Circular::Apply(float dt, PtclSysParticle& p) {
 
 bool PtclTr_Radial::Apply(float dt, PtclSysParticle& p) {
   const D3DXVECTOR3 u = NormaliseOrZero(p.position - centre_);
-  p.position += u * (speed_->SpreadValue(r_) * static_cast<float>(1 - 2 * setting_->Value()) * dt);
+  const float sign = setting_->Value() != 0 ? -1.0f : 1.0f;
+  p.position += u * (speed_->SpreadValue(r_) * sign * dt);
   return true;
 }
 
@@ -50,7 +51,7 @@ bool PtclTr_Spiral::Apply(float dt, PtclSysParticle& p) {
   } else {
     RandomVectorInAngleRange(&u, 1, 0, 360);
   }
-  const float v = spiral_->radialSpeed.SpreadValue(r_) * static_cast<float>(1 - 2 * spiral_->inward.Value());
+  const float v = spiral_->radialSpeed.SpreadValue(r_) * (spiral_->inward.Value() != 0 ? -1.0f : 1.0f);
   const float omega = w * 0.017453292f;
   p.velocity = D3DXVECTOR3(u.x * v - u.y * length * omega, u.y * v + u.x * length * omega, u.z * v);
   return true;

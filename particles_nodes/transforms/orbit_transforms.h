@@ -24,8 +24,8 @@ class PtclTr_Circular : public QXI_PtclTransform {
   const MediaParamT<int>* setting_;
 };
 
-// Moves away from the centre (setting 0) or towards it (setting 1); a particle on the
-// centre stays.
+// Moves away from the centre (setting 0) or towards it (any other setting); a particle on
+// the centre stays.
 class PtclTr_Radial : public QXI_PtclTransform {
  public:
   PtclTr_Radial(float r, const D3DXVECTOR3& centre, const SpreadFloatParam* speed,
@@ -42,7 +42,8 @@ class PtclTr_Radial : public QXI_PtclTransform {
 
 // Turns the position about the spiral's centre (its position, plus the shape's centre
 // when `shape` is given and holds one, plus the law's offset) and sets the velocity of the
-// spiral motion; the radial part moves the position only through a kinematic transform.
+// spiral motion, outwards or (inward switch set) inwards; the radial part moves the
+// position only through a kinematic transform.
 class PtclTr_Spiral : public QXI_PtclTransform {
  public:
   PtclTr_Spiral(float r, float sign, const SpiralMotionParams* spiral,

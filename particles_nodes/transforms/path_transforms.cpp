@@ -70,7 +70,9 @@ bool PtclTr_FollowCurve::StepPhase(float dt, PtclSysParticle& p, float lapLength
       if (timer_ >= 0) {
         const MediaParamT<int>& hide = state_ == kWaitingAtStart ? timing_->hideAtStart : timing_->hideAtEnd;
         if (hide.Value() != 0) p.alpha = 0;
-        return false;
+        // Until it first moves, a follower waits at the start of its curve.
+        outPhase = 0;
+        return distance_ == 0;
       }
       dt = -timer_;
       if (!pingPong && state_ == kWaitingAtEnd) {
@@ -110,7 +112,9 @@ void PtclTr_FollowCurve::Place(PtclSysParticle& p, const QXI_VGeom2D_Curve& curv
   switch (motion_->orientation.Value()) {
     case 1:
       MatrixRotationZBetweenDirections(&m, d, D3DXVECTOR3(1, 0, 0));
-      if (reversed_) m = m * Mirror(-1, 1);
+      // Mirrored in its own frame before the turn: running back, it faces backwards along
+      // the tangent, upright.
+      if (reversed_) m = Mirror(-1, 1) * m;
       break;
     case 2:
       if (!(d.x * flip < 0)) return;

@@ -25,7 +25,8 @@ class PtclTr_PathTracker : public QXI_PtclTransform {
 
 // Runs a particle along the owner's curve in laps, waiting before and after each lap as
 // the timing block says, forth and back with ping-pong, eased and oriented by the motion
-// block. On a missing or zero-length curve it stays at the start (or where it is).
+// block. It waits for its first lap at the curve's start. On a missing or zero-length
+// curve it stays at the start (or where it is).
 class PtclTr_FollowCurve : public QXI_PtclTransform {
  public:
   using Curve = QXI_SmartGeom<QXI_VGeom2D_Curve>;
@@ -37,7 +38,8 @@ class PtclTr_FollowCurve : public QXI_PtclTransform {
 
  protected:
   // Steps the waits and the travelled distance on a lap of `lapLength`; false while the
-  // particle waits (this step then ends), else the eased phase in `outPhase`.
+  // particle waits after a lap (this step then ends), else the eased phase in `outPhase`:
+  // phase 0 while it waits before it has moved at all.
   bool StepPhase(float dt, PtclSysParticle& particle, float lapLength, float& outPhase);
   // Puts the particle at `distance` along the curve and applies the orientation mode.
   void Place(PtclSysParticle& particle, const QXI_VGeom2D_Curve& curve, float distance) const;

@@ -242,6 +242,16 @@ TEST_P(EffectReadTest, OlderBlocksKeepTheDefaults) {
   EXPECT_EQ(e.name, L"fx");
 }
 
+// A pulsation made blank by its reader pulses the size, with a third wave value of 100.
+TEST(EffectCreateTest, ABlankPulsationPulsesTheSize) {
+  RegisterNodeParticleClasses();
+  auto item = QXI_IOF_Item::CreateByName(L"QXI_PtclSysEffect_Pulsation");
+  ASSERT_TRUE(item);
+  auto& e = As<QXI_PtclSysEffect_Pulsation>(*item);
+  EXPECT_EQ(e.index, 1);
+  EXPECT_EQ(e.wave->extra.Value(), 100u);
+}
+
 TEST_P(EffectReadTest, UnknownClassesLeaveNothingAndEndTheStream) {
   struct Case {
     const char* name;

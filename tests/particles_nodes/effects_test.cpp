@@ -5,8 +5,11 @@
 #include <functional>
 #include <vector>
 
+#include "core/math/noise.h"
 #include "geometry/graphs/keyed_graphs.h"
 #include "geometry/registration.h"
+#include "geometry/shapes/area_shapes.h"
+#include "node_fixtures.h"
 #include "particles_nodes/effects/angle_effects.h"
 #include "particles_nodes/effects/effects_vector.h"
 #include "particles_nodes/effects/force_effects.h"
@@ -60,21 +63,16 @@ void ExpectNear(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
   EXPECT_NEAR(a.z, b.z, 1e-5f);
 }
 
-DS_SafePtr<QXI_VGraph> LineGraph(std::vector<GraphKey> keys) {
-  auto* line = new QXI_VGraph_Line();
-  line->SetKeys(keys);
-  return DS_SafePtr<QXI_VGraph>(line);
-}
-
 // A particle born from an emitter's effect list: its effects vector reset and applied
 // with dt 0, as an emitter's particle is.
 class Born {
  public:
   explicit Born(const std::vector<Effect>& effects,
-                const std::function<void(PtclSysParticle&)>& prepare = nullptr) {
+                const std::function<void(PtclSysParticle&)>& prepare = nullptr,
+                const QXI_SmartGeom<QXI_VGeom2D>* source = nullptr) {
     for (const Effect& e : effects) list_.Append(e);
     if (prepare) prepare(particle);
-    vector_ = new PtclTr_EffectsVector(&list_, nullptr);
+    vector_ = new PtclTr_EffectsVector(&list_, source);
     particle.AddTransform(DS_SafePtr<QXI_PtclTransform>(vector_));
     particle.ResetTransforms();
   }
@@ -131,6 +129,25 @@ TEST_F(EffectsTest, EachEffectChangesTheParticleAsItShould) {
   auto force = [](D3DXVECTOR3 f) {
     return [f](const PtclSysParticle& p, const EffectClock&) { ExpectNear(p.acceleration, f); };
   };
+  // Amplitude 1: the size falls to 0 at the wave's top.
+  auto pulsation = [](int mode) {
+    return Make<QXI_PtclSysEffect_Pulsation>([mode](QXI_PtclSysEffect_Pulsation& e) {
+      e.wave->amplitude.Set(100);
+      e.wave->mode.Value() = mode;
+    });
+  };
+  auto axes = [](D3DXVECTOR3 x, D3DXVECTOR3 y) {
+    return [x, y](const PtclSysParticle& p, const EffectClock&) {
+      ExpectNear(AxisImage(p.rotation, D3DXVECTOR3(1, 0, 0)), x);
+      ExpectNear(AxisImage(p.rotation, D3DXVECTOR3(0, 1, 0)), y);
+    };
+  };
+  auto facing = [](int mode) {
+    return Make<QXI_OrientationInMotion>([mode](QXI_OrientationInMotion& e) { e.mode->Value() = mode; });
+  };
+  auto colour = [](D3DXVECTOR3 c) {
+    return [c](const PtclSysParticle& p, const EffectClock&) { ExpectNear(p.colour, c); };
+  };
   auto drag = Make<QXI_PtclSysEffect_ForceDrag>([](QXI_PtclSysEffect_ForceDrag& e) { e.drag->Set(100); });
   auto rgb = Make<QXI_PtclSysEffect_ColorD>([](QXI_PtclSysEffect_ColorD& e) {
     e.colors->colours.Value().second = {0x0000FF, 0x00FF00, 0xFF0000};
@@ -180,6 +197,27 @@ TEST_F(EffectsTest, EachEffectChangesTheParticleAsItShould) {
        lifeAt(0.6f),
        {0.1f},
        rotation(RotationZ(kQuarterTurn))},
+      {"facing the motion",
+       {facing(1)},
+       movingAt({3, 4, 0}),
+       {0.1f},
+       axes({0.6f, 0.8f, 0}, {-0.8f, 0.6f, 0})},
+      {"facing the motion with the parent's",
+       {facing(1)},
+       [](PtclSysParticle& p) {
+         p.parent = DS_SafePtr<PtclSysParticle>(new PtclSysParticle());
+         p.parent->velocity = D3DXVECTOR3(2, 4, 0);
+         p.velocity = D3DXVECTOR3(1, 0, 0);
+       },
+       {0.1f},
+       axes({0.6f, 0.8f, 0}, {-0.8f, 0.6f, 0})},
+      {"mirror in y moving down the screen",
+       {facing(3)},
+       movingAt({0, 5, 0}),
+       {0.1f},
+       axes({1, 0, 0}, {0, -1, 0})},
+      {"no mirror in y moving up", {facing(3)}, movingAt({0, -5, 0}), {0.1f}, rotation(Identity())},
+      {"no mirror in y moving across", {facing(3)}, movingAt({5, 0, 0}), {0.1f}, rotation(Identity())},
       {"mirror in x needs motion towards -x",
        {Make<QXI_OrientationInMotion>([](QXI_OrientationInMotion& e) { e.mode->Value() = 2; })},
        movingAt({0, 5, 0}),
@@ -200,17 +238,19 @@ TEST_F(EffectsTest, EachEffectChangesTheParticleAsItShould) {
        nullptr,
        {0},
        rotation(RotationZ(kQuarterTurn))},
-      {"pulsation of amplitude 1 at the wave's top",
-       {Make<QXI_PtclSysEffect_Pulsation>(
-           [](QXI_PtclSysEffect_Pulsation& e) { e.wave->amplitude.Set(100); })},
+      {"pulsation of amplitude 1 at the wave's top", {pulsation(0)}, nullptr, {0}, size(0)},
+      {"pulsation in mode 1 is two octaves of value noise",
+       {pulsation(1)},
        nullptr,
-       {0},
-       size(0)},
+       {0.2f},
+       size(1 - (static_cast<float>(OctaveValueNoise1D(2, 2.5 * 0.2f, 2.0, 0.5)) + 1) * 0.5f)},
+      {"the wave runs on the time elapsed, not the step",
+       {pulsation(0)},
+       nullptr,
+       {0.1f, 0.1f},
+       size(1 - (std::cos(0.5f) + 1) * 0.5f)},
       {"pulsation in mode 2 is the cosine",
-       {Make<QXI_PtclSysEffect_Pulsation>([](QXI_PtclSysEffect_Pulsation& e) {
-         e.wave->amplitude.Set(100);
-         e.wave->mode.Value() = 2;
-       })},
+       {pulsation(2)},
        nullptr,
        {0.2f},
        size(1 - (std::cos(0.5f) + 1) * 0.5f)},
@@ -233,6 +273,28 @@ TEST_F(EffectsTest, EachEffectChangesTheParticleAsItShould) {
        nullptr,
        {0},
        [](const PtclSysParticle& p, const EffectClock&) { ExpectMatrixNear(p.localMatrix, Scaling(1, 2)); }},
+      {"deformation stretches along 30 degrees, up and right on screen",
+       {Make<QXI_PtclSysEffect_Deformation>([](QXI_PtclSysEffect_Deformation& e) {
+         e.direction->Set(30);
+         e.wave->amplitude.Set(100);  // 1 + 1 x 1: doubled
+       })},
+       nullptr,
+       {0},
+       [](const PtclSysParticle& p, const EffectClock&) {
+         const D3DXVECTOR3 along(std::cos(kQuarterTurn / 3), -0.5f, 0),
+             across(0.5f, std::cos(kQuarterTurn / 3), 0);
+         ExpectNear(AxisImage(p.localMatrix, along), along * 2);
+         ExpectNear(AxisImage(p.localMatrix, across), across);
+       }},
+      {"colour gradient at a quarter of the life",
+       {Make<QXI_PtclSysEffect_ColorD>([](QXI_PtclSysEffect_ColorD& e) {
+         e.colors->mode.Value() = 1;
+         // From (200, 0, 40) to (0, 100, 240), each channel apart.
+         e.colors->gradient.Value().second = {{0.0f, 0x2800C8}, {1.0f, 0xF06400}};
+       })},
+       lifeAt(0.25f),
+       {0.1f},
+       colour(D3DXVECTOR3(150, 25, 90) / 255)},
       {"colour at the start of the life",
        {rgb},
        lifeAt(0),
@@ -244,6 +306,7 @@ TEST_F(EffectsTest, EachEffectChangesTheParticleAsItShould) {
        {0.1f},
        [](const PtclSysParticle& p, const EffectClock&) { ExpectNear(p.colour, D3DXVECTOR3(0, 0, 1)); }},
       {"scroll direction 0", {scroll(0)}, nullptr, {0.5f}, cells(-0.2f, 0.8f, 0, 1)},
+      {"scroll adds up each step", {scroll(1)}, nullptr, {0.1f, 0.05f}, cells(0.15f, 1.15f, 0, 1)},
       {"scroll direction 1", {scroll(1)}, nullptr, {0.5f}, cells(0.2f, 1.2f, 0, 1)},
       {"scroll direction 2", {scroll(2)}, nullptr, {0.5f}, cells(0, 1, -0.2f, 0.8f)},
       {"gravitation 10 at 270 degrees",
@@ -306,6 +369,92 @@ TEST_F(EffectsTest, EachEffectChangesTheParticleAsItShould) {
   }
 }
 
+// The normal is taken at the particle's world position, away from its parent's centre,
+// from the source figure the parameter holds now.
+TEST_F(EffectsTest, AlignToSourceTurnsTheXAxisOntoTheNormalAtTheWorldPosition) {
+  auto sphereAt = [](const D3DXVECTOR3& centre) {
+    auto* sphere = new QXI_VGeom2D_Sphere();
+    sphere->centre.Set(centre);
+    return DS_SafePtr<QXI_VGeom2D>(sphere);
+  };
+  QXI_SmartGeom<QXI_VGeom2D> source;
+  source.Set(sphereAt(D3DXVECTOR3(100, 100, 0)));
+  Born born(
+      {Make<QXI_PtclSysEffect_AlignToSource>()},
+      [](PtclSysParticle& p) {
+        p.parent = DS_SafePtr<PtclSysParticle>(new PtclSysParticle(D3DXVECTOR3(90, 100, 0)));
+        p.flags |= PtclSysParticle::kAttached;
+        p.position = D3DXVECTOR3(13, 4, 0);  // at (103, 104): (3, 4) off the centre
+      },
+      &source);
+  born.particle.Update(0.1f);
+  ExpectNear(AxisImage(born.particle.rotation, D3DXVECTOR3(1, 0, 0)), D3DXVECTOR3(0.6f, 0.8f, 0));
+  ExpectNear(AxisImage(born.particle.rotation, D3DXVECTOR3(0, 1, 0)), D3DXVECTOR3(-0.8f, 0.6f, 0));
+
+  source.Set(sphereAt(D3DXVECTOR3(103, 100, 0)));  // replaced while the particle lives
+  born.particle.Update(0.1f);
+  ExpectNear(AxisImage(born.particle.rotation, D3DXVECTOR3(1, 0, 0)), D3DXVECTOR3(0, 1, 0));
+}
+
+// The random values a copy drew, set by hand on wrappers used alone (at the life
+// fraction 0.25).
+TEST_F(EffectsTest, AngleEffectsTurnByTheirCopysDraws) {
+  struct Row {
+    const char* name;
+    Effect effect;
+    float degrees;
+  };
+  auto angle = [](float position) {
+    return [position](RandomAnglePair& pair) {
+      pair.param->base.Set(90);
+      pair.param->spread.Set(30);
+      pair.spreadPosition = position;
+    };
+  };
+  auto spin = [](int direction, float sign, unsigned spread, float position) {
+    return Make<QXI_PtclSysEffect_Spin>([=](QXI_PtclSysEffect_Spin& e) {
+      e.speed.param->base.Set(360);
+      e.speed.param->spread.Set(spread);
+      e.speed.spreadPosition = position;
+      e.direction.mode->Value() = direction;
+      e.direction.sign = sign;
+    });
+  };
+  const Row rows[] = {
+      {"rotation at a quarter of its range",
+       Make<QXI_PtclSysEffect_Rotation>([&](QXI_PtclSysEffect_Rotation& e) { angle(0.25f)(e.angle); }),
+       90 - 30 + 60 * 0.25f},
+      {"angle at a quarter of its range",
+       Make<QXI_PtclSysEffect_AngleBase>([&](QXI_PtclSysEffect_AngleBase& e) { angle(0.25f)(e.angle); }), 75},
+      {"spin with its own sign", spin(2, -1, 0, 1), -90},
+      {"spin with its own sign, positive", spin(2, 1, 0, 1), 90},
+      {"spin direction 0 ignores the sign", spin(0, -1, 0, 1), 90},
+      // ((1 - 0.5) x 0.5 + 0.5) x 360 degrees over the life, a quarter of it passed.
+      {"spin with half a spread", spin(0, 1, 50, 0.5f), 0.75f * 90},
+      {"graph angle with its own sign", Make<QXI_PtclSysEffect_AngleDyn>([](QXI_PtclSysEffect_AngleDyn& e) {
+         e.graph->SetGraph(LineGraph({{0, 0}, {1, 1}}));  // a quarter turn at 0.25
+         e.direction.mode->Value() = 2;
+         e.direction.sign = -1;
+       }),
+       -90},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    PtclSysParticle p;
+    p.lifeFraction = 0.25f;
+    dynamic_cast<QXI_PtclTransform&>(*row.effect).Apply(0.1f, p);
+    ExpectMatrixNear(p.rotation, RotationZ(row.degrees * kQuarterTurn / 90));
+  }
+}
+
+TEST_F(EffectsTest, AResetReplacesTheCopies) {
+  Born born({Make<QXI_PtclSysEffect_AngleBase>(
+      [](QXI_PtclSysEffect_AngleBase& e) { e.angle.param->base.Set(90); })});
+  born.particle.ResetTransforms();  // as a refreshed physics does
+  born.particle.Update(0.1f);
+  ExpectMatrixNear(born.particle.rotation, RotationZ(kQuarterTurn));
+}
+
 TEST_F(EffectsTest, AWrapperUsedAloneSeesAClockAtZero) {
   QXI_PtclSysEffect<QXI_PtclSysEffect_Vibration> vibration;
   QXI_PtclSysEffect<QXI_PtclSysEffect_ScrollTex> scroll;
@@ -330,12 +479,15 @@ TEST_F(EffectsTest, ParticlesOfOneListDrawTheirOwnValuesAndShareTheParameters) {
     colours.clear();
     for (unsigned long i = 0; i <= 100; ++i) colours.push_back(i * 0x020202);
   });
+  auto shaking = Make<QXI_PtclSysEffect_Vibration>(
+      [](QXI_PtclSysEffect_Vibration& e) { e.useRandomPhase->Value() = 1; });
   std::srand(42);
-  Born first({variator, greys});
-  Born second({variator, greys});
+  Born first({variator, greys, shaking});
+  Born second({variator, greys, shaking});
   for (Born* b : {&first, &second}) b->particle.Update(0.1f);
   EXPECT_NE(first.particle.size, second.particle.size);
   EXPECT_NE(first.particle.colour, second.particle.colour);
+  EXPECT_NE(first.particle.displacement, second.particle.displacement);
 
   // One change of the stored effect's parameter moves both.
   const float sizes[] = {first.particle.size, second.particle.size};

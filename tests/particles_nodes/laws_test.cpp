@@ -51,6 +51,22 @@ void ExpectNear(const D3DXVECTOR3& a, const D3DXVECTOR3& b, const char* what) {
   EXPECT_NEAR(a.z, b.z, 1e-3f) << what;
 }
 
+// A shape whose points come with an out-direction three units long, and whose normal
+// elsewhere points along x.
+class LongOutDirections : public QXI_VGeom2D {
+ public:
+  bool Save(DS_IOF_Archive&) override { return true; }
+  const char* GetTypeName() const override { return "LongOutDirections"; }
+  std::unique_ptr<QXI_VGeom2D> Clone() const override { return nullptr; }
+  bool PointAt(float u, float v, D3DXVECTOR3& outPoint, D3DXVECTOR3* outDirection) const override {
+    outPoint = D3DXVECTOR3(u, v, 0);
+    if (outDirection) *outDirection = D3DXVECTOR3(0, -3, 0);
+    return true;
+  }
+  D3DXVECTOR3 GetCentre() const override { return D3DXVECTOR3(0, 0, 0); }
+  D3DXVECTOR3 NormalAt(const D3DXVECTOR3&) const override { return D3DXVECTOR3(1, 0, 0); }
+};
+
 // A shape parameter holding a rectangle.
 LawShape RectShape(const D3DXVECTOR3& centre, unsigned width, unsigned height) {
   auto* rect = new QXI_VGeom2D_Rect();
@@ -236,6 +252,76 @@ TEST_F(LawTest, VectorWithoutSpreadGoesAlongMinusTheAngle) {
   }
 }
 
+TEST_F(LawTest, VectorSpreadTurnsByHalfADrawWithinIt) {
+  QXI_PtclSysMLaw_Vector law;
+  law.angle.Set(30);
+  law.spread.Set(20);
+  for (const unsigned seed : {2500u, 5000u, 10000u}) {
+    PtclSysParticle p;
+    std::srand(seed);
+    const float r = std::rand() / 32767.0f;
+    // 30 degrees plus half of a draw in [-20, 20]: within 20 to 40 degrees.
+    const float degrees = 30 + 0.5f * (r * 40 - 20);
+    std::srand(seed);
+    law.InitParticle(p, nullptr);
+    const float a = degrees * 3.14159265f / 180;
+    ExpectNear(p.velocity, D3DXVECTOR3(std::cos(a), -std::sin(a), 0) * 100, "turned up from x");
+  }
+}
+
+// A curve's points come with their tangent, whose length is the segment's: the law takes
+// the curve's unit normal instead.
+TEST_F(LawTest, NormalOnACurveLeavesAlongItsUnitNormal) {
+  struct Case {
+    D3DXVECTOR3 to;
+    unsigned angle;
+    D3DXVECTOR3 velocity;
+  };
+  const Case cases[] = {
+      {{400, 0, 0}, 0, {0, -100, 0}},           // a 400-unit line: straight up
+      {{400, 0, 0}, 30, {-50, -86.60254f, 0}},  // turned 30 degrees anticlockwise
+      {{300, 400, 0}, 0, {80, -60, 0}},         // the normal (0.8, -0.6) of (0.6, 0.8)
+  };
+  for (const Case& c : cases) {
+    auto* line = new QXI_VGeom2D_LineSegment();
+    line->SetLine(D3DXVECTOR3(0, 0, 0), c.to);
+    LawShape shape;
+    shape.Set(DS_SafePtr<QXI_VGeom2D>(line));
+    QXI_PtclSysMLaw_Normal law;
+    law.angle.Set(c.angle);
+    for (int i = 0; i < 5; ++i) {
+      PtclSysParticle p;
+      law.InitParticle(p, &shape);
+      ExpectNear(p.velocity, c.velocity, "the unit normal, turned");
+      D3DXVECTOR3 cross;
+      D3DXVec3Cross(&cross, &p.position, &c.to);
+      EXPECT_NEAR(VectorLength(cross), 0, 1e-1f);  // on the line
+    }
+  }
+}
+
+TEST_F(LawTest, NormalTakesTheUnitOutDirectionOfThePoint) {
+  LawShape shape;
+  shape.Set(DS_SafePtr<QXI_VGeom2D>(new LongOutDirections()));
+  QXI_PtclSysMLaw_Normal law;
+  PtclSysParticle p;
+  law.InitParticle(p, &shape);
+  ExpectNear(p.velocity, D3DXVECTOR3(0, -100, 0), "the point's own direction, made a unit");
+}
+
+TEST_F(LawTest, SpeedTakesTheGraphAtZeroAndTheSpreadDraw) {
+  QXI_PtclSysMLaw_Vector law;
+  law.speed.graph.SetGraph(LineGraph({{0, 0.5f}, {1, 1}}));
+  law.speed.spread.Set(50);
+  PtclSysParticle p;
+  std::srand(2500);
+  std::rand();  // the angle, of no spread
+  const float r = std::rand() / 32767.0f;
+  std::srand(2500);
+  law.InitParticle(p, nullptr);
+  ExpectNear(p.velocity, D3DXVECTOR3(100 * (0.5f * r + 0.5f) * 0.5f, 0, 0), "base x U(0.5, 1) x graph(0)");
+}
+
 TEST_F(LawTest, NormalFallsBackToTheShapesNormal) {
   // A rectangle's points come with no normal of their own.
   const LawShape shape = RectShape(D3DXVECTOR3(0, 0, 0), 100, 10);
@@ -261,6 +347,53 @@ TEST_F(LawTest, RadialOnTheCentreTakesTheShapesRandomDirection) {
   law.InitParticle(p, &shape);
   EXPECT_EQ(p.position, D3DXVECTOR3(10, 20, 0));
   ExpectNear(p.velocity, expected, "random direction");
+}
+
+TEST_F(LawTest, RadialSettingOneSendsInwards) {
+  struct Case {
+    int setting;
+    D3DXVECTOR3 velocity;
+  };
+  const Case cases[] = {
+      {0, {60, 80, 0}},
+      {1, {-60, -80, 0}},
+      {0x40000001, {60, 80, 0}},  // only 1 is inwards, 2 random, any other outwards
+  };
+  for (const Case& c : cases) {
+    QXI_PtclSysMLaw_Radial law;
+    law.directionSetting.Set(c.setting);
+    law.centreOffset = D3DXVECTOR3(10, 20, 0);
+    PtclSysParticle p(D3DXVECTOR3(13, 24, 0));
+    law.InitParticle(p, nullptr);
+    ExpectNear(p.velocity, c.velocity, "along (3, 4) from the centre");
+  }
+  // With a shape, the offset moves the shape's centre: a point-sized rectangle at
+  // (100, 100) places the particle there, (3, 4) from (97, 96).
+  const LawShape shape = RectShape(D3DXVECTOR3(100, 100, 0), 0, 0);
+  QXI_PtclSysMLaw_Radial law;
+  law.centreOffset = D3DXVECTOR3(-3, -4, 0);
+  PtclSysParticle p;
+  law.InitParticle(p, &shape);
+  ExpectNear(p.velocity, D3DXVECTOR3(60, 80, 0), "from the shifted centre");
+}
+
+TEST_F(LawTest, SpiralGivesEachParticleItsDrawAndSign) {
+  QXI_PtclSysMLaw_Spiral law;
+  law.spiral.angularSpeed.base.Set(90);
+  law.spiral.angularSpeed.spread.Set(50);
+  law.spiral.directionSetting.Value() = 2;  // the particle's own sign
+  for (const unsigned seed : {2500u, 5000u, 7500u, 10000u}) {
+    PtclSysParticle p(D3DXVECTOR3(10, 0, 0));
+    std::srand(seed);
+    const float r = std::rand() / 32767.0f;
+    const float sign = (std::rand() & 1) ? -1.0f : 1.0f;
+    std::srand(seed);
+    law.InitParticle(p, nullptr);
+    ASSERT_EQ(p.transforms.size(), 1u);
+    p.transforms[0]->Apply(1, p);
+    const float a = 90 * (0.5f * r + 0.5f) * sign * 3.14159265f / 180;
+    ExpectNear(p.position, D3DXVECTOR3(10 * std::cos(a), 10 * std::sin(a), 0), "turned about the origin");
+  }
 }
 
 TEST_F(LawTest, RadialSettingTwoSendsAboutHalfInwards) {
@@ -298,6 +431,52 @@ TEST_F(LawTest, TunnelAtLifeZeroLeavesSizeAndDisplacement) {
   const float f = 250.0f / 261.0f;
   EXPECT_FLOAT_EQ(p.size, 1 - f);
   ExpectNear(p.displacement, D3DXVECTOR3(-30, -40, 0) * f, "drawn towards the centre");
+}
+
+TEST_F(LawTest, TunnelTurnsAndSinksOrRises) {
+  QXI_PtclSysMLCentred_Tunel law;  // focal distance 11
+  law.depth.Set(100);
+  law.speed.base.Set(30);  // 60 degrees per second
+  law.centreOffset = D3DXVECTOR3(50, 50, 0);
+  const float c30 = std::cos(3.14159265f / 6), s30 = 0.5f;
+  struct Case {
+    int turning;
+    float sign;  // the particle's own
+    int depthDirection;
+    float life;
+    D3DXVECTOR3 turned;  // from the centre, after half a second
+    float z;
+  };
+  const Case cases[] = {
+      {0, -1, 0, 0.25f, {10 * c30, 10 * s30, 0}, 25},  // +30 degrees: clockwise on screen
+      {1, 1, 0, 0.25f, {10 * c30, -10 * s30, 0}, 25},
+      {2, -1, 0, 0.25f, {10 * c30, -10 * s30, 0}, 25},  // the particle's sign
+      {2, 1, 0, 0.25f, {10 * c30, 10 * s30, 0}, 25},
+      {0, 1, 1, 0.25f, {10 * c30, 10 * s30, 0}, 75},  // coming out: 1 - life
+      // Outside 0..1 the life counts as its nearest end.
+      {0, 1, 0, 1.5f, {10 * c30, 10 * s30, 0}, 100},
+      {0, 1, 0, -0.5f, {10 * c30, 10 * s30, 0}, 0},
+      {0, 1, 1, 1.11f, {10 * c30, 10 * s30, 0}, 0},  // unclamped, focal + z would be 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.turning << " " << c.sign << " " << c.depthDirection << " "
+                                    << c.life);
+    law.turning.Value() = c.turning;
+    law.depthDirection.Value() = c.depthDirection;
+    QXI_PtclSysMLCentred_Tunel::Transform transform(&law, c.sign);
+    PtclSysParticle p(D3DXVECTOR3(60, 50, 0));
+    p.lifeFraction = c.life;
+    EXPECT_TRUE(transform.Apply(0.5f, p));
+    ExpectNear(p.position, D3DXVECTOR3(50, 50, c.z) + c.turned, "turned about the centre");
+    const D3DXVECTOR3 d = -c.turned;  // towards the centre
+    const float f = c.z / (11 + c.z);
+    D3DXVECTOR3 displacement = d * f;
+    if (c.depthDirection == 1) displacement -= d * (100.0f / 111);
+    ExpectNear(p.velocity, d, "towards the centre");
+    ExpectNear(p.displacement, displacement, "drawn in perspective");
+    ExpectNear(p.direction, d / 10, "unit");
+    EXPECT_NEAR(p.size, 1 - f, 1e-5f);
+  }
 }
 
 // No law may dereference a missing shape or divide by a zero distance: the motion-law

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <vector>
+
 #include "node_fixtures.h"
 #include "particles_nodes/params/motion_blocks.h"
 #include "particles_nodes/params/physics_blocks.h"
@@ -61,6 +64,25 @@ TEST(NodeParamsTest, RandomPairsShareTheParameterAndDrawTheirOwn) {
   EXPECT_EQ(sign.sign, (third & 1) ? -1.0f : 1.0f);
   copy = copy;  // self-assignment keeps the parameter
   EXPECT_EQ(copy.param.RefCount(), 2);
+
+  // Copies of a sign and of an angle pair draw theirs too, one draw each.
+  std::vector<int> draws(9);
+  std::srand(12);
+  for (int& d : draws) d = std::rand();
+  std::srand(12);
+  RandomAnglePair angle;
+  EXPECT_EQ(angle.spreadPosition, draws[0] / 32767.0f);
+  int negative = 0;
+  for (int i = 1; i < 8; ++i) {
+    const RandomSignMode signCopy(sign);
+    EXPECT_EQ(signCopy.sign, (draws[i] & 1) ? -1.0f : 1.0f) << i;
+    EXPECT_EQ(signCopy.mode.Get(), sign.mode.Get());
+    negative += signCopy.sign < 0;
+  }
+  EXPECT_TRUE(negative > 0 && negative < 7);  // the draws were of both kinds
+  const RandomAnglePair angleCopy(angle);
+  EXPECT_EQ(angleCopy.spreadPosition, draws[8] / 32767.0f);
+  EXPECT_EQ(angleCopy.param.Get(), angle.param.Get());
 }
 
 TEST_P(NodeParamsReadTest, AngleSpreadReadsRadians) {

@@ -26,6 +26,13 @@ DS_SafePtr<PtclSysParticle> Make(const D3DXVECTOR3& at) {
   return DS_SafePtr<PtclSysParticle>(new PtclSysParticle(at));
 }
 
+// Where `m` takes `point`.
+D3DXVECTOR3 Placed(const D3DXMATRIX& m, const D3DXVECTOR3& point) {
+  D3DXVECTOR3 out;
+  D3DXVec3TransformCoord(&out, &point, &m);
+  return out;
+}
+
 void ExpectVector(const D3DXVECTOR3& v, float x, float y, float z) {
   EXPECT_FLOAT_EQ(v.x, x);
   EXPECT_FLOAT_EQ(v.y, y);
@@ -80,6 +87,29 @@ TEST(ParticleTest, UpdateDerivesDirectionAndWorld) {
     D3DXMatrixIdentity(&identity);
     EXPECT_EQ(p.world, identity);
   }
+}
+
+TEST(ParticleTest, UpdateStartsEachFrameFromTheDefaults) {
+  PtclSysParticle p;
+  p.size = 3;
+  p.alpha = 0.5f;
+  p.offset = D3DXVECTOR2(1, 2);
+  D3DXMatrixRotationZ(&p.rotation, 1);
+  D3DXMatrixScaling(&p.localMatrix, 2, 2, 2);
+  p.acceleration = D3DXVECTOR3(4, 5, 6);
+  p.displacement = D3DXVECTOR3(7, 8, 9);
+  p.lifeFraction = 0.25f;
+  p.Update(0.5f);
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  EXPECT_EQ(p.size, 1);
+  EXPECT_EQ(p.alpha, 1);
+  EXPECT_EQ(p.offset, D3DXVECTOR2(0, 0));
+  EXPECT_EQ(p.rotation, identity);
+  EXPECT_EQ(p.localMatrix, identity);
+  ExpectVector(p.acceleration, 0, 0, 0);
+  ExpectVector(p.displacement, 0, 0, 0);
+  EXPECT_EQ(p.lifeFraction, 0.25f);  // kept: a transform advances it
 }
 
 TEST(ParticleTest, EveryTransformRunsAfterOneAnswersFalse) {
@@ -150,6 +180,19 @@ TEST(ParticleTest, WorldQueriesFollowTheParentChain) {
   ExpectVector(child.GetModelOrigin(), 6, 5, 0);
 }
 
+TEST(ParticleTest, WorldScalesAboutTheWorldPosition) {
+  auto parent = Make(D3DXVECTOR3(100, 0, 0));
+  parent->Update(0);
+  PtclSysParticle child(D3DXVECTOR3(10, 0, 0));
+  child.parent = parent;
+  child.flags |= PtclSysParticle::kAttached;
+  AttachTransform<PtclTr_PrmMultiplicator>(child, 1, 2.0f);
+  child.Update(0);
+  // About (110, 0): that point stays, one unit beyond it lands two beyond.
+  ExpectVector(Placed(child.world, D3DXVECTOR3(110, 0, 0)), 110, 0, 0);
+  ExpectVector(Placed(child.world, D3DXVECTOR3(111, 0, 0)), 112, 0, 0);
+}
+
 TEST(ParticleTest, UnattachedChildInheritsOnlySizesAboutItsOwnPosition) {
   auto grandparent = Make(D3DXVECTOR3(-50, 0, 0));
   AttachTransform<PtclTr_PrmMultiplicator>(*grandparent, 1, 3.0f);
@@ -175,6 +218,41 @@ TEST(ParticleTest, UnattachedChildInheritsOnlySizesAboutItsOwnPosition) {
   D3DXVec3TransformCoord(&out, &corner, &child.world);
   D3DXVec3TransformCoord(&expected, &corner, &parent->world);
   ExpectVector(out, expected.x, expected.y, expected.z);
+}
+
+TEST(ParticleTest, ModelMatrixScalesDeformsTurnsPlacesThenTakesTheParents) {
+  auto parent = Make(D3DXVECTOR3(100, 0, 0));
+  D3DXMatrixRotationZ(&parent->rotation, 3.14159265f / 2);
+  PtclSysParticle p(D3DXVECTOR3(10, 20, 0));
+  p.parent = parent;  // whatever the attached flag
+  p.size = 2;
+  p.displacement = D3DXVECTOR3(1, 3, 0);
+  D3DXMatrixScaling(&p.localMatrix, 1, 3, 1);
+  D3DXMatrixRotationZ(&p.rotation, 3.14159265f / 2);  // x onto y: clockwise on screen
+  const D3DXMATRIX m = p.GetModelMatrix();
+  struct Case {
+    D3DXVECTOR3 corner, placed;
+  };
+  // A corner: scaled by 2, stretched in y by 3, turned a quarter, moved to (11, 23), then
+  // turned a quarter about the parent's origin and moved by its position.
+  const Case cases[] = {
+      {{0, 0, 0}, {100 - 23, 11, 0}},      // (11, 23)
+      {{1, 0, 0}, {100 - 25, 11, 0}},      // (2, 0) -> (0, 2) -> (11, 25)
+      {{0, 1, 0}, {100 - 23, 11 - 6, 0}},  // (0, 6) -> (-6, 0) -> (5, 23)
+  };
+  for (const Case& c : cases) {
+    const D3DXVECTOR3 out = Placed(m, c.corner);
+    EXPECT_NEAR(out.x, c.placed.x, 1e-4f) << c.corner.x << " " << c.corner.y;
+    EXPECT_NEAR(out.y, c.placed.y, 1e-4f) << c.corner.x << " " << c.corner.y;
+  }
+}
+
+TEST(ParticleTest, UpdateClearsTheBackgroundFlagAndKeepsTheOthers) {
+  PtclSysParticle p;
+  p.flags =
+      PtclSysParticle::kWantsBackground | PtclSysParticle::kAttached | PtclSysParticle::kPlacedByDisplacement;
+  EXPECT_TRUE(p.Update(0.1f));
+  EXPECT_EQ(p.flags, PtclSysParticle::kAttached | PtclSysParticle::kPlacedByDisplacement);
 }
 
 TEST(ParticleTest, ResetTransformsRunsResetThenApplyAtZero) {

@@ -74,6 +74,16 @@ TEST(PointsTest, SortByDepthPutsTheFarthestFirst) {
   points.SortByDepth();
   EXPECT_EQ(Xs(points.particles), (std::vector<float>{2, 3, 1}));
   EXPECT_FALSE(points.NeedsDepthSort());
+
+  // The depth is the world one: an attached particle adds its parent's.
+  auto deep = Make(0, 10);
+  auto attached = Make(4, -9.5f);
+  attached->parent = deep;
+  attached->flags |= PtclSysParticle::kAttached;
+  points.particles.push_back(attached);  // at 0.5
+  points.SortByDepth();
+  EXPECT_EQ(Xs(points.particles), (std::vector<float>{2, 3, 1, 4}));
+  EXPECT_EQ(attached.RefCount(), 2);  // by the list and here: the sort keeps no reference
 }
 
 TEST(PointsTest, RefreshWithoutTransformsChangesNothing) {

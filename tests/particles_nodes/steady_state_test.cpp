@@ -1,34 +1,37 @@
 #include <gtest/gtest.h>
 
 #include "geometry/registration.h"
+#include "geometry/shapes/area_shapes.h"
+#include "node_fixtures.h"
 #include "particles_nodes/effects/angle_effects.h"
 #include "particles_nodes/effects/effects_vector.h"
 #include "particles_nodes/effects/force_effects.h"
 #include "particles_nodes/effects/look_effects.h"
 #include "particles_nodes/effects/multiplicator_effects.h"
 #include "particles_nodes/effects/wave_effects.h"
+#include "particles_nodes/laws/centred_laws.h"
 #include "particles_nodes/physics/point_groups.h"
 #include "particles_nodes/transforms/life_transforms.h"
+#include "particles_nodes/transforms/look_transforms.h"
+#include "particles_nodes/transforms/orbit_transforms.h"
+#include "particles_nodes/transforms/path_transforms.h"
+#include "particles_nodes/transforms/shape_transforms.h"
 #include "particles_nodes/transforms/value_transforms.h"
 #include "support/allocation_counter.h"
 
 namespace {
 
-// A thousand particles with transforms and five effects below a root, each replaced as
-// it dies.
-class SteadySwarm {
+using Effect = DS_SafePtr<QXI_ParticlSystem_Effect>;
+
+// A thousand particles below a root, each replaced as it dies: lifetimes from 0.25 s to
+// 1.25 s, so particles die in every frame. A derived swarm gives the new ones their
+// transforms, ending them at their lifetime.
+class SteadyPoints {
  public:
   static constexpr size_t kParticles = 1000;
 
-  SteadySwarm() {
-    RegisterGeometryClasses();
-    wave_.frequency.Set(40);
-    effects_.Append(Effect(new QXI_PtclSysEffect<QXI_PtclSysEffect_Spin>()));
-    effects_.Append(Effect(new QXI_PtclSysEffect<QXI_PtclSysEffect_Pulsation>()));
-    effects_.Append(Effect(new QXI_PtclSysEffect<QXI_PtclSysEffect_ColorV>()));
-    effects_.Append(Effect(new QXI_PtclSysEffect<QXI_PtclSysEffect_ForceDrag>()));
-    effects_.Append(Effect(new QXI_PtclSysEffect<QXI_PtclSysEff_VariatorMF>()));
-  }
+  SteadyPoints() { RegisterGeometryClasses(); }
+  virtual ~SteadyPoints() = default;
 
   void Frame() {
     points_.Update(ParticleList(), 1 / 60.0f, born_);
@@ -37,41 +40,143 @@ class SteadySwarm {
       DS_SafePtr<PtclSysParticle> p(new PtclSysParticle(D3DXVECTOR3(0, 0, 0)));
       p->parent = root_.rootParticle;
       p->flags |= PtclSysParticle::kAttached;
-      p->velocity = D3DXVECTOR3(10, -5, 0);
-      p->acceleration = D3DXVECTOR3(0, 20, 0);
-      // Lifetimes from 0.25 s to 1.25 s, so particles die in every frame.
-      AttachTransform<PtclTr_MaxAge>(*p, 0.25f + static_cast<float>(made_++ % 61) / 60);
-      AttachTransform<PtclTr_Kinematic>(*p);
-      AttachTransform<PtclTr_JitterCtrl>(*p, 1, &jitter_);
-      AttachTransform<PtclTr_Harmonic>(*p, 2, &wave_, 0.5f, 0.0f);
-      AttachTransform<PtclTr_EffectsVector>(*p, &effects_, nullptr);
+      const int lifetime = made_++ % 61;
+      Dress(*p, 0.25f + static_cast<float>(lifetime) / 60, lifetime);
       p->ResetTransforms();
       points_.particles.push_back(p);
     }
+    if (sortByDepth_) points_.SortByDepth();
   }
 
   const ParticleList& Particles() const { return points_.particles; }
 
- private:
-  using Effect = DS_SafePtr<QXI_ParticlSystem_Effect>;
+ protected:
+  // `kind` (0 to 60) comes with the lifetime, so that each kind's numbers alive, and with
+  // them its free lists, settle as soon as the lifetimes have come round.
+  virtual void Dress(PtclSysParticle& particle, float lifetime, int kind) = 0;
 
+  bool sortByDepth_ = false;
+
+ private:
   QXI_PtclSysPhys_RootPnt root_;
   QXI_PtclSysPhys_Points points_;
-  SpreadFloatParam jitter_;
-  ModeScaledParams wave_;
-  EffectList effects_;
   ParticleList born_;
   int made_ = 0;
 };
 
+// Particles with value transforms and five effects.
+class SteadySwarm : public SteadyPoints {
+ public:
+  SteadySwarm() {
+    wave_.frequency.Set(40);
+    effects_.Append(Effect(new QXI_PtclSysEffect<QXI_PtclSysEffect_Spin>()));
+    effects_.Append(Effect(new QXI_PtclSysEffect<QXI_PtclSysEffect_Pulsation>()));
+    effects_.Append(Effect(new QXI_PtclSysEffect<QXI_PtclSysEffect_ColorV>()));
+    effects_.Append(Effect(new QXI_PtclSysEffect<QXI_PtclSysEffect_ForceDrag>()));
+    effects_.Append(Effect(new QXI_PtclSysEffect<QXI_PtclSysEff_VariatorMF>()));
+  }
+
+ protected:
+  void Dress(PtclSysParticle& p, float lifetime, int) override {
+    AttachTransform<PtclTr_MaxAge>(p, lifetime);
+    p.velocity = D3DXVECTOR3(10, -5, 0);
+    p.acceleration = D3DXVECTOR3(0, 20, 0);
+    AttachTransform<PtclTr_Kinematic>(p);
+    AttachTransform<PtclTr_JitterCtrl>(p, 1, &jitter_);
+    AttachTransform<PtclTr_Harmonic>(p, 2, &wave_, 0.5f, 0.0f);
+    AttachTransform<PtclTr_EffectsVector>(p, &effects_, nullptr);
+  }
+
+ private:
+  SpreadFloatParam jitter_;
+  ModeScaledParams wave_;
+  EffectList effects_;
+};
+
+// Particles moved by the followers, laws and shape transforms in turn, each with the
+// turning and painting effects, sorted by depth every frame.
+class SteadyMovers : public SteadyPoints {
+ public:
+  SteadyMovers() {
+    sortByDepth_ = true;
+    curve_.Set(MakeLine(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(300, -400, 0)));
+    motion_.orientation.Value() = 1;
+    timing_.startPause.Set(10);
+    auto* rect = new QXI_VGeom2D_Rect();
+    rect->centre.Set(D3DXVECTOR3(100, 100, 0));
+    shape_.Set(DS_SafePtr<QXI_VGeom2D>(rect));
+    tunnel_.depth.Set(200);
+    tunnel_.turning.Value() = 2;
+    tunnel_.SetCentre(&shape_);
+    spin_.spinMode.Value() = 1;
+    for (QXI_ParticlSystem_Effect* e :
+         {static_cast<QXI_ParticlSystem_Effect*>(new QXI_PtclSysEffect<QXI_PtclSysEffect_AlignToSource>()),
+          static_cast<QXI_ParticlSystem_Effect*>(new QXI_PtclSysEffect<QXI_OrientationInMotion>()),
+          static_cast<QXI_ParticlSystem_Effect*>(new QXI_PtclSysEffect<QXI_PtclSysEffect_Deformation>()),
+          static_cast<QXI_ParticlSystem_Effect*>(new QXI_PtclSysEffect<QXI_PtclSysEffect_ColorD>()),
+          static_cast<QXI_ParticlSystem_Effect*>(new QXI_PtclSysEffect<QXI_PtclSysEffect_ScrollTex>()),
+          static_cast<QXI_ParticlSystem_Effect*>(new QXI_PtclSysEffect<QXI_PtclSysEffect_BgTex>())}) {
+      effects_.Append(Effect(e));
+    }
+  }
+
+ protected:
+  void Dress(PtclSysParticle& p, float lifetime, int kind) override {
+    // The followers set the life fraction themselves.
+    AttachTransform<PtclTr_DieOnTimer>(p, lifetime);
+    switch (kind % 7) {
+      case 0:
+        AttachTransform<PtclTr_FollowCurve>(p, &curve_, &motion_, &timing_);
+        break;
+      case 1:
+        AttachTransform<PtclTr_PerspectivePath>(p, &curve_, &motion_, &timing_);
+        break;
+      case 2:
+        spiral_.InitParticle(p, &shape_);
+        AttachTransform<PtclTr_Kinematic>(p);
+        break;
+      case 3:
+        tunnel_.InitParticle(p, &shape_);
+        break;
+      case 4:
+        AttachTransform<PtclTr_RandomFly>(p, &shape_, &swarm_);
+        break;
+      case 5:
+        AttachTransform<PtclTr_Flow>(p, &shape_, &flow_, 0.5f, 0.25f);
+        break;
+      default:
+        normal_.InitParticle(p, &shape_);
+        AttachTransform<PtclTr_Kinematic>(p);
+        AttachTransform<PtclTr_StandardSpin>(p, &spin_, 0.5f, 0.5f, 1.0f);
+    }
+    AttachTransform<PtclTr_EffectsVector>(p, &effects_, &shape_);
+  }
+
+ private:
+  QXI_SmartGeom<QXI_VGeom2D_Curve> curve_;
+  TrackPerspectiveParams motion_;
+  TrackTimingParams timing_;
+  LawShape shape_;
+  QXI_PtclSysMLaw_Spiral spiral_;
+  QXI_PtclSysMLCentred_Tunel tunnel_;
+  QXI_PtclSysMLaw_Normal normal_;
+  SwarmParams swarm_;
+  FlowParams flow_;
+  SpinParams spin_;
+  EffectList effects_;
+};
+
 TEST(SteadyStateTest, ReplacingDeadParticlesAllocatesNothing) {
   SteadySwarm swarm;
-  for (int i = 0; i < 120; ++i) swarm.Frame();  // warm-up: every lifetime has come round
-  AllocationCounter counter;
-  for (int i = 0; i < 100; ++i) swarm.Frame();
-  EXPECT_EQ(counter.Count(), 0);
-  EXPECT_EQ(swarm.Particles().size(), SteadySwarm::kParticles);
-  EXPECT_LT(swarm.Particles().front()->age, 100 / 60.0f);  // all were replaced
+  SteadyMovers movers;
+  for (SteadyPoints* points : {static_cast<SteadyPoints*>(&swarm), static_cast<SteadyPoints*>(&movers)}) {
+    for (int i = 0; i < 120; ++i) points->Frame();  // warm-up: every lifetime has come round
+    AllocationCounter counter;
+    for (int i = 0; i < 100; ++i) points->Frame();
+    EXPECT_EQ(counter.Count(), 0);
+    EXPECT_EQ(points->Particles().size(), SteadyPoints::kParticles);
+    EXPECT_LT(points->Particles().front()->age, 100 / 60.0f);  // all were replaced
+  }
 }
 
 }  // namespace
