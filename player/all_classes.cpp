@@ -1,6 +1,7 @@
 #include "player/all_classes.h"
 
 #include "core/registration.h"
+#include "effects/registration.h"
 #include "geometry/registration.h"
 #include "objects/registration.h"
 #include "particles_classic/registration.h"
@@ -14,4 +15,5 @@ void RegisterAllClasses() {
   RegisterClassicParticleClasses();
   RegisterNodeParticleClasses();
   RegisterSceneObjectClasses();
+  RegisterEffectClasses();
 }

@@ -1,0 +1,3 @@
+#include "effects/registration.h"
+
+void RegisterEffectClasses() {}

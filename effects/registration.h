@@ -1,0 +1,4 @@
+#pragma once
+
+// Enters the two-dimensional lights and the full-screen effects in their registries.
+void RegisterEffectClasses();
