@@ -2,21 +2,12 @@
 
 #include "geometry/paths/curve_sample.h"
 
-namespace {
-
-DS_SafePtr<QXI_VGeom2D_Curve> AsCurveShape(std::unique_ptr<QXI_VGeom2D> shape) {
-  auto* typed = dynamic_cast<QXI_VGeom2D_Curve*>(shape.get());
-  if (!typed) return DS_SafePtr<QXI_VGeom2D_Curve>();
-  shape.release();
-  return DS_SafePtr<QXI_VGeom2D_Curve>(typed);
+QXI_VGeom2D_Stripe::QXI_VGeom2D_Stripe() {
+  curve.Set(QXI_VGeom2D_Curve::FromShape(CreateByName("QXI_VGeom2D_Polyline")));
 }
 
-}  // namespace
-
-QXI_VGeom2D_Stripe::QXI_VGeom2D_Stripe() { curve.Set(AsCurveShape(CreateByName("QXI_VGeom2D_Polyline"))); }
-
 QXI_VGeom2D_Stripe::QXI_VGeom2D_Stripe(const QXI_VGeom2D_Stripe& other) : width(other.width) {
-  if (other.curve.Value()) curve.Set(AsCurveShape(other.curve.Value()->Clone()));
+  if (other.curve.Value()) curve.Set(QXI_VGeom2D_Curve::FromShape(other.curve.Value()->Clone()));
 }
 
 bool QXI_VGeom2D_Stripe::Save(DS_IOF_Archive& archive) {
@@ -28,7 +19,7 @@ bool QXI_VGeom2D_Stripe::Save(DS_IOF_Archive& archive) {
 }
 
 void QXI_VGeom2D_Stripe::Load(DS_IOF_Archive& archive, int) {
-  curve.Set(AsCurveShape(ReadByClassName(archive)));
+  curve.Set(QXI_VGeom2D_Curve::FromShape(ReadByClassName(archive)));
   ReadGraphSpreadParam(archive, width);
   LoadBaseBlock(archive);
 }

@@ -99,14 +99,6 @@ void QXI_LineCtrl::Load(DS_IOF_Archive& archive, int version) {
   if (version <= 1 && !archive->Ended()) SwapLineBlocks(lineParams, params);
 }
 
-void QXI_LineCtrl::LoadBaseLine(DS_IOF_Archive& archive) {
-  qxi_string tag;
-  int version = 0;
-  archive->ReadWString(tag);
-  archive->ReadInt(version);
-  if (!archive->Ended()) QXI_LineCtrl::Load(archive, version);
-}
-
 int QXI_LineCtrl::BackgroundCount() const {
   return LineStyle::BackgroundCount(lineParams, showHead.Value() != 0, params);
 }
@@ -145,15 +137,7 @@ void QXI_StaticLineCtrl::Load(DS_IOF_Archive& archive, int version) {
   LoadParam(archive, width);
   widthTaper.Load(archive);
   opacityTaper.Load(archive);
-  LoadBaseLine(archive);
-}
-
-void QXI_StaticLineCtrl::LoadStaticLine(DS_IOF_Archive& archive) {
-  qxi_string tag;
-  int version = 0;
-  archive->ReadWString(tag);
-  archive->ReadInt(version);
-  if (!archive->Ended()) QXI_StaticLineCtrl::Load(archive, version);
+  LoadParentPart(archive, [&](int parentVersion) { QXI_LineCtrl::Load(archive, parentVersion); });
 }
 
 void QXI_StaticLineCtrl::Attach(QXI_ParticleSystemMech* owner) {

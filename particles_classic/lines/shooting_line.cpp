@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
+#include "core/math/scalar.h"
 #include "core/params/param_archive.h"
 #include "particles_classic/lines/line_ctrl.h"
 #include "particles_classic/routines/life_routines.h"
@@ -14,10 +14,7 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kEndless = 1e30f;
-
-float RandomFraction() { return static_cast<float>(std::rand()) / 32767.0f; }
 
 }  // namespace
 
@@ -91,11 +88,7 @@ bool QXI_Tears::Save(DS_IOF_Archive& archive) {
 }
 
 void QXI_Tears::Load(DS_IOF_Archive& archive, int version) {
-  qxi_string tag;
-  int parentVersion = 0;
-  archive->ReadWString(tag);
-  archive->ReadInt(parentVersion);
-  if (!archive->Ended()) QXI_ShootingLine::Load(archive, parentVersion);
+  LoadParentPart(archive, [&](int parentVersion) { QXI_ShootingLine::Load(archive, parentVersion); });
 }
 
 // ---- run time ----------------------------------------------------------------------------------
@@ -156,8 +149,8 @@ ParticleList QXI_ShootingLine::EmitParticles(float step) {
   for (int i = 0; i < n; ++i) {
     DS_SafePtr<ClassicParticle>& held = AppendNewParticle(batch, start);
     ClassicParticle& p = *held;
-    const float phase = RandomFraction() * kTwoPi;
-    p.values[6] = RandomFraction() * 2 - 1;
+    const float phase = Random01() * kTwoPi;
+    p.values[6] = Random01() * 2 - 1;
     params.InitParticle(p, DS_SafePtr<InnerParticleRoutine>(new IPR_ConstPath(path, speed)));
     AddWave(p, phase);
     p.AddRoutine(DS_SafePtr<InnerParticleRoutine>(new IPR_PathPoint(waveAmplitude, tracker)), false);

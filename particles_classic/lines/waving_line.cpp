@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/math/scalar.h"
 #include "core/params/param_archive.h"
 #include "particles_classic/lines/line_ctrl.h"
 #include "particles_classic/routines/life_routines.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 constexpr float kEndless = 1e30f;
 
 }  // namespace
@@ -34,14 +34,6 @@ void DS_StraightLine::Load(DS_IOF_Archive& archive, int version) {
     archive->ReadFloat(point->Value().z);
   }
   LoadBasePart(archive);
-}
-
-void DS_StraightLine::LoadStraightLine(DS_IOF_Archive& archive) {
-  qxi_string tag;
-  int version = 0;
-  archive->ReadWString(tag);
-  archive->ReadInt(version);
-  if (!archive->Ended()) DS_StraightLine::Load(archive, version);
 }
 
 // ---- QXI_WavingLine ------------------------------------------------------------------------------
@@ -88,7 +80,7 @@ void QXI_WavingLine::Load(DS_IOF_Archive& archive, int version) {
   ReadLongValue(archive, showHead.Value());
   archive->ReadFloat(headAcross.Value());
   archive->ReadFloat(headAlong.Value());
-  LoadStraightLine(archive);
+  LoadParentPart(archive, [&](int parentVersion) { DS_StraightLine::Load(archive, parentVersion); });
 }
 
 int QXI_WavingLine::BackgroundCount() const {

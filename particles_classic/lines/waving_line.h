@@ -10,7 +10,6 @@ class DS_StraightLine : public QXI_ParticleSystemCtrl {
 
   bool Save(DS_IOF_Archive& archive) override;
   void Load(DS_IOF_Archive& archive, int version);
-  void LoadStraightLine(DS_IOF_Archive& archive);
 
   MediaParamT<D3DXVECTOR3> start;
   MediaParamT<D3DXVECTOR3> end;

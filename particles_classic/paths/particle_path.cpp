@@ -1,22 +1,14 @@
 #include "particles_classic/paths/particle_path.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "core/math/matrix_routines.h"
+#include "core/math/scalar.h"
 #include "core/params/param_archive.h"
 #include "particles_classic/routines/motion_routines.h"
 #include "particles_classic/routines/path_routines.h"
 #include "particles_classic/routines/value_routines.h"
 #include "particles_classic/system/particle_system_mech.h"
-
-namespace {
-
-constexpr float kTwoPi = 6.2831855f;
-
-float RandomFraction() { return static_cast<float>(std::rand()) / 32767.0f; }
-
-}  // namespace
 
 // ---- QXI_ParticlePath --------------------------------------------------------------------------
 
@@ -64,9 +56,9 @@ void QXI_ParticlePath::SetUpParticle(ClassicParticle& p) {
     p.values[6] = 1;
     p.AddRoutine(DS_SafePtr<InnerParticleRoutine>(new IPR_Perlin(p, 6, 1, 0, frequency)), false);
   } else {
-    p.values[6] = RandomFraction() - 0.5f;
-    const float sign = std::rand() % 2 != 0 ? -1.0f : 1.0f;
-    const float phase = RandomFraction() * kTwoPi;
+    p.values[6] = Random01() - 0.5f;
+    const float sign = RandomSign();
+    const float phase = Random01() * kTwoPi;
     p.factors[6] *= std::cos(p.values[0] * sign * frequency + phase);
     p.AddRoutine(DS_SafePtr<InnerParticleRoutine>(new IPR_Harmonic(6, phase, 0, sign * frequency, 1)), false);
   }
@@ -178,7 +170,7 @@ void QXI_ParticleTrace::Drop(const D3DXVECTOR3& point, const D3DXVECTOR3& direct
     p.transform = p.transform * turn;
   }
   D3DXMATRIX around;
-  D3DXMatrixRotationAxis(&around, &d, D3DXToRadian(RandomFraction() * 360.0f));
+  D3DXMatrixRotationAxis(&around, &d, D3DXToRadian(Random01() * 360.0f));
   const D3DXVECTOR3 out(0, 0, speed.ScaledValue());
   D3DXVec3TransformNormal(&p.velocity, &out, &around);
   p.AddRoutine(DS_SafePtr<InnerParticleRoutine>(new IPR_Kinematic()), false);

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/params/area_params.h"
-#include "geometry/paths/smart_path.h"
+#include "particles_classic/single/particle_path_ctrl.h"
 #include "particles_classic/system/particle_system_ctrl.h"
 
 // One textured quad through the classic machinery: buffer 0 holds exactly one quad placed
@@ -40,22 +40,6 @@ class QXI_StaticObject : public QXI_SingleParticle {
   MediaParamT<int> reverse;
   float angle = 0;
   uint32_t spare = 0;
-};
-
-// A classic system over a list of plain points that it walks back and forth.
-class QXI_ParticlePathCtrl : public QXI_ParticleSystemCtrl {
- public:
-  static constexpr int kVersion = 1;
-
-  bool Save(DS_IOF_Archive& archive) override;
-  void Load(DS_IOF_Archive& archive, int version);
-  void LoadPathPart(DS_IOF_Archive& archive);
-  // Unless the object keeps its placement, the path becomes a line across the middle
-  // third of the screen and the walk starts again.
-  void Attach(QXI_ParticleSystemMech* owner) override;
-  void ResetWalk() { path.walker = PingPongWalker(); }
-
-  SmartPath<DX_SmartPnt> path;
 };
 
 // One quad travelling along the path, fixed, turning with it, or mirrored while heading

@@ -10,6 +10,20 @@ class QXI_ParticleSystemMech;
 // the room is dropped.
 constexpr size_t kMaxLiveParticles = kMaxQuads;
 
+// How many more particles the live list takes.
+inline size_t LiveRoom(const ParticleList& list) {
+  return list.size() < kMaxLiveParticles ? kMaxLiveParticles - list.size() : 0;
+}
+
+// A base part: its tag (not compared) and version, then `load` (version); nothing once the
+// stream has ended.
+template <class LoadPart>
+void LoadParentPart(DS_IOF_Archive& archive, LoadPart&& load) {
+  const int version = archive.ReadParentVersion();
+  if (archive->Ended()) return;
+  load(version);
+}
+
 // The persistent object of a classic particle system and the base of every classic system.
 // It owns the parameter block, the speed clock and the live particles. Its run-time object
 // works on a clone (CreateRenderObject): the clone is attached, restarted, then updated and

@@ -14,8 +14,6 @@ namespace {
 
 constexpr uint32_t kWhiteColour = 0x00FFFFFF;
 
-float Random01() { return static_cast<float>(std::rand()) / 32767.0f; }
-
 void ReadUIntDirect(DS_IOF_Archive& archive, MediaParamTB<unsigned int>& param) {
   archive->ReadUInt(param.Value());
 }
@@ -314,7 +312,7 @@ void ParticleSystemParams::InitParticle(ClassicParticle& p,
       p.values[3] = -magnitude;
       break;
     case 2:
-      p.values[3] = std::rand() % 2 == 0 ? magnitude : -magnitude;
+      p.values[3] = magnitude * RandomSign();
       break;
     default:
       break;

@@ -1,12 +1,12 @@
 #include "particles_nodes/effects/angle_effects.h"
 
 #include "core/math/matrix_routines.h"
+#include "core/math/scalar.h"
+#include "core/math/vector_routines.h"
 #include "core/params/param_archive.h"
 #include "particles_nodes/effects/shared_readers.h"
 
 namespace {
-
-constexpr float kRadiansPerDegree = 2 * 3.1415927f / 360;
 
 // -1 for direction 1, the copy's own sign for 2, else +1.
 float DirectionFactor(const RandomSignMode& direction) {
@@ -174,8 +174,7 @@ void QXI_OrientationInMotion::Load(DS_IOF_Archive& archive, int) {
 
 bool QXI_PtclSysEffect_AlignToSource::Apply(const EffectClock& clock, PtclSysParticle& particle) {
   if (!clock.source) return true;
-  D3DXVECTOR3 a = clock.source->NormalAt(particle.GetWorldPosition());
-  D3DXVec3Normalize(&a, &a);
+  const D3DXVECTOR3 a = NormaliseOrUnitX(clock.source->NormalAt(particle.GetWorldPosition()));
   D3DXMATRIX m;
   MatrixRotationZBetweenUnitDirections(&m, a, D3DXVECTOR3(1, 0, 0));
   TurnBy(particle, m);

@@ -1,7 +1,5 @@
 #include "particles_nodes/laws/centred_laws.h"
 
-#include <cstdlib>
-
 #include "core/math/matrix_routines.h"
 #include "core/math/scalar.h"
 #include "core/params/param_archive.h"
@@ -10,8 +8,6 @@
 #include "particles_nodes/transforms/orbit_transforms.h"
 
 namespace {
-
-float RandomSign() { return (std::rand() & 1) ? -1.0f : 1.0f; }
 
 // A block head of an old layout: read and dropped.
 void SkipBlockHead(DS_IOF_Archive& archive) { archive.ReadParentVersion(); }

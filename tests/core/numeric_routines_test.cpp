@@ -98,7 +98,7 @@ TEST(MatrixRoutinesTest, RotationBetweenDirections) {
   ExpectMatrixNear(m, identity);
   MatrixRotationZBetweenUnitDirections(&m, D3DXVECTOR3(1, 0, 0), D3DXVECTOR3(-1, 0, 0));
   ExpectMatrixNear(m, identity);
-  // x onto y: cross z is +1, so sin = 1.
+  // Cross z of x and y is +1, so sin = 1: under row vectors y turns onto x.
   MatrixRotationZBetweenDirections(&m, D3DXVECTOR3(3, 0, 0), D3DXVECTOR3(0, 5, 0));
   const float quarter[16] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   ExpectMatrixNear(m, quarter);
