@@ -12,7 +12,12 @@ QXI_VGeom2D_Stripe::QXI_VGeom2D_Stripe(const QXI_VGeom2D_Stripe& other) : width(
 
 bool QXI_VGeom2D_Stripe::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"QXI_VGeom2D_Stripe", 1);
-  if (curve.Value()) curve.Value()->Save(archive);
+  // Without a curve a blank polyline stands in, so that the block reads back.
+  if (curve.Value()) {
+    curve.Value()->Save(archive);
+  } else {
+    QXI_VGeom2D_Polyline().Save(archive);
+  }
   width.Save(archive);
   SaveBaseBlock(archive);
   return true;

@@ -157,7 +157,10 @@ void QXI_StaticLineCtrl::Update(float time) {
 }
 
 uint32_t QXI_StaticLineCtrl::StripQuads(float from, float to) const {
-  const CurveTracker tracker(samples);
+  // Counted from where the ribbon starts, as WriteStrip walks it.
+  CurveTracker tracker(samples);
+  D3DXVECTOR3 p, d;
+  tracker.Advance(p, d, from);
   return static_cast<uint32_t>(std::min<int>(tracker.CountSamplesAhead(to - from), kMaxQuads));
 }
 
@@ -196,9 +199,7 @@ uint32_t QXI_StaticLineCtrl::WriteStrip(DX_V::PCT* out, uint32_t room, float fro
 void QXI_StaticLineCtrl::BuildStrip(float from, float to) {
   if (!mech || mech->BufferCount() < 2) return;
   const uint32_t n = StripQuads(from, to);
-  DS_IndexedMesh<DX_V::PCT>& mesh = mech->Buffer(0);
-  if (2 * n > mesh.IndexCapacity()) mesh.AllocateQuads(n);
-  mech->SetQuadCount(0, n);
+  mech->GrowBuffer(0, n);
   if (n == 0) return;
   const uint32_t room = mech->QuadCount(0);
   uint32_t written = 0;

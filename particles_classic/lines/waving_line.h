@@ -58,4 +58,7 @@ class QXI_WavingLine : public DS_StraightLine {
   float length = 0;
   D3DXVECTOR3 direction{0, 0, 0};
   D3DXVECTOR3 normal{0, 0, 0};
+  // The head particle, made at Attach: kept apart from the base's list, which a restart on
+  // a timeline that is not continuous empties.
+  ParticleList heads;
 };

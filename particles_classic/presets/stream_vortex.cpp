@@ -189,7 +189,8 @@ void QXI_VortexPtclSys::Attach(QXI_ParticleSystemMech* owner) {
 ParticleList QXI_VortexPtclSys::EmitParticles(float step) {
   lastStep = step;
   lastTurn = armTurn.ScaledValue() * step;
-  turnPhase += lastTurn;
+  // Kept within a turn: a phase grown past 2^24 degrees would no longer move in float steps.
+  turnPhase = FloatMod(turnPhase + FloatMod(lastTurn, 360.0f), 360.0f);
   const int due = counter.GetCount(TimelineValue(*this) * step);
   const int room = static_cast<int>(LiveRoom(particles));
   ParticleList batch = emitter.CreateParticles(due < room ? due : room);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/math/matrix_routines.h"
 #include "core/params/param_archive.h"
 #include "particles_classic/system/particle_system_mech.h"
 #include "player/render/scene_context.h"
@@ -99,12 +100,8 @@ void QXI_StaticObject::Update(float time) {
   const D3DXVECTOR3& c0 = quad.corners[0].Value();
   const D3DXVECTOR3& c3 = quad.corners[3].Value();
   const D3DXVECTOR3 centre((c0.x + c3.x) / 2, (c0.y + c3.y) / 2, 0);
-  D3DXMATRIX toOrigin, turn, back;
-  D3DXMatrixTranslation(&toOrigin, -centre.x, -centre.y, 0);
-  D3DXMatrixRotationZ(&turn, angle);
-  D3DXMatrixTranslation(&back, centre.x, centre.y, 0);
   DS_IndexedMesh<DX_V::PCT>& mesh = mech->Buffer(0);
-  mesh.local = toOrigin * turn * back;
+  MatrixRotationAboutPoint(&mesh.local, centre, D3DXVECTOR3(0, 0, 1), angle);
   mesh.UpdateWorld(nullptr);
 }
 

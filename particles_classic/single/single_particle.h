@@ -21,7 +21,8 @@ class QXI_SingleParticle : public QXI_ParticleSystemCtrl {
   MediaQuad quad;
 };
 
-// The quad turning about its centre at `spinSpeed`, faded by the object's timing.
+// The quad turning about its centre at `spinSpeed` degrees a second, faded by the object's
+// timing.
 class QXI_StaticObject : public QXI_SingleParticle {
  public:
   static constexpr int kVersion = 1;
@@ -32,13 +33,13 @@ class QXI_StaticObject : public QXI_SingleParticle {
   void Load(DS_IOF_Archive& archive, int version);
   void Update(float time) override;
   QXI_ParticleSystemCtrl* Clone() const override { return new QXI_StaticObject(*this); }
-  // Steps the own clock and returns the angle; a speed of 0 snaps the angle back to 0.
+  // Steps the own clock and returns the angle in degrees; a speed of 0 snaps it back to 0.
   float AdvanceSpin(float time);
 
   MediaSpeedParam spinSpeed;
   float spinStep = 0, spinTotal = 0, spinLastTime = 0;
   MediaParamT<int> reverse;
-  float angle = 0;
+  float angle = 0;  // degrees
   uint32_t spare = 0;
 };
 

@@ -140,9 +140,5 @@ void QXI_ParticleSystemCtrl::Restart() {
     particles.clear();
     return;
   }
-  float elapsed = 0.0f;
-  for (int steps = 0; PreRunTime() > elapsed && steps < kMaxPreRunSteps; ++steps) {
-    Emit(0.1f);
-    elapsed += 0.1f;
-  }
+  PreRun([this] { Emit(0.1f); }, [this] { return particles.size(); });
 }

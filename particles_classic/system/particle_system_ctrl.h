@@ -34,8 +34,10 @@ void LoadParentPart(DS_IOF_Archive& archive, LoadPart&& load) {
 class QXI_ParticleSystemCtrl : public DS_ABObj_Constructor {
  public:
   static constexpr int kVersion = 5;
-  // A pre-run never takes more steps than this, whatever PreRunTime answers.
+  // A pre-run never takes more steps than this, whatever PreRunTime answers, and stops once
+  // the particles it has stepped (the live ones after each step, summed) pass the budget.
   static constexpr int kMaxPreRunSteps = 1000;
+  static constexpr size_t kPreRunBudget = size_t{1} << 22;
 
   QXI_ParticleSystemCtrl();
   // Stored values and the clock; the copy's bindings are its own, empty until it is
@@ -75,5 +77,18 @@ class QXI_ParticleSystemCtrl : public DS_ABObj_Constructor {
   QXI_ParticleSystemMech* mech = nullptr;
 
  protected:
+  // Runs `step` (one pre-run step of 0.1 s) while PreRunTime is ahead of the time run and
+  // the budget lasts; `work` answers the particles the step moved.
+  template <class Step, class Work>
+  void PreRun(Step&& step, Work&& work) {
+    float elapsed = 0.0f;
+    size_t spent = 0;
+    for (int steps = 0; PreRunTime() > elapsed && steps < kMaxPreRunSteps && spent < kPreRunBudget; ++steps) {
+      step();
+      spent += work();
+      elapsed += 0.1f;
+    }
+  }
+
   ParamBindings<QXI_ParticleSystemCtrl> bindings_{this};
 };

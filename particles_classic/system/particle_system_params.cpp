@@ -1,6 +1,7 @@
 #include "particles_classic/system/particle_system_params.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "core/math/scalar.h"
 #include "core/params/param_archive.h"
@@ -390,8 +391,11 @@ void ParticleSystemParams::LoadTextures() {
   DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr);
   if (!document) return;
   const DWORD filter = (flags & kStretchImages) ? D3DX_DEFAULT : D3DX_FILTER_NONE;
-  for (const DS_ImageFileLink& link : images.Value().imageLinks)
-    textureSets.push_back(document->GetTextureSet(link, filter));
+  // A set without a texture (its image is missing) counts as none: no black squares.
+  for (const DS_ImageFileLink& link : images.Value().imageLinks) {
+    TextureSet set = document->GetTextureSet(link, filter);
+    if (!set.textures.empty()) textureSets.push_back(std::move(set));
+  }
 }
 
 void ParticleSystemParams::LoadEffect() {

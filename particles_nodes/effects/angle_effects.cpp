@@ -123,7 +123,7 @@ void QXI_PtclSysEffect_AngleDyn::GetRotationMatrix(D3DXMATRIX& out, float t) con
 
 bool QXI_PtclSysEffect_AngleDyn::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"QXI_PtclSysEffect_AngleDyn", 1);
-  if (graph->Value()) graph->Value()->Save(archive);
+  graph->Save(archive);
   direction.Save(archive);
   return QXI_PtclSysEffect_Angle::Save(archive);
 }

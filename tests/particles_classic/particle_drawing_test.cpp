@@ -56,6 +56,24 @@ TEST_F(ParticleDrawTest, WithoutImagesOrEffectNothingIsDrawn) {
   EXPECT_TRUE(BackBuffer().AllRgb(0x000080));
 }
 
+// An image link whose file is missing gives no texture set: the system draws nothing
+// rather than black squares.
+TEST_F(ParticleDrawTest, AMissingImageDrawsNothing) {
+  StoreEffects(false);
+  ShowBackground(0xFF000080);
+  TestSystem system;
+  system.params.images.Set(DS_NamedFileLinkData({DS_ImageFileLink(scratch.path() + L"missing.dds")}));
+  system.params.effect.Set(kParticleEffect);
+  system.params.size.Set(16);
+  system.emit = [](ParticleList& batch, float) { AppendNewParticle(batch, D3DXVECTOR3(32, 16, 0)); };
+  auto* mech = static_cast<QXI_ParticleSystemMech*>(system.CreateRenderObject());
+  objects.emplace_back(mech);
+  mech->Update(0);
+  EXPECT_TRUE(static_cast<TestSystem*>(mech->Controller())->params.textureSets.empty());
+  DrawFrame();
+  EXPECT_TRUE(BackBuffer().AllRgb(0x000080));
+}
+
 TEST_F(ParticleDrawTest, GlowWithoutItsBlurEffectLeavesTheParticles) {
   StoreEffects(false);
   ShowBackground(0xFF000000);
@@ -158,6 +176,37 @@ TEST_F(ParticleDrawTest, RecordedEffectCalls) {
     EXPECT_EQ(particle.references, 0);
     EXPECT_EQ(blur.references, 0);
   }
+}
+
+// The base coordinates go in with new room only: the quad writers keep them up to date, so
+// a frame of the same size does not lock the buffer a second time to write them again.
+TEST_F(ParticleDrawTest, FillBufferWritesCoordinatesOnlyIntoNewRoom) {
+  StoreEffects(false);
+  QXI_ParticleSystemMech* mech = MakeSystem(0, 0);
+  mech->ResizeBuffers(2);
+  TextureSet set;
+  set.uScale = 0.5f;
+  set.vScale = 0.25f;
+  const ParticleSystemParams& params = static_cast<TestSystem*>(mech->Controller())->params;
+  const auto firstU = [&] {
+    float u = -1;
+    IDirect3DVertexBuffer9* buffer = mech->Buffer(1).VertexBuffer();
+    void* data = nullptr;
+    if (buffer && SUCCEEDED(buffer->Lock(0, 0, &data, D3DLOCK_READONLY))) {
+      u = static_cast<const DX_V::PCT*>(data)[2].u;
+      buffer->Unlock();
+    }
+    return u;
+  };
+  const auto scribble = [&] { mech->LockBuffer(1, [](DX_V::PCT* out) { out[2].u = 7; }); };
+  mech->FillBuffer(1, 4, set, params);
+  EXPECT_EQ(firstU(), 0.5f);
+  scribble();
+  mech->FillBuffer(1, 4, set, params);
+  mech->FillBuffer(1, 3, set, params);
+  EXPECT_EQ(firstU(), 7.0f);
+  mech->FillBuffer(1, 5, set, params);
+  EXPECT_EQ(firstU(), 0.5f);
 }
 
 TEST_F(ParticleDrawTest, FillBufferGrowsOnlyWhenTooSmall) {
