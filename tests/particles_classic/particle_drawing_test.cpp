@@ -74,6 +74,30 @@ TEST_F(ParticleDrawTest, AMissingImageDrawsNothing) {
   EXPECT_TRUE(BackBuffer().AllRgb(0x000080));
 }
 
+// An image is loaded stretched to its texture only when the block asks for it: otherwise
+// the texture is larger and the set's scales say how much of it the image covers.
+TEST_F(ParticleDrawTest, TheFilterChoiceShowsInTheScales) {
+  struct Case {
+    const wchar_t* name;
+    bool stretched;
+    float uScale, vScale;
+  };
+  const Case cases[] = {{L"kept.dds", false, 6.0f / 8, 10.0f / 16}, {L"stretched.dds", true, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stretched);
+    ParticleSystemParams params;
+    params.images.Set(DS_NamedFileLinkData({ParticleImage(c.name, 6, 10)}));
+    if (c.stretched) params.flags |= ParticleSystemParams::kStretchImages;
+    params.LoadTextures();
+    ASSERT_EQ(params.textureSets.size(), 1u);
+    const TextureSet& set = params.textureSets.front();
+    EXPECT_EQ(set.imageWidth, 6);
+    EXPECT_EQ(set.imageHeight, 10);
+    EXPECT_FLOAT_EQ(set.uScale, c.uScale);
+    EXPECT_FLOAT_EQ(set.vScale, c.vScale);
+  }
+}
+
 TEST_F(ParticleDrawTest, GlowWithoutItsBlurEffectLeavesTheParticles) {
   StoreEffects(false);
   ShowBackground(0xFF000000);

@@ -266,6 +266,25 @@ TEST(ParticleSystemTest, InitParticleWavesAndTheLateralPairComeInTheirOrder) {
   EXPECT_EQ(lateralB->offset, 0.0f);
 }
 
+// The image frames follow the frame clock, backwards when reversed (any non-zero value).
+TEST(ParticleSystemTest, FramesStepBackWhenReversed) {
+  struct Case {
+    int reverse;
+    uint32_t frame;
+  };
+  const Case cases[] = {{0, 1}, {1, 2}, {0x40000001, 2}};
+  for (const Case& c : cases) {
+    ParticleSystemParams params;
+    params.textureSets.emplace_back();
+    params.textureSets.front().delays = {0.1f, 0.1f, 0.1f};
+    params.frameSpeed.Set(100);
+    params.reverseFrames.Set(c.reverse);
+    params.AdvanceTime(2.0f);
+    params.AdvanceTime(2.15f);
+    EXPECT_EQ(params.textureSets.front().frame.index, c.frame) << c.reverse;
+  }
+}
+
 // ---- life envelopes ------------------------------------------------------------------------
 
 TEST(ParticleSystemTest, SizeFactorTable) {
