@@ -52,3 +52,36 @@ void BM_ShootingLineFiftyShots(benchmark::State& state) {
 BENCHMARK(BM_ShootingLineFiftyShots);
 
 }  // namespace
+
+#include "tests/particles_classic/steady_paths.h"
+
+namespace {
+
+// One frame of about 3,500 particles streaming along a path: the trackers, the band's
+// taper and wobble, and every quad.
+void BM_PathThousandASecond(benchmark::State& state) {
+  SteadyPath path(1000);
+  for (int i = 0; i < 400; ++i) path.Frame();
+  for (auto _ : state) path.Frame();
+  state.counters["particles"] = static_cast<double>(path.system.particles.size());
+}
+BENCHMARK(BM_PathThousandASecond);
+
+// One frame of a trace dropping 200 particles a second, restarting its walk every second.
+void BM_TraceTwoHundredASecond(benchmark::State& state) {
+  SteadyTrace trace;
+  for (int i = 0; i < 400; ++i) trace.Frame();
+  for (auto _ : state) trace.Frame();
+  state.counters["particles"] = static_cast<double>(trace.system.particles.size());
+}
+BENCHMARK(BM_TraceTwoHundredASecond);
+
+// One frame of a waving line: 100 segments and its head.
+void BM_WavingLine(benchmark::State& state) {
+  SteadyWave wave;
+  for (auto _ : state) wave.Frame();
+  state.counters["quads"] = static_cast<double>(wave.written);
+}
+BENCHMARK(BM_WavingLine);
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "particles_classic/system/particle_system_mech.h"
 #include "tests/particles_classic/steady_presets.h"
 
 namespace {
@@ -22,5 +23,70 @@ void BM_RainTwoThousandDrops(benchmark::State& state) {
   state.counters["drops"] = static_cast<double>(rain.system.particles.size());
 }
 BENCHMARK(BM_RainTwoThousandDrops);
+
+}  // namespace
+
+namespace {
+
+// One frame of each of the other ready-made systems, warm: births, deaths and every quad.
+template <class Steady>
+void RunWarm(benchmark::State& state, Steady& steady, int warmFrames) {
+  for (int i = 0; i < warmFrames; ++i) steady.Frame();
+  for (auto _ : state) steady.Frame();
+  state.counters["particles"] = static_cast<double>(steady.system.particles.size());
+}
+
+void BM_VortexFiveThousandParticles(benchmark::State& state) {
+  SteadyVortex vortex(5000);
+  RunWarm(state, vortex, 240);
+}
+BENCHMARK(BM_VortexFiveThousandParticles);
+
+void BM_StreamFiveThousandParticles(benchmark::State& state) {
+  SteadyStream stream(5000);
+  RunWarm(state, stream, 180);
+}
+BENCHMARK(BM_StreamFiveThousandParticles);
+
+void BM_FieldOfTwoThousandPoints(benchmark::State& state) {
+  SteadyPointField field(2000);
+  RunWarm(state, field, 120);
+}
+BENCHMARK(BM_FieldOfTwoThousandPoints);
+
+void BM_ThreeHundredRays(benchmark::State& state) {
+  SteadyRays rays(300);
+  RunWarm(state, rays, 240);
+}
+BENCHMARK(BM_ThreeHundredRays);
+
+void BM_FiftyFirefliesWithTheirTrail(benchmark::State& state) {
+  SteadyFireflies fireflies(50);
+  RunWarm(state, fireflies, 120);
+  state.counters["trail"] = static_cast<double>(fireflies.system.tracer.particles.size());
+}
+BENCHMARK(BM_FiftyFirefliesWithTheirTrail);
+
+// A rain slide laid out and played for ten frames: the run-time object is made (with its
+// 15 s pre-run) from a stored rate of 40 and from the hostile 0x7FFFFFFF. The work budgets
+// keep the second bounded: the live cap, the pre-run budget and the sweep's pair bound.
+void BM_RainSlideLaidOutAndPlayed(benchmark::State& state) {
+  DS_RainOnGlass rain;
+  rain.emitter.geometry.quad.SetCentered(D3DXVECTOR3(400, 300, 0), 800, 600);
+  rain.emitter.counter.rate.Set(static_cast<unsigned int>(state.range(0)));
+  rain.gravity.Set(400);
+  rain.direction.Set(270);
+  rain.params.size.Set(24);
+  rain.keepId = true;
+  size_t drops = 0;
+  for (auto _ : state) {
+    DS_SafePtr<QXI_RenderObj> slide(rain.CreateRenderObject());
+    auto* mech = static_cast<QXI_ParticleSystemMech*>(slide.Get());
+    for (int frame = 1; frame <= 10; ++frame) mech->Update(static_cast<float>(frame) / 60.0f);
+    drops = mech->Controller()->particles.size();
+  }
+  state.counters["drops"] = static_cast<double>(drops);
+}
+BENCHMARK(BM_RainSlideLaidOutAndPlayed)->Arg(40)->Arg(0x7FFFFFFF)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/math/scalar.h"
+#include "core/math/vector_routines.h"
 
 void MatrixRotationAboutPoint(D3DXMATRIX* out, const D3DXVECTOR3& point, const D3DXVECTOR3& axis,
                               float degrees) {
@@ -38,10 +39,7 @@ void MatrixRotationZBetweenUnitDirections(D3DXMATRIX* out, const D3DXVECTOR3& a,
 }
 
 void MatrixRotationZBetweenDirections(D3DXMATRIX* out, const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
-  D3DXVECTOR3 unitA, unitB;
-  D3DXVec3Normalize(&unitA, &a);
-  D3DXVec3Normalize(&unitB, &b);
-  MatrixRotationZBetweenUnitDirections(out, unitA, unitB);
+  MatrixRotationZBetweenUnitDirections(out, NormaliseOrUnitX(a), NormaliseOrUnitX(b));
 }
 
 void RandomVectorInAngleRange(D3DXVECTOR3* out, float length, float minDegrees, float maxDegrees) {

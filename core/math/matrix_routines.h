@@ -11,10 +11,12 @@ void MatrixRotationAboutPoint(D3DXMATRIX* out, const D3DXVECTOR3& point, const D
 // T(-point) x scaling x T(point).
 void MatrixScalingAboutPoint(D3DXMATRIX* out, const D3DXVECTOR3& point, float sx, float sy, float sz);
 
-// The z rotation that turns unit direction a onto unit direction b; the identity when the
-// two are parallel (equal or opposite).
+// The z rotation between two unit directions with the entries cos and -sin in its first
+// row, sin and cos in its second, sin the z of a x b: under row vectors it turns b onto a
+// (so (direction, x axis) turns a quad's x axis along the direction). The identity when
+// the two are parallel (equal or opposite).
 void MatrixRotationZBetweenUnitDirections(D3DXMATRIX* out, const D3DXVECTOR3& a, const D3DXVECTOR3& b);
-// The same for directions of any length.
+// The same for directions of any length; a zero direction counts as the x axis.
 void MatrixRotationZBetweenDirections(D3DXMATRIX* out, const D3DXVECTOR3& a, const D3DXVECTOR3& b);
 
 // (length, 0, 0) turned about z by minus an angle drawn uniformly in [minDegrees, maxDegrees]

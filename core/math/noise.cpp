@@ -24,11 +24,25 @@ double PowerBySquaring(double base, int exponent) {
 
 double Smoothstep(double t) { return 3 * t * t - 2 * t * t * t; }
 
-double LatticeAt(int32_t x, int32_t y) {
-  return LatticeNoise(static_cast<int32_t>(static_cast<uint32_t>(y) * 57u + static_cast<uint32_t>(x)));
+// A coordinate's lattice cell (its whole part, towards zero) and the offset into it. The
+// cell is reduced modulo 2^32 before it becomes an integer, as the lattice hash wraps
+// anyway: any finite coordinate converts without overflow; one that is not finite reads 0.
+struct LatticeCell {
+  uint32_t cell;
+  double fraction;
+};
+
+LatticeCell SplitCoordinate(double c) {
+  if (!std::isfinite(c)) return {0, 0};
+  const double whole = std::trunc(c);
+  const double reduced = std::fmod(whole, 4294967296.0);
+  return {static_cast<uint32_t>(static_cast<int64_t>(reduced)), c - whole};
 }
 
-double SmoothedAt(int32_t x, int32_t y) {
+// Cells wrap as unsigned integers, so the neighbours of the last cell are defined.
+double LatticeAt(uint32_t x, uint32_t y) { return LatticeNoise(static_cast<int32_t>(y * 57u + x)); }
+
+double SmoothedAt(uint32_t x, uint32_t y) {
   const double corners =
       LatticeAt(x - 1, y - 1) + LatticeAt(x + 1, y - 1) + LatticeAt(x - 1, y + 1) + LatticeAt(x + 1, y + 1);
   const double sides = LatticeAt(x - 1, y) + LatticeAt(x + 1, y) + LatticeAt(x, y - 1) + LatticeAt(x, y + 1);
@@ -40,25 +54,24 @@ double SmoothedAt(int32_t x, int32_t y) {
 double OctaveValueNoise1D(int octaves, double x, double divisor, double persistence) {
   double total = 0;
   for (int i = 0; i < octaves; ++i) {
-    const double v = PowerBySquaring(2.0, i) * x / divisor;
-    const int32_t i0 = static_cast<int32_t>(v);
-    const double t = v - i0;
-    const double w = (1 - std::cos(t * 3.1415927)) * 0.5;
-    const double s =
-        LatticeNoise(i0) * (1 - w) + LatticeNoise(static_cast<int32_t>(static_cast<uint32_t>(i0) + 1u)) * w;
+    const LatticeCell at = SplitCoordinate(PowerBySquaring(2.0, i) * x / divisor);
+    const double w = (1 - std::cos(at.fraction * 3.1415927)) * 0.5;
+    const double s = LatticeNoise(static_cast<int32_t>(at.cell)) * (1 - w) +
+                     LatticeNoise(static_cast<int32_t>(at.cell + 1u)) * w;
     total += s * PowerBySquaring(persistence, i);
   }
   return total;
 }
 
 double SmoothNoise2D(double column, double row) {
-  const int32_t ic = static_cast<int32_t>(column);
-  const int32_t ir = static_cast<int32_t>(row);
-  const double fc = column - ic;
-  const double fr = row - ir;
-  const double top = SmoothedAt(ic, ir) * Smoothstep(1 - fc) + SmoothedAt(ic + 1, ir) * Smoothstep(fc);
-  const double bottom =
-      SmoothedAt(ic, ir + 1) * Smoothstep(1 - fc) + SmoothedAt(ic + 1, ir + 1) * Smoothstep(fc);
+  const LatticeCell c = SplitCoordinate(column);
+  const LatticeCell r = SplitCoordinate(row);
+  const double fc = c.fraction;
+  const double fr = r.fraction;
+  const double top =
+      SmoothedAt(c.cell, r.cell) * Smoothstep(1 - fc) + SmoothedAt(c.cell + 1, r.cell) * Smoothstep(fc);
+  const double bottom = SmoothedAt(c.cell, r.cell + 1) * Smoothstep(1 - fc) +
+                        SmoothedAt(c.cell + 1, r.cell + 1) * Smoothstep(fc);
   return top * Smoothstep(1 - fr) + bottom * Smoothstep(fr);
 }
 

@@ -19,4 +19,8 @@ float FloatMod(float a, float b) {
   return static_cast<float>(std::fmod(static_cast<double>(a), static_cast<double>(b)));
 }
 
-float RandomInRange(float low, float high) { return std::rand() / 32767.0f * (high - low) + low; }
+float Random01() { return static_cast<float>(std::rand()) / 32767.0f; }
+
+float RandomInRange(float low, float high) { return Random01() * (high - low) + low; }
+
+float RandomSign() { return (std::rand() & 1) ? -1.0f : 1.0f; }

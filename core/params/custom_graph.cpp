@@ -14,6 +14,15 @@ void QXI_CustomGraph::SetGraph(const DS_SafePtr<QXI_VGraph>& graph, MediaControl
   if (Value() != graph) Assign(graph, source);
 }
 
+void QXI_CustomGraph::Save(DS_IOF_Archive& archive) const {
+  if (Value()) {
+    Value()->Save(archive);
+    return;
+  }
+  archive.WriteBlockHead(L"QXI_VGraph_Const", 1);
+  archive.WriteBlockHead(L"QXI_VGraph", 1);
+}
+
 void QXI_CustomGraph::FollowGraph(QXI_VGraph* graph) {
   forward_.Attach(graph ? graph->GetParam() : nullptr, this);
 }

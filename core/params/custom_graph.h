@@ -18,6 +18,9 @@ class QXI_CustomGraph : public MediaParamT<DS_SafePtr<QXI_VGraph>> {
   // Follows the changes of `graph` from now on, then makes it the value when it is another
   // object (assigned and notified with `source`).
   void SetGraph(const DS_SafePtr<QXI_VGraph>& graph, MediaControl* source = nullptr);
+  // The graph as its whole tagged block; without one, a blank constant graph, so that the
+  // block reads back.
+  void Save(DS_IOF_Archive& archive) const;
 
  private:
   void FollowGraph(QXI_VGraph* graph);

@@ -1,6 +1,7 @@
 #pragma once
 #include <limits>
 
+#include "core/math/scalar.h"
 #include "core/params/controls.h"
 
 class DS_IOF_Archive;
@@ -83,7 +84,7 @@ class TimeParam : public UINTSclaleTo<float> {
 // An angle in degrees, scaled to radians.
 class QXI_Angle : public UINTSclaleTo<float> {
  public:
-  QXI_Angle() : UINTSclaleTo(0.017453292f, 0.0f, 0) {}
+  QXI_Angle() : UINTSclaleTo(kRadiansPerDegree, 0.0f, 0) {}
 };
 
 // A transparency percentage, scaled to the opacity 1 - percent / 100.

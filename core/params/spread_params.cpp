@@ -13,7 +13,7 @@ void SpreadFloatParam::Save(DS_IOF_Archive& archive) const {
 }
 
 void GraphSpreadParam::Save(DS_IOF_Archive& archive) const {
-  if (graph.Value()) graph.Value()->Save(archive);
+  graph.Save(archive);
   SpreadFloatParam::Save(archive);
 }
 

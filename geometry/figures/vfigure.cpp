@@ -1,16 +1,12 @@
 #include "geometry/figures/vfigure.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "core/math/matrix_routines.h"
+#include "core/math/scalar.h"
 #include "geometry/paths/curve_sample.h"
 
 namespace {
-
-constexpr float kDegrees = 0.017453292f;
-
-float Draw() { return std::rand() / 32767.0f; }
 
 void ReadStoredUInt(DS_IOF_Archive& archive, MediaParamTB<unsigned int>& param) {
   archive->ReadUInt(param.Value());
@@ -30,10 +26,7 @@ D3DXVECTOR3 TurnAboutY(const D3DXVECTOR3& v, float radians) {
 // Base
 
 std::unique_ptr<QXI_VFigure> QXI_VFigure::CreateByName(const std::string& name) {
-  qxi_string tag;
-  tag.reserve(name.size());
-  for (const char c : name) tag.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
-  return CreateFamilyByName<QXI_VFigure>(tag);
+  return CreateFamilyByName<QXI_VFigure>(WidenName(name));
 }
 
 void QXI_VFigure::Load(DS_IOF_Archive& archive, int) {
@@ -72,8 +65,8 @@ void QXI_VFigure_Rect::RandomPoint(D3DXVECTOR3& position) const {
   const float w = static_cast<float>(width.Value());
   const float h = static_cast<float>(height.Value());
   position += offset.Value();
-  position.x += Draw() * w - w / 2;
-  position.y += Draw() * h - h / 2;
+  position.x += Random01() * w - w / 2;
+  position.y += Random01() * h - h / 2;
 }
 
 void QXI_VFigure_Rect::EmitPoint(D3DXVECTOR3& position, D3DXVECTOR3& outDirection, bool randomYaw) const {
@@ -85,7 +78,7 @@ void QXI_VFigure_Rect::EmitPoint(D3DXVECTOR3& position, D3DXVECTOR3& outDirectio
     RandomVectorInAngleRange(&outDirection, 1, 0, 360);
   }
   if (randomYaw) {
-    const float yaw = Draw() * 6.2831855f;
+    const float yaw = Random01() * kTwoPi;
     q = TurnAboutY(q, yaw);
     outDirection = TurnAboutY(outDirection, yaw);
   }
@@ -128,8 +121,8 @@ void QXI_VFigure_Sector::Load(DS_IOF_Archive& archive, int) {
 
 float QXI_VFigure_Sector::DrawAngle() const {
   const float s = static_cast<float>(sector.spread.Value());
-  const float u = Draw() * 2 * s - s;
-  return (360 - static_cast<float>(sector.Value()) - u / 2) * kDegrees;
+  const float u = Random01() * 2 * s - s;
+  return (360 - static_cast<float>(sector.Value()) - u / 2) * kRadiansPerDegree;
 }
 
 void QXI_VFigure_Sector::EmitPoint(D3DXVECTOR3& position, D3DXVECTOR3& outDirection, bool randomYaw) const {
@@ -137,7 +130,7 @@ void QXI_VFigure_Sector::EmitPoint(D3DXVECTOR3& position, D3DXVECTOR3& outDirect
   float radius = 0;
   if (b != 0) {
     const float k = static_cast<float>(innerRadius.Value()) / b;
-    radius = b * std::sqrt(Draw() * (1 - k * k) + k * k);
+    radius = b * std::sqrt(Random01() * (1 - k * k) + k * k);
   }
   const float angle = DrawAngle();
   D3DXVECTOR3 v(std::cos(angle), std::sin(angle), 0);
@@ -161,7 +154,7 @@ D3DXVECTOR3 QXI_VFigure_Sector::GridPoint(int index, int rows, int columns) cons
   const float row = static_cast<float>(index / columns);
   const float column = static_cast<float>(index % columns);
   const float radius = a + (b - a) / static_cast<float>(rows) * ((static_cast<float>(rows) - row) - 0.5f);
-  const float angle = (s / static_cast<float>(columns) * (column + 0.5f) + d - s / 2) * kDegrees;
+  const float angle = (s / static_cast<float>(columns) * (column + 0.5f) + d - s / 2) * kRadiansPerDegree;
   return o + D3DXVECTOR3(std::cos(angle) * radius, -std::sin(angle) * radius, 0);
 }
 
@@ -181,9 +174,9 @@ void QXI_VFigure_BSpline::Load(DS_IOF_Archive& archive, int) {
 }
 
 void QXI_VFigure_BSpline::EmitPoint(D3DXVECTOR3& position, D3DXVECTOR3& outDirection, bool) const {
-  const float distance = Draw() * path.GetLength();
+  const float distance = Random01() * path.GetLength();
   const float w = static_cast<float>(halfWidth.Value());
-  const float side = Draw() * 2 * w - w;
+  const float side = Random01() * 2 * w - w;
   D3DXVECTOR3 point, direction;
   path.PointAtDistance(distance, side, point, &direction);
   outDirection = NormaliseOrUnitX(direction);

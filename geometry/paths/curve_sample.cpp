@@ -1,19 +1,5 @@
 #include "geometry/paths/curve_sample.h"
 
-#include <cmath>
-
-float VectorLength(const D3DXVECTOR3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
-D3DXVECTOR3 NormaliseOrZero(const D3DXVECTOR3& v) {
-  const float length = VectorLength(v);
-  return length > 0 ? v / length : D3DXVECTOR3(0, 0, 0);
-}
-
-D3DXVECTOR3 NormaliseOrUnitX(const D3DXVECTOR3& v) {
-  const float length = VectorLength(v);
-  return length > 0 ? v / length : D3DXVECTOR3(1, 0, 0);
-}
-
 float FillSegmentLengths(std::vector<CurveSample>& samples) {
   float total = 0;
   for (size_t k = 1; k < samples.size(); ++k) {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "core/math/vector_routines.h"
+
 // One sample of a sampled curve. `length` is the segment to the next sample and
 // `cumulative` the curve length at that segment's end; both are 0 on the last sample.
 struct CurveSample {
@@ -16,13 +18,6 @@ struct CurveSample {
 // Sampling is bounded: a path holds at most this many samples and is cut at whole
 // segments past it, so that a stored path with a huge point count costs no more than this.
 constexpr size_t kMaxCurveSamples = size_t{1} << 20;
-
-float VectorLength(const D3DXVECTOR3& v);
-// The unit vector along `v`; a zero vector stays zero.
-D3DXVECTOR3 NormaliseOrZero(const D3DXVECTOR3& v);
-// The unit vector along `v`; a zero vector gives (1, 0, 0), so no direction is ever NaN.
-D3DXVECTOR3 NormaliseOrUnitX(const D3DXVECTOR3& v);
-inline bool IsZero(const D3DXVECTOR3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
 
 // The unit direction of segment i (from sample i to i + 1). A zero-length segment takes
 // sample i's own direction, or (1, 0, 0) when that is zero, so no caller divides by 0.

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "core/params/free_list.h"
 #include "geometry/paths/curve_sample.h"
 
 // A cursor on a curve's samples: a segment index and the distance into that segment. It
@@ -14,9 +15,17 @@
 //
 // A zero-length segment has fraction 0 along it, and where a move would take its
 // direction from the segment it takes the sample's own, or (1, 0, 0) when that is zero.
-class CurveTracker {
+//
+// Particles make and drop trackers all the time, so they come from the free lists.
+class CurveTracker : public FreeListAllocated {
  public:
   explicit CurveTracker(const std::vector<CurveSample>& samples) : samples_(&samples) {}
+
+  // Back to the curve's start.
+  void Rewind() {
+    index_ = 0;
+    distance_ = 0;
+  }
 
   // Moves `step` further; false when the end is reached, with the end point given and the
   // cursor left on the last segment's end. Directions are interpolated, not renormalised.

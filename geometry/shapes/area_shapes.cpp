@@ -1,17 +1,11 @@
 #include "geometry/shapes/area_shapes.h"
 
 #include <cmath>
-#include <cstdlib>
 
+#include "core/math/scalar.h"
 #include "core/params/param_archive.h"
 #include "geometry/paths/control_points.h"
 #include "geometry/paths/curve_sample.h"
-
-namespace {
-
-float Draw() { return std::rand() / 32767.0f; }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------
 // Figure base
@@ -124,12 +118,12 @@ D3DXVECTOR3 QXI_VGeom2D_Sector::PointAtPolar(float radius, float angle) const {
 
 bool QXI_VGeom2D_Sector::RandomPoint(D3DXVECTOR3& outPoint) const {
   const float w = spread.ScaledValue();
-  const float angle = direction.Radians() + w / 2 - w * Draw();
+  const float angle = direction.Radians() + w / 2 - w * Random01();
   const float ro = static_cast<float>(outerRadius.Value());
   float radius = 0;
   if (ro != 0) {
     const float k = static_cast<float>(innerRadius.Value()) / ro;
-    radius = ro * std::sqrt(Draw() * (1 - k * k) + k * k);
+    radius = ro * std::sqrt(Random01() * (1 - k * k) + k * k);
   }
   outPoint = PointAtPolar(radius, angle);
   return true;
@@ -174,14 +168,14 @@ void QXI_VGeom2D_Sphere::Load(DS_IOF_Archive& archive, int) {
 }
 
 bool QXI_VGeom2D_Sphere::RandomPoint(D3DXVECTOR3& outPoint) const {
-  const float distance = static_cast<float>(radius.Value()) * Draw();
+  const float distance = static_cast<float>(radius.Value()) * Random01();
   outPoint = centre.Value() + RandomDirection() * distance;
   return true;
 }
 
 D3DXVECTOR3 QXI_VGeom2D_Sphere::RandomDirection() const {
-  const float alpha = Draw() * 6.2831855f;
-  const float beta = Draw() * 3.1415927f;
+  const float alpha = Random01() * kTwoPi;
+  const float beta = Random01() * kPi;
   D3DXMATRIX turn;
   D3DXMatrixRotationY(&turn, beta);
   const D3DXVECTOR3 flat(std::cos(alpha), -std::sin(alpha), 0);

@@ -30,12 +30,15 @@ D3DXVECTOR3 QXI_VGeom2D_Curve::NormalAt(const D3DXVECTOR3& point) const {
   return D3DXVECTOR3(d.y, -d.x, -0.0f);
 }
 
-DS_SafePtr<QXI_VGeom2D_Curve> QXI_VGeom2D_Curve::CreateCurveCopy(const std::string& className) const {
-  std::unique_ptr<QXI_VGeom2D> shape = CreateByName(className);
+DS_SafePtr<QXI_VGeom2D_Curve> QXI_VGeom2D_Curve::FromShape(std::unique_ptr<QXI_VGeom2D> shape) {
   auto* curve = dynamic_cast<QXI_VGeom2D_Curve*>(shape.get());
   if (!curve) return DS_SafePtr<QXI_VGeom2D_Curve>();
   shape.release();
   return DS_SafePtr<QXI_VGeom2D_Curve>(curve);
+}
+
+DS_SafePtr<QXI_VGeom2D_Curve> QXI_VGeom2D_Curve::CreateCurveCopy(const std::string& className) const {
+  return FromShape(CreateByName(className));
 }
 
 // ---------------------------------------------------------------------------------------

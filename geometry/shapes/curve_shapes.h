@@ -20,6 +20,10 @@ class QXI_VGeom2D_Curve : public QXI_VGeom2D {
   D3DXVECTOR3 GetCentre() const override;
   D3DXVECTOR3 NormalAt(const D3DXVECTOR3& point) const override;
 
+  // `shape` as a counted curve shape; an empty pointer (and `shape` freed) when it is none
+  // or not a curve shape.
+  static DS_SafePtr<QXI_VGeom2D_Curve> FromShape(std::unique_ptr<QXI_VGeom2D> shape);
+
   // A blank shape of the named class, or an empty pointer when that is not a curve shape.
   virtual DS_SafePtr<QXI_VGeom2D_Curve> CreateCurveCopy(const std::string& className) const;
   virtual float GetLength() const { return curve_->GetLength(); }

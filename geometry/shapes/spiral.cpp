@@ -1,16 +1,10 @@
 #include "geometry/shapes/spiral.h"
 
 #include <cmath>
-#include <cstdlib>
 
+#include "core/math/scalar.h"
 #include "core/params/param_archive.h"
 #include "geometry/paths/curve_sample.h"
-
-namespace {
-
-constexpr float kTwoPi = 6.2831855f;
-
-}  // namespace
 
 void SpiralParams::Load(DS_IOF_Archive& archive) {
   int version = 0;
@@ -46,8 +40,8 @@ void QXI_VGeom2D_Spiral::Load(DS_IOF_Archive& archive, int) {
 }
 
 bool QXI_VGeom2D_Spiral::RandomPoint(D3DXVECTOR3& outPoint) const {
-  const float u = std::sqrt(std::rand() / 32767.0f);
-  const float v = std::rand() / 32767.0f;
+  const float u = std::sqrt(Random01());
+  const float v = Random01();
   return PointAt(u, v, outPoint, nullptr);
 }
 

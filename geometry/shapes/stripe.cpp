@@ -2,33 +2,29 @@
 
 #include "geometry/paths/curve_sample.h"
 
-namespace {
-
-DS_SafePtr<QXI_VGeom2D_Curve> AsCurveShape(std::unique_ptr<QXI_VGeom2D> shape) {
-  auto* typed = dynamic_cast<QXI_VGeom2D_Curve*>(shape.get());
-  if (!typed) return DS_SafePtr<QXI_VGeom2D_Curve>();
-  shape.release();
-  return DS_SafePtr<QXI_VGeom2D_Curve>(typed);
+QXI_VGeom2D_Stripe::QXI_VGeom2D_Stripe() {
+  curve.Set(QXI_VGeom2D_Curve::FromShape(CreateByName("QXI_VGeom2D_Polyline")));
 }
 
-}  // namespace
-
-QXI_VGeom2D_Stripe::QXI_VGeom2D_Stripe() { curve.Set(AsCurveShape(CreateByName("QXI_VGeom2D_Polyline"))); }
-
 QXI_VGeom2D_Stripe::QXI_VGeom2D_Stripe(const QXI_VGeom2D_Stripe& other) : width(other.width) {
-  if (other.curve.Value()) curve.Set(AsCurveShape(other.curve.Value()->Clone()));
+  if (other.curve.Value()) curve.Set(QXI_VGeom2D_Curve::FromShape(other.curve.Value()->Clone()));
 }
 
 bool QXI_VGeom2D_Stripe::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"QXI_VGeom2D_Stripe", 1);
-  if (curve.Value()) curve.Value()->Save(archive);
+  // Without a curve a blank polyline stands in, so that the block reads back.
+  if (curve.Value()) {
+    curve.Value()->Save(archive);
+  } else {
+    QXI_VGeom2D_Polyline().Save(archive);
+  }
   width.Save(archive);
   SaveBaseBlock(archive);
   return true;
 }
 
 void QXI_VGeom2D_Stripe::Load(DS_IOF_Archive& archive, int) {
-  curve.Set(AsCurveShape(ReadByClassName(archive)));
+  curve.Set(QXI_VGeom2D_Curve::FromShape(ReadByClassName(archive)));
   ReadGraphSpreadParam(archive, width);
   LoadBaseBlock(archive);
 }

@@ -1,13 +1,20 @@
 #pragma once
+#include <cstddef>
+
 #include "particles_classic/emitters/imitter_counter.h"
 #include "particles_classic/emitters/imitter_geom.h"
 
 // An emitter geometry with its emission counter, as the systems hold them: the counter
-// decides how many particles a step makes, the geometry where they start.
+// decides how many particles a step makes, the geometry where they start. Only `room`
+// particles are made (the counter still counts the whole step): a system never makes
+// particles that its full live list would drop.
 template <class Geometry, class Counter>
 class ImitterPair {
  public:
-  ParticleList Emit(float step) { return geometry.CreateParticles(counter.GetCount(step)); }
+  ParticleList Emit(float step, size_t room) {
+    const int due = counter.GetCount(step);
+    return geometry.CreateParticles(static_cast<size_t>(due) < room ? due : static_cast<int>(room));
+  }
 
   Geometry geometry;
   Counter counter;

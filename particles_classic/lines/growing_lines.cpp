@@ -40,7 +40,7 @@ void QXI_GrovingLine::Load(DS_IOF_Archive& archive, int version) {
   } else {
     shrinkFromStart.Assign(0);
   }
-  LoadStaticLine(archive);
+  LoadParentPart(archive, [&](int parentVersion) { QXI_StaticLineCtrl::Load(archive, parentVersion); });
 }
 
 float QXI_GrovingLine::GetWidthAt(float r) const {
@@ -89,7 +89,7 @@ bool QXI_SlidingLine::Save(DS_IOF_Archive& archive) {
 void QXI_SlidingLine::Load(DS_IOF_Archive& archive, int version) {
   archive->ReadUInt(slideLength.Value());
   ReadLongValue(archive, slideMode.Value());
-  LoadStaticLine(archive);
+  LoadParentPart(archive, [&](int parentVersion) { QXI_StaticLineCtrl::Load(archive, parentVersion); });
 }
 
 float QXI_SlidingLine::GetWidthAt(float r) const {

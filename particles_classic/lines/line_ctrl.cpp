@@ -110,14 +110,6 @@ void QXI_LineCtrl::Load(DS_IOF_Archive& archive, int version) {
   if (version <= 1 && !archive->Ended()) SwapLineBlocks(lineParams, params);
 }
 
-void QXI_LineCtrl::LoadBaseLine(DS_IOF_Archive& archive) {
-  qxi_string tag;
-  int version = 0;
-  archive->ReadWString(tag);
-  archive->ReadInt(version);
-  if (!archive->Ended()) QXI_LineCtrl::Load(archive, version);
-}
-
 int QXI_LineCtrl::BackgroundCount() const {
   return LineStyle::BackgroundCount(lineParams, showHead.Value() != 0, params);
 }
@@ -154,15 +146,7 @@ void QXI_StaticLineCtrl::Load(DS_IOF_Archive& archive, int version) {
   LoadParam(archive, width);
   widthTaper.Load(archive);
   opacityTaper.Load(archive);
-  LoadBaseLine(archive);
-}
-
-void QXI_StaticLineCtrl::LoadStaticLine(DS_IOF_Archive& archive) {
-  qxi_string tag;
-  int version = 0;
-  archive->ReadWString(tag);
-  archive->ReadInt(version);
-  if (!archive->Ended()) QXI_StaticLineCtrl::Load(archive, version);
+  LoadParentPart(archive, [&](int parentVersion) { QXI_LineCtrl::Load(archive, parentVersion); });
 }
 
 void QXI_StaticLineCtrl::Attach(QXI_ParticleSystemMech* owner) {
@@ -182,7 +166,10 @@ void QXI_StaticLineCtrl::Update(float time) {
 }
 
 uint32_t QXI_StaticLineCtrl::StripQuads(float from, float to) const {
-  const CurveTracker tracker(samples);
+  // Counted from where the ribbon starts, as WriteStrip walks it.
+  CurveTracker tracker(samples);
+  D3DXVECTOR3 p, d;
+  tracker.Advance(p, d, from);
   return static_cast<uint32_t>(std::min<int>(tracker.CountSamplesAhead(to - from), kMaxQuads));
 }
 
@@ -221,9 +208,7 @@ uint32_t QXI_StaticLineCtrl::WriteStrip(DX_V::PCT* out, uint32_t room, float fro
 void QXI_StaticLineCtrl::BuildStrip(float from, float to) {
   if (!mech || mech->BufferCount() < 2) return;
   const uint32_t n = StripQuads(from, to);
-  DS_IndexedMesh<DX_V::PCT>& mesh = mech->Buffer(0);
-  if (2 * n > mesh.IndexCapacity()) mesh.AllocateQuads(n);
-  mech->SetQuadCount(0, n);
+  mech->GrowBuffer(0, n);
   if (n == 0) return;
   const uint32_t room = mech->QuadCount(0);
   uint32_t written = 0;

@@ -44,7 +44,6 @@ class QXI_LineCtrl : public QXI_ParticleSystemCtrl {
 
   bool Save(DS_IOF_Archive& archive) override;
   void Load(DS_IOF_Archive& archive, int version);
-  void LoadBaseLine(DS_IOF_Archive& archive);
 
   int GetKind() const override { return 9; }
   int NeedsBackground() const override { return BackgroundCount(); }
@@ -76,7 +75,6 @@ class QXI_StaticLineCtrl : public QXI_LineCtrl {
 
   bool Save(DS_IOF_Archive& archive) override;
   void Load(DS_IOF_Archive& archive, int version);
-  void LoadStaticLine(DS_IOF_Archive& archive);
 
   void Attach(QXI_ParticleSystemMech* owner) override;
   // The clocks only: the derived classes build the ribbon.

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <cstddef>
 
+#include "core/math/scalar.h"
 #include "core/params/param_archive.h"
 #include "particles_classic/lines/line_ctrl.h"
 #include "particles_classic/routines/life_routines.h"
@@ -14,10 +15,7 @@
 
 namespace {
 
-constexpr float kTwoPi = 6.2831855f;
 constexpr float kEndless = 1e30f;
-
-float RandomFraction() { return static_cast<float>(std::rand()) / 32767.0f; }
 
 }  // namespace
 
@@ -91,11 +89,7 @@ bool QXI_Tears::Save(DS_IOF_Archive& archive) {
 }
 
 void QXI_Tears::Load(DS_IOF_Archive& archive, int version) {
-  qxi_string tag;
-  int parentVersion = 0;
-  archive->ReadWString(tag);
-  archive->ReadInt(parentVersion);
-  if (!archive->Ended()) QXI_ShootingLine::Load(archive, parentVersion);
+  LoadParentPart(archive, [&](int parentVersion) { QXI_ShootingLine::Load(archive, parentVersion); });
 }
 
 // ---- run time ----------------------------------------------------------------------------------
@@ -119,12 +113,12 @@ void QXI_ShootingLine::Restart() {
     shots.clear();
     return;
   }
-  float elapsed = 0.0f;
-  for (int steps = 0; PreRunTime() > elapsed && steps < kMaxPreRunSteps; ++steps) {
-    Emit(0.1f);
-    for (Shot& shot : shots) shot.head->Update(0.1f);
-    elapsed += 0.1f;
-  }
+  PreRun(
+      [this] {
+        Emit(0.1f);
+        for (Shot& shot : shots) shot.head->Update(0.1f);
+      },
+      [this] { return particles.size() + shots.size(); });
 }
 
 void QXI_ShootingLine::ResetTracker() {
@@ -151,13 +145,15 @@ ParticleList QXI_ShootingLine::EmitParticles(float step) {
   ParticleList batch;
   if (path.GetPointCount() < 2) return batch;
   const QXI_Timing* timeline = timing.Current();
-  const int n = counter.GetCount(step * (timeline ? timeline->GetValue() : 0.0f));
+  const int due = counter.GetCount(step * (timeline ? timeline->GetValue() : 0.0f));
+  const size_t room = std::min(LiveRoom(particles), kMaxShots - std::min(shots.size(), kMaxShots));
+  const int n = static_cast<size_t>(due) < room ? due : static_cast<int>(room);
   const D3DXVECTOR3 start = path.GetPoint(0)->Value();
   for (int i = 0; i < n; ++i) {
     DS_SafePtr<ClassicParticle>& held = AppendNewParticle(batch, start);
     ClassicParticle& p = *held;
-    const float phase = RandomFraction() * kTwoPi;
-    p.values[6] = RandomFraction() * 2 - 1;
+    const float phase = Random01() * kTwoPi;
+    p.values[6] = Random01() * 2 - 1;
     params.InitParticle(p, DS_SafePtr<InnerParticleRoutine>(new IPR_ConstPath(path, speed)));
     AddWave(p, phase);
     p.AddRoutine(DS_SafePtr<InnerParticleRoutine>(new IPR_PathPoint(waveAmplitude, tracker)), false);
@@ -171,6 +167,7 @@ ParticleList QXI_ShootingLine::EmitParticles(float step) {
       end->AddRoutine(DS_SafePtr<InnerParticleRoutine>(new IPR_PathPoint(waveAmplitude, tracker)), false);
     }
     shot.head->SetControlRoutine(DS_SafePtr<InnerParticleRoutine>(new IPR_ConstDistance(kEndless, speed)));
+    shot.particle = held;
     shots.push_back(shot);
     p.Update(step);
   }
@@ -182,20 +179,21 @@ ParticleList QXI_ShootingLine::EmitParticles(float step) {
 uint32_t QXI_ShootingLine::AdvanceShots(float step) {
   const float length = SampledLength();
   const float tail = static_cast<float>(tailLength.Value());
+  // Only the emitted particle's list still holds it while it lives.
+  const bool moving = speed.ScaledValue() > 0;
   uint64_t quads = 0;
-  for (size_t i = 0; i < shots.size();) {
-    Shot& shot = shots[i];
+  size_t kept = 0;
+  for (Shot& shot : shots) {
     shot.head->Update(step);
     const float tailDistance = std::max(shot.head->values[0] - tail, 0.0f);
-    if (tailDistance > length) {
-      shots.erase(shots.begin() + static_cast<std::ptrdiff_t>(i));
-      continue;
-    }
+    if (tailDistance > length || (!moving && shot.particle.RefCount() <= 1)) continue;
     shot.tail->values[0] = tailDistance;
     shot.tail->Update(step);
     quads += static_cast<uint64_t>(std::max(1, 1 + shot.head->pathIndex - shot.tail->pathIndex));
-    ++i;
+    if (&shots[kept] != &shot) shots[kept] = shot;
+    ++kept;
   }
+  shots.erase(shots.begin() + static_cast<std::ptrdiff_t>(kept), shots.end());
   return static_cast<uint32_t>(std::min<uint64_t>(quads, kMaxQuads));
 }
 
@@ -273,9 +271,7 @@ void QXI_ShootingLine::Update(float time) {
   if (mech) params.BuildParticleQuads(particles, *mech, 0);
   const uint32_t n = AdvanceShots(step);
   if (!mech || mech->BufferCount() < 2) return;
-  DS_IndexedMesh<DX_V::PCT>& mesh = mech->Buffer(1);
-  if (2 * n > mesh.IndexCapacity()) mesh.AllocateQuads(n);
-  mech->SetQuadCount(1, n);
+  mech->GrowBuffer(1, n);
   const uint32_t room = mech->QuadCount(1);
   uint32_t written = 0;
   if (mech->LockBuffer(1, [&](DX_V::PCT* out) { written = WriteRibbons(out, room); }))

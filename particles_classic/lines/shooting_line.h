@@ -16,10 +16,16 @@ class QXI_ShootingLine : public QXI_ParticleSystemCtrl {
   static constexpr int kVersion = 2;
   static constexpr int kSamplesPerSegment = 100;
 
+  // A shot is kept only for a particle that entered the live list, so there are never more
+  // shots than that list holds at once.
+  static constexpr size_t kMaxShots = kMaxLiveParticles;
+
   struct Shot {
     DS_SafePtr<ClassicParticle> head;
     DS_SafePtr<ClassicParticle> tail;
     float phase = 0;
+    // The emitted particle: a shot that cannot move (speed 0) ends when it does.
+    DS_SafePtr<ClassicParticle> particle;
   };
 
   QXI_ShootingLine();
@@ -39,8 +45,9 @@ class QXI_ShootingLine : public QXI_ParticleSystemCtrl {
   // The time a shot takes to cross the path; none without a speed.
   float PreRunTime() const override;
 
-  // Moves every shot's ends, drops the shots whose tail has left the path, and returns the
-  // quads their ribbons take (at most kMaxQuads).
+  // Moves every shot's ends, drops the shots whose tail has left the path (or, without a
+  // speed, whose particle has died) keeping the others' order, and returns the quads their
+  // ribbons take (at most kMaxQuads).
   uint32_t AdvanceShots(float step);
   // The ribbons into plain memory, at most `room` quads; returns the quads written.
   uint32_t WriteRibbons(DX_V::PCT* out, uint32_t room) const;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/math/scalar.h"
 #include "core/params/param_archive.h"
 #include "particles_classic/lines/line_ctrl.h"
 #include "particles_classic/routines/life_routines.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 constexpr float kEndless = 1e30f;
 
 }  // namespace
@@ -36,14 +36,6 @@ void DS_StraightLine::Load(DS_IOF_Archive& archive, int version) {
   LoadBasePart(archive);
 }
 
-void DS_StraightLine::LoadStraightLine(DS_IOF_Archive& archive) {
-  qxi_string tag;
-  int version = 0;
-  archive->ReadWString(tag);
-  archive->ReadInt(version);
-  if (!archive->Ended()) DS_StraightLine::Load(archive, version);
-}
-
 // ---- QXI_WavingLine ------------------------------------------------------------------------------
 
 QXI_WavingLine::QXI_WavingLine(const QXI_WavingLine& other)
@@ -59,7 +51,8 @@ QXI_WavingLine::QXI_WavingLine(const QXI_WavingLine& other)
       segments(other.segments),
       length(other.length),
       direction(other.direction),
-      normal(other.normal) {}
+      normal(other.normal),
+      heads(other.heads) {}
 
 bool QXI_WavingLine::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"QXI_WavingLine", kVersion);
@@ -88,7 +81,7 @@ void QXI_WavingLine::Load(DS_IOF_Archive& archive, int version) {
   ReadLongValue(archive, showHead.Value());
   archive->ReadFloat(headAcross.Value());
   archive->ReadFloat(headAlong.Value());
-  LoadStraightLine(archive);
+  LoadParentPart(archive, [&](int parentVersion) { DS_StraightLine::Load(archive, parentVersion); });
 }
 
 int QXI_WavingLine::BackgroundCount() const {
@@ -108,8 +101,8 @@ void QXI_WavingLine::Attach(QXI_ParticleSystemMech* owner) {
   lineParams.LoadTextures();
   LineStyle::Prepare(lineParams, lineSurface);
   SetupAxis();
-  particles.clear();
-  DS_SafePtr<ClassicParticle>& head = AppendNewParticle(particles, end.Value());
+  heads.clear();
+  DS_SafePtr<ClassicParticle>& head = AppendNewParticle(heads, end.Value());
   params.InitParticle(*head, DS_SafePtr<InnerParticleRoutine>(new IPR_ConstantAge(kEndless)));
 }
 
@@ -175,9 +168,7 @@ void QXI_WavingLine::Update(float time) {
   bool drawn = false;
   if (mech && mech->BufferCount() >= 2) {
     const uint32_t n = static_cast<uint32_t>(segments);
-    DS_IndexedMesh<DX_V::PCT>& mesh = mech->Buffer(0);
-    if (2 * n > mesh.IndexCapacity()) mesh.AllocateQuads(n);
-    mech->SetQuadCount(0, n);
+    mech->GrowBuffer(0, n);
     if (mech->QuadCount(0) >= n) {
       drawn = mech->LockBuffer(
           0, [&](DX_V::PCT* out) { written = WriteWave(out, swingTime, endPosition, endTangent); });
@@ -187,15 +178,16 @@ void QXI_WavingLine::Update(float time) {
   // The head follows the ribbon's end even when the ribbon cannot be drawn.
   if (!drawn) WriteWave(nullptr, swingTime, endPosition, endTangent);
   params.AdvanceTime(time);
-  Emit(step);
-  if (particles.empty()) return;
-  ClassicParticle& head = *particles.front();
+  // The head ages and runs its routines; the system emits nothing else.
+  AdvanceParticleList(heads, step);
+  if (heads.empty()) return;
+  ClassicParticle& head = *heads.front();
   D3DXMatrixRotationZ(&head.transform, -static_cast<float>(params.startAngle.Value()) * kPi / 180.0f);
   head.values[3] = params.spinDirection.Value() == 1 ? -1.0f : 1.0f;
   head.velocity = endTangent;
   head.position = endPosition + headAcross.Value() * D3DXVECTOR3(-endTangent.y, endTangent.x, 0) +
                   headAlong.Value() * endTangent;
-  if (mech) params.BuildParticleQuads(particles, *mech, 1);
+  if (mech) params.BuildParticleQuads(heads, *mech, 1);
 }
 
 void QXI_WavingLine::Draw(DS_ABRender& renderer, int& pass) {

@@ -10,7 +10,6 @@ class DS_StraightLine : public QXI_ParticleSystemCtrl {
 
   bool Save(DS_IOF_Archive& archive) override;
   void Load(DS_IOF_Archive& archive, int version);
-  void LoadStraightLine(DS_IOF_Archive& archive);
 
   MediaParamT<D3DXVECTOR3> start;
   MediaParamT<D3DXVECTOR3> end;
@@ -59,4 +58,7 @@ class QXI_WavingLine : public DS_StraightLine {
   float length = 0;
   D3DXVECTOR3 direction{0, 0, 0};
   D3DXVECTOR3 normal{0, 0, 0};
+  // The head particle, made at Attach: kept apart from the base's list, which a restart on
+  // a timeline that is not continuous empties.
+  ParticleList heads;
 };

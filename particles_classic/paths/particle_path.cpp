@@ -1,22 +1,15 @@
 #include "particles_classic/paths/particle_path.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "core/math/matrix_routines.h"
+#include "core/math/scalar.h"
 #include "core/params/param_archive.h"
 #include "particles_classic/routines/motion_routines.h"
 #include "particles_classic/routines/path_routines.h"
 #include "particles_classic/routines/value_routines.h"
+#include "particles_classic/system/particle_orientation.h"
 #include "particles_classic/system/particle_system_mech.h"
-
-namespace {
-
-constexpr float kTwoPi = 6.2831855f;
-
-float RandomFraction() { return static_cast<float>(std::rand()) / 32767.0f; }
-
-}  // namespace
 
 // ---- QXI_ParticlePath --------------------------------------------------------------------------
 
@@ -64,9 +57,9 @@ void QXI_ParticlePath::SetUpParticle(ClassicParticle& p) {
     p.values[6] = 1;
     p.AddRoutine(DS_SafePtr<InnerParticleRoutine>(new IPR_Perlin(p, 6, 1, 0, frequency)), false);
   } else {
-    p.values[6] = RandomFraction() - 0.5f;
-    const float sign = std::rand() % 2 != 0 ? -1.0f : 1.0f;
-    const float phase = RandomFraction() * kTwoPi;
+    p.values[6] = Random01() - 0.5f;
+    const float sign = RandomSign();
+    const float phase = Random01() * kTwoPi;
     p.factors[6] *= std::cos(p.values[0] * sign * frequency + phase);
     p.AddRoutine(DS_SafePtr<InnerParticleRoutine>(new IPR_Harmonic(6, phase, 0, sign * frequency, 1)), false);
   }
@@ -87,14 +80,14 @@ void QXI_ParticlePath::SetUpParticle(ClassicParticle& p) {
 ParticleList QXI_ParticlePath::EmitParticles(float step) {
   if (path.GetPointCount() <= 1) return {};
   const QXI_Timing* timeline = timing.Current();
-  const int n = rate.GetCount(step * (timeline ? timeline->GetValue() : 0.0f));
+  const int due = rate.GetCount(step * (timeline ? timeline->GetValue() : 0.0f));
+  const size_t room = LiveRoom(particles);
+  const int n = static_cast<size_t>(due) < room ? due : static_cast<int>(room);
   const D3DXVECTOR3 start = path.GetPoint(0)->Value();
   for (int i = 0; i < n; ++i) {
-    ParticleList one;
-    ClassicParticle& p = *AppendNewParticle(one, start);
+    ClassicParticle& p = *AppendNewParticle(particles, start);
     SetUpParticle(p);
-    p.Update(static_cast<float>(i) * step / static_cast<float>(n));
-    InsertBatch(one, false);
+    p.Update(static_cast<float>(i) * step / static_cast<float>(due));
   }
   return {};
 }
@@ -138,7 +131,7 @@ ParticleList QXI_ParticleTrace::EmitParticles(float step) {
 void QXI_ParticleTrace::Trace(float step, int state, float cycleLength) {
   const float length = path.GetLength();
   if (state != 0 || !(length > 0) || !(cycleLength > 0) || pointCount.Value() < 2) {
-    walker = path.CreateTracker();
+    walker->Rewind();
     progress = 0;
     return;
   }
@@ -166,21 +159,17 @@ void QXI_ParticleTrace::Trace(float step, int state, float cycleLength) {
 }
 
 void QXI_ParticleTrace::Drop(const D3DXVECTOR3& point, const D3DXVECTOR3& direction) {
+  // A full list takes no more: nothing is made only to be dropped.
+  if (LiveRoom(particles) == 0) return;
   D3DXVECTOR3 offset;
   RandomVectorInAngleRange(&offset, static_cast<float>(scatter.Value()), 0, 360);
-  ParticleList one;
-  ClassicParticle& p = *AppendNewParticle(one, point + offset);
+  ClassicParticle& p = *AppendNewParticle(particles, point + offset);
   params.InitParticle(p, DS_SafePtr<InnerParticleRoutine>(new IPR_ConstantAge(lifetime.ScaledValue())));
   const D3DXVECTOR3 d = NormaliseOrUnitX(direction);
-  if (params.orientation.Value() == 1) {
-    D3DXMATRIX turn;
-    MatrixRotationZBetweenDirections(&turn, D3DXVECTOR3(1, 0, 0), d);
-    p.transform = p.transform * turn;
-  }
+  if (params.orientation.Value() == 1) p.transform = p.transform * TurnAlong(d);
   D3DXMATRIX around;
-  D3DXMatrixRotationAxis(&around, &d, D3DXToRadian(RandomFraction() * 360.0f));
+  D3DXMatrixRotationAxis(&around, &d, D3DXToRadian(Random01() * 360.0f));
   const D3DXVECTOR3 out(0, 0, speed.ScaledValue());
   D3DXVec3TransformNormal(&p.velocity, &out, &around);
   p.AddRoutine(DS_SafePtr<InnerParticleRoutine>(new IPR_Kinematic()), false);
-  InsertBatch(one, false);
 }

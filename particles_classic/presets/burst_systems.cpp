@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "core/math/matrix_routines.h"
+#include "core/math/scalar.h"
+#include "core/math/vector_routines.h"
 #include "core/params/param_archive.h"
 #include "particles_classic/presets/preset_frame.h"
 #include "particles_classic/routines/life_routines.h"
@@ -149,8 +151,7 @@ void QXI_BurstPtclSys::InitParticle(const DS_SafePtr<ClassicParticle>& held) {
       // Every particle of the disc aims at one focus ahead of the source.
       const float h = r / std::sin(w * 1.5707964f / 180.0f);
       const D3DXVECTOR3 focus = emitter.point.Value() + ScreenDirection(direction, h);
-      const D3DXVECTOR3 toFocus = focus - p.position;
-      D3DXVec3Normalize(&p.velocity, &toFocus);
+      p.velocity = NormaliseOrUnitX(focus - p.position);
     }
   }
   p.velocity *= speed.ScaledValue();

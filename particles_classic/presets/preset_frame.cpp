@@ -1,7 +1,6 @@
 #include "particles_classic/presets/preset_frame.h"
 
 #include <climits>
-#include <cstdlib>
 
 #include "particles_classic/system/particle_system_mech.h"
 #include "player/render/scene_context.h"
@@ -9,10 +8,6 @@
 float TimelineValue(const QXI_RenderObjData& object) {
   const QXI_Timing* timeline = object.timing.Current();
   return timeline ? timeline->GetValue() : 0.0f;
-}
-
-size_t LiveRoom(const ParticleList& list) {
-  return list.size() < kMaxLiveParticles ? kMaxLiveParticles - list.size() : 0;
 }
 
 int ClampCount(float n, size_t room) {
@@ -36,5 +31,3 @@ const SceneContext* AttachOneBuffer(QXI_ParticleSystemCtrl& system, QXI_Particle
   if (mech) mech->ResizeBuffers(1);
   return system.keepId ? nullptr : SceneContext::Current();
 }
-
-float Random01() { return static_cast<float>(std::rand()) / 32767.0f; }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 
+#include "core/math/scalar.h"
 #include "particles_classic/system/particle_system_ctrl.h"
 
 class SceneContext;
@@ -10,9 +11,6 @@ class SceneContext;
 
 // The value of the object's current timeline; 0 without one.
 float TimelineValue(const QXI_RenderObjData& object);
-
-// How many more particles the live list takes.
-size_t LiveRoom(const ParticleList& list);
 
 // A count computed in floats as an integer within 0..room: negative, NaN and huge values
 // clamp before the conversion, so a stored count near 2^32 cannot wrap.
@@ -26,15 +24,3 @@ int OneShotCount(const QXI_RenderObjData& object, unsigned int count, int& emitt
 // The base attach and exactly one buffer; then the scene to centre on, or null when the
 // object keeps its placement or no scene is current.
 const SceneContext* AttachOneBuffer(QXI_ParticleSystemCtrl& system, QXI_ParticleSystemMech* mech);
-
-// A random number in 0..1, one rand() draw.
-float Random01();
-
-// A base part: its tag (not compared) and version, then `load` (version); nothing once the
-// stream has ended.
-template <class LoadPart>
-void LoadParentPart(DS_IOF_Archive& archive, LoadPart&& load) {
-  const int version = archive.ReadParentVersion();
-  if (archive->Ended()) return;
-  load(version);
-}

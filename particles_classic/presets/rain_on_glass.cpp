@@ -66,7 +66,7 @@ void DS_RainOnGlass::Attach(QXI_ParticleSystemMech* owner) {
 
 ParticleList DS_RainOnGlass::EmitParticles(float step) {
   AdvanceParticleList(particles, step);
-  SweepInteractions(particles, static_cast<float>(params.size.Value()) * 0.45f, SharedMerge());
+  sweep_.Run(particles, static_cast<float>(params.size.Value()) * 0.45f, SharedMerge());
   const int due = emitter.counter.GetCount(step);
   const int room = static_cast<int>(LiveRoom(particles));
   ParticleList drops = emitter.geometry.CreateParticles(due < room ? due : room);
@@ -138,7 +138,7 @@ bool IPR_RainDynamic::Apply(float step, ClassicParticle& p) {
     p.acceleration = D3DXVECTOR3(0, 0, 0);
     p.velocity = D3DXVECTOR3(0, 0, 0);
   } else {
-    p.acceleration = g - p.velocity * (friction / (m * m * m));
+    p.acceleration = g - p.velocity * StableRate(friction / (m * m * m), step);
   }
   if (m > kLeanMass) p.values[1] = m - D3DXVec3Length(&p.velocity) * step * 0.001f;
   if (elapsed > interval) {
@@ -154,7 +154,8 @@ bool IPR_RainDynamic::Apply(float step, ClassicParticle& p) {
 
 bool IPR_RainMerge::Apply(float step, ClassicParticle& p) {
   ClassicParticle& t = *target;
-  if (step <= remaining) {
+  // A merge with no time left is complete: a step of 0 must not divide 0 by 0.
+  if (remaining > 0 && step <= remaining) {
     const float f = 1 - step / remaining;
     remaining -= step;
     p.values[2] *= f;

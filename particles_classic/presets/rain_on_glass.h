@@ -33,6 +33,7 @@ class DS_RainOnGlass : public QXI_ParticleSystemCtrl {
   DS_SafePtr<InnerParticleRoutine> leaveRoutine;
 
  private:
+  InteractionSweep sweep_;
   void InitDrop(ClassicParticle& p);
 };
 
@@ -62,7 +63,7 @@ class IPR_RainDynamic : public InnerParticleRoutine {
 };
 
 // A drop being absorbed: it fades and slides into `target` for 0.1 s, then adds its
-// volume to the target and dies.
+// volume to the target and dies (at once, whatever the step, once no time is left).
 class IPR_RainMerge : public InnerParticleRoutine {
  public:
   explicit IPR_RainMerge(const DS_SafePtr<ClassicParticle>& target) : target(target) {}

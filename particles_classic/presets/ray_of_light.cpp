@@ -1,7 +1,7 @@
 #include "particles_classic/presets/ray_of_light.h"
 
-#include <cstdlib>
-
+#include "core/math/scalar.h"
+#include "core/math/vector_routines.h"
 #include "core/params/param_archive.h"
 #include "particles_classic/presets/preset_frame.h"
 #include "particles_classic/routines/life_routines.h"
@@ -11,12 +11,6 @@
 #include "player/render/scene_context.h"
 
 namespace {
-
-D3DXVECTOR3 UnitOf(const D3DXVECTOR3& v) {
-  D3DXVECTOR3 u;
-  D3DXVec3Normalize(&u, &v);
-  return u;
-}
 
 // amount x (r x (1 - p) + p): one rand() draw.
 float Jittered(const QXI_JitterParam& param) {
@@ -102,7 +96,7 @@ ParticleList DS_RayOfLight::EmitParticles(float step) {
     ray.AddRoutine(DS_SafePtr<InnerParticleRoutine>(new IPR_Kinematic()), false);
     ray.values[2] = 0;
     ray.values[1] = Jittered(width);
-    const float sign = (std::rand() & 1) ? -1.0f : 1.0f;
+    const float sign = RandomSign();
     ray.velocity = D3DXVECTOR3(sign * Jittered(drift), 0, 0);
   }
   return ParticleList();
@@ -134,8 +128,8 @@ uint32_t DS_RayOfLight::WriteRayQuads(DX_V::PCT* out, uint32_t maxRays) const {
   const D3DXVECTOR3& c1 = window.corners[1].Value();
   const D3DXVECTOR3& c2 = window.corners[2].Value();
   const D3DXVECTOR3& c3 = window.corners[3].Value();
-  const D3DXVECTOR3 startSide = UnitOf(c2 - c0);
-  const D3DXVECTOR3 endSide = UnitOf(c3 - c1);
+  const D3DXVECTOR3 startSide = NormaliseOrUnitX(c2 - c0);
+  const D3DXVECTOR3 endSide = NormaliseOrUnitX(c3 - c1);
   const float head = headFraction.ScaledValue();
   const float tail = tailFraction.ScaledValue();
   const float fractions[4] = {0.0f, head, 1.0f - tail, 1.0f};

@@ -5,19 +5,13 @@
 #include <utility>
 
 #include "core/math/matrix_routines.h"
+#include "core/math/scalar.h"
+#include "core/math/vector_routines.h"
 #include "core/params/param_archive.h"
 #include "particles_classic/presets/preset_frame.h"
 #include "particles_classic/routines/life_routines.h"
 #include "particles_classic/routines/motion_routines.h"
 #include "player/render/scene_context.h"
-
-namespace {
-
-void CopyQuad(MediaQuad& to, const MediaQuad& from) {
-  for (int i = 0; i < 4; ++i) to.corners[i].Value() = from.corners[i].Value();
-}
-
-}  // namespace
 
 // ---- stream ------------------------------------------------------------------------------
 
@@ -29,7 +23,7 @@ DS_StreamPtclSys::DS_StreamPtclSys(const DS_StreamPtclSys& other)
       lifetime(other.lifetime),
       speed(other.speed),
       scatter(other.scatter) {
-  CopyQuad(area, other.area);
+  area.CopyCorners(other.area);
 }
 
 bool DS_StreamPtclSys::Save(DS_IOF_Archive& archive) {
@@ -88,9 +82,7 @@ ParticleList DS_StreamPtclSys::EmitParticles(float step) {
     const D3DXVECTOR3 start = c2 + (c0 - c2) * t;
     const float t2 = t + (Random01() * 2 * w - w);
     const D3DXVECTOR3 end = c3 + (c1 - c3) * t2;
-    const D3DXVECTOR3 path = end - start;
-    D3DXVECTOR3 d;
-    D3DXVec3Normalize(&d, &path);
+    const D3DXVECTOR3 d = NormaliseOrUnitX(end - start);
     ClassicParticle& particle = *AppendNewParticle(particles, start);
     params.InitParticle(particle,
                         DS_SafePtr<InnerParticleRoutine>(new IPR_ConstantAge(lifetime.ScaledValue())));
@@ -197,7 +189,8 @@ void QXI_VortexPtclSys::Attach(QXI_ParticleSystemMech* owner) {
 ParticleList QXI_VortexPtclSys::EmitParticles(float step) {
   lastStep = step;
   lastTurn = armTurn.ScaledValue() * step;
-  turnPhase += lastTurn;
+  // Kept within a turn: a phase grown past 2^24 degrees would no longer move in float steps.
+  turnPhase = FloatMod(turnPhase + FloatMod(lastTurn, 360.0f), 360.0f);
   const int due = counter.GetCount(TimelineValue(*this) * step);
   const int room = static_cast<int>(LiveRoom(particles));
   ParticleList batch = emitter.CreateParticles(due < room ? due : room);

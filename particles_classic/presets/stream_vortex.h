@@ -73,7 +73,7 @@ class QXI_VortexPtclSys : public QXI_ParticleSystemCtrl {
   MediaParamT<unsigned int> radiusLimit;
   float lastStep = 0;
   float lastTurn = 0;
-  float turnPhase = 0;
+  float turnPhase = 0;  // degrees turned so far, modulo 360
 
  private:
   void InitParticle(ClassicParticle& p);

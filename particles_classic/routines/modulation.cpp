@@ -1,7 +1,5 @@
 #include "particles_classic/routines/modulation.h"
 
-#include <cstdlib>
-
 #include "core/math/scalar.h"
 #include "particles_classic/particle/classic_particle.h"
 #include "particles_classic/routines/value_routines.h"
@@ -13,7 +11,7 @@ void AttachModulation(const ModeTwoScaledParams& params, int channel, ClassicPar
   const float a = params.amplitude.ScaledValue();
   switch (params.mode.Value()) {
     case 1: {
-      const float phase = std::rand() / 32767.0f * (2 * kPi);
+      const float phase = Random01() * kTwoPi;
       IPR_Harmonic* harmonic = new IPR_Harmonic(channel, phase, centred ? 0 : 1 - a, f, a);
       p.factors[channel] *= harmonic->Value(p);
       p.AddRoutine(DS_SafePtr<InnerParticleRoutine>(harmonic), false);

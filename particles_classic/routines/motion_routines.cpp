@@ -9,12 +9,14 @@ bool IPR_Kinematic::Apply(float step, ClassicParticle& p) {
   return true;
 }
 
+float StableRate(float k, float step) { return step > 0 && k * step > 1 ? 1 / step : k; }
+
 bool IPR_AirResist::Apply(float step, ClassicParticle& p) {
-  p.force -= p.velocity * k;
+  p.force -= p.velocity * StableRate(k, step);
   return true;
 }
 
 bool IPR_Wind::Apply(float step, ClassicParticle& p) {
-  p.force += (wind - p.velocity) * k;
+  p.force += (wind - p.velocity) * StableRate(k, step);
   return true;
 }

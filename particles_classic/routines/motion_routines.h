@@ -6,13 +6,18 @@
 // Force routines add to the particle's per-step force, which only an IPR_Kinematic later in
 // the same list turns into motion: a force routine placed after it acts on nothing.
 
+// A pull of rate k towards a target velocity, as applied over one step: min(k, 1 / step),
+// so that no stored rate carries the velocity past its target (k x step above 1 would
+// overshoot, above 2 grow without bound).
+float StableRate(float k, float step);
+
 // Integrates position and velocity under acceleration + force.
 class IPR_Kinematic : public InnerParticleRoutine {
  public:
   bool Apply(float step, ClassicParticle& p) override;
 };
 
-// Drag: force -= k x velocity.
+// Drag: force -= k x velocity, at the stable rate.
 class IPR_AirResist : public InnerParticleRoutine {
  public:
   explicit IPR_AirResist(float k) : k(k) {}
@@ -21,7 +26,7 @@ class IPR_AirResist : public InnerParticleRoutine {
   float k;
 };
 
-// Pull towards the wind's velocity: force += (wind - velocity) x k.
+// Pull towards the wind's velocity: force += (wind - velocity) x k, at the stable rate.
 class IPR_Wind : public InnerParticleRoutine {
  public:
   IPR_Wind(const D3DXVECTOR3& wind, float k) : wind(wind), k(k) {}

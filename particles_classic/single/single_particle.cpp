@@ -2,17 +2,12 @@
 
 #include <algorithm>
 
+#include "core/math/matrix_routines.h"
 #include "core/params/param_archive.h"
 #include "particles_classic/system/particle_system_mech.h"
 #include "player/render/scene_context.h"
 
 namespace {
-
-void ReadParentHead(DS_IOF_Archive& archive, int& version) {
-  qxi_string tag;
-  archive->ReadWString(tag);
-  archive->ReadInt(version);
-}
 
 void Place(DX_V::PCT& v, const D3DXVECTOR3& at) {
   v.x = at.x;
@@ -76,9 +71,7 @@ void QXI_StaticObject::Load(DS_IOF_Archive& archive, int version) {
   int stored = reverse.Value();
   ReadLongValue(archive, stored);
   reverse.Set(stored);
-  int parentVersion = 0;
-  ReadParentHead(archive, parentVersion);
-  if (!archive->Ended()) QXI_SingleParticle::Load(archive, parentVersion);
+  LoadParentPart(archive, [&](int parentVersion) { QXI_SingleParticle::Load(archive, parentVersion); });
 }
 
 float QXI_StaticObject::AdvanceSpin(float time) {
@@ -107,45 +100,9 @@ void QXI_StaticObject::Update(float time) {
   const D3DXVECTOR3& c0 = quad.corners[0].Value();
   const D3DXVECTOR3& c3 = quad.corners[3].Value();
   const D3DXVECTOR3 centre((c0.x + c3.x) / 2, (c0.y + c3.y) / 2, 0);
-  D3DXMATRIX toOrigin, turn, back;
-  D3DXMatrixTranslation(&toOrigin, -centre.x, -centre.y, 0);
-  D3DXMatrixRotationZ(&turn, angle);
-  D3DXMatrixTranslation(&back, centre.x, centre.y, 0);
   DS_IndexedMesh<DX_V::PCT>& mesh = mech->Buffer(0);
-  mesh.local = toOrigin * turn * back;
+  MatrixRotationAboutPoint(&mesh.local, centre, D3DXVECTOR3(0, 0, 1), angle);
   mesh.UpdateWorld(nullptr);
-}
-
-// ---- QXI_ParticlePathCtrl -------------------------------------------------------------------------
-
-bool QXI_ParticlePathCtrl::Save(DS_IOF_Archive& archive) {
-  archive.WriteBlockHead(L"QXI_ParticlePathCtrl", kVersion);
-  path.Save(archive);
-  return QXI_ParticleSystemCtrl::Save(archive);
-}
-
-void QXI_ParticlePathCtrl::Load(DS_IOF_Archive& archive, int version) {
-  path.Load(archive);
-  LoadBasePart(archive);
-}
-
-void QXI_ParticlePathCtrl::LoadPathPart(DS_IOF_Archive& archive) {
-  int version = 0;
-  ReadParentHead(archive, version);
-  if (!archive->Ended()) QXI_ParticlePathCtrl::Load(archive, version);
-}
-
-void QXI_ParticlePathCtrl::Attach(QXI_ParticleSystemMech* owner) {
-  QXI_ParticleSystemCtrl::Attach(owner);
-  const SceneContext* context = SceneContext::Current();
-  if (keepId || !context) return;
-  const float w = context->ImageWidth();
-  const float h = context->ImageHeight();
-  path.PointVector().clear();
-  path.PointVector().push_back(DS_SafePtr<DX_SmartPnt>::Create(D3DXVECTOR3(w / 3, h / 2, 0)));
-  path.PointVector().push_back(DS_SafePtr<DX_SmartPnt>::Create(D3DXVECTOR3(2 * w / 3, h / 2, 0)));
-  path.Rebuild();
-  ResetWalk();
 }
 
 // ---- QXI_SigleObjectPath --------------------------------------------------------------------------
@@ -167,7 +124,7 @@ void QXI_SigleObjectPath::Load(DS_IOF_Archive& archive, int version) {
   int stored = orientation.Value();
   ReadLongValue(archive, stored);
   orientation.Set(stored);
-  LoadPathPart(archive);
+  LoadParentPart(archive, [&](int parentVersion) { QXI_ParticlePathCtrl::Load(archive, parentVersion); });
 }
 
 void QXI_SigleObjectPath::Attach(QXI_ParticleSystemMech* owner) {

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/params/area_params.h"
-#include "geometry/paths/smart_path.h"
+#include "particles_classic/single/particle_path_ctrl.h"
 #include "particles_classic/system/particle_system_ctrl.h"
 
 // One textured quad through the classic machinery: buffer 0 holds exactly one quad placed
@@ -21,7 +21,8 @@ class QXI_SingleParticle : public QXI_ParticleSystemCtrl {
   MediaQuad quad;
 };
 
-// The quad turning about its centre at `spinSpeed`, faded by the object's timing.
+// The quad turning about its centre at `spinSpeed` degrees a second, faded by the object's
+// timing.
 class QXI_StaticObject : public QXI_SingleParticle {
  public:
   static constexpr int kVersion = 1;
@@ -32,30 +33,14 @@ class QXI_StaticObject : public QXI_SingleParticle {
   void Load(DS_IOF_Archive& archive, int version);
   void Update(float time) override;
   QXI_ParticleSystemCtrl* Clone() const override { return new QXI_StaticObject(*this); }
-  // Steps the own clock and returns the angle; a speed of 0 snaps the angle back to 0.
+  // Steps the own clock and returns the angle in degrees; a speed of 0 snaps it back to 0.
   float AdvanceSpin(float time);
 
   MediaSpeedParam spinSpeed;
   float spinStep = 0, spinTotal = 0, spinLastTime = 0;
   MediaParamT<int> reverse;
-  float angle = 0;
+  float angle = 0;  // degrees
   uint32_t spare = 0;
-};
-
-// A classic system over a list of plain points that it walks back and forth.
-class QXI_ParticlePathCtrl : public QXI_ParticleSystemCtrl {
- public:
-  static constexpr int kVersion = 1;
-
-  bool Save(DS_IOF_Archive& archive) override;
-  void Load(DS_IOF_Archive& archive, int version);
-  void LoadPathPart(DS_IOF_Archive& archive);
-  // Unless the object keeps its placement, the path becomes a line across the middle
-  // third of the screen and the walk starts again.
-  void Attach(QXI_ParticleSystemMech* owner) override;
-  void ResetWalk() { path.walker = PingPongWalker(); }
-
-  SmartPath<DX_SmartPnt> path;
 };
 
 // One quad travelling along the path, fixed, turning with it, or mirrored while heading

@@ -2,7 +2,7 @@
 // particle pass and the glow.
 #include <algorithm>
 
-#include "core/math/matrix_routines.h"
+#include "particles_classic/system/particle_orientation.h"
 #include "particles_classic/system/particle_system_mech.h"
 #include "particles_classic/system/particle_system_params.h"
 #include "player/render/ab_render.h"
@@ -24,34 +24,16 @@ uint32_t ParticleSystemParams::WriteQuads(DX_V::PCT* out, uint32_t room, const P
   const QuadTexCoords base = TexCoords();
   const float height = width * (textureSets.empty() ? 1.0f : textureSets.front().aspect);
   const float alpha = AlphaFraction();
-  const bool spinning = orientation.Value() == 2 && spinSpeed.Value() != 0;
-  const bool alongMotion = orientation.Value() == 1;
-  const D3DXVECTOR3 xAxis(1, 0, 0);
   uint32_t written = 0;
   for (const DS_SafePtr<ClassicParticle>& held : list) {
     if (written == room) break;
     const ClassicParticle& p = *held;
     const float s = SizeFactor(p);
-    D3DXVECTOR3 a(width * s, 0, 0);
-    D3DXVECTOR3 b(0, height * s, 0);
-    D3DXMATRIX m = p.transform;
-    if (spinning) {
-      const float angle = p.values[3] * spinSpeed.clockTime;
-      if (angle != 0) {
-        D3DXMATRIX turn;
-        D3DXMatrixRotationZ(&turn, angle);
-        m = turn * m;
-      }
-    } else if (alongMotion) {
-      D3DXMATRIX turn;
-      MatrixRotationZBetweenDirections(&turn, xAxis, p.velocity);
-      m = turn * m;
-    }
-    D3DXVec3TransformCoord(&a, &a, &m);
-    D3DXVec3TransformCoord(&b, &b, &m);
+    D3DXVECTOR3 a, b;
+    QuadHalfAxes(*this, p, p.velocity, width * s, height * s, a, b);
     const D3DXVECTOR3 centre = p.position + p.factors[4] * p.direction + p.factors[5] * p.normal;
     const D3DCOLOR colour = ParticleColour(p.color, OpacityFactor(p) * alpha);
-    WriteParticleQuad(out + 4 * written, centre, a * 0.5f, b * 0.5f, MapToCell(base, p.texTransform), colour);
+    WriteParticleQuad(out + 4 * written, centre, a, b, MapToCell(base, p.texTransform), colour);
     ++written;
   }
   return written;

@@ -82,21 +82,11 @@ void QXI_ParticleSystemCtrl::Load(DS_IOF_Archive& archive, int version) {
     }
   }
   if (version >= 4) LoadParam(archive, speed);
-  qxi_string tag;
-  archive->ReadWString(tag);
-  int baseVersion = 0;
-  archive->ReadInt(baseVersion);
-  if (archive->Ended()) return;
-  DS_ABObj_Constructor::Load(archive, baseVersion);
+  LoadParentPart(archive, [&](int baseVersion) { DS_ABObj_Constructor::Load(archive, baseVersion); });
 }
 
 void QXI_ParticleSystemCtrl::LoadBasePart(DS_IOF_Archive& archive) {
-  qxi_string tag;
-  int version = 0;
-  archive->ReadWString(tag);
-  archive->ReadInt(version);
-  if (archive->Ended()) return;
-  Load(archive, version);
+  LoadParentPart(archive, [&](int version) { QXI_ParticleSystemCtrl::Load(archive, version); });
 }
 
 // ---- run time ----------------------------------------------------------------------------
@@ -149,9 +139,5 @@ void QXI_ParticleSystemCtrl::Restart() {
     particles.clear();
     return;
   }
-  float elapsed = 0.0f;
-  for (int steps = 0; PreRunTime() > elapsed && steps < kMaxPreRunSteps; ++steps) {
-    Emit(0.1f);
-    elapsed += 0.1f;
-  }
+  PreRun([this] { Emit(0.1f); }, [this] { return particles.size(); });
 }

@@ -10,6 +10,20 @@ class QXI_ParticleSystemMech;
 // the room is dropped.
 constexpr size_t kMaxLiveParticles = kMaxQuads;
 
+// How many more particles the live list takes.
+inline size_t LiveRoom(const ParticleList& list) {
+  return list.size() < kMaxLiveParticles ? kMaxLiveParticles - list.size() : 0;
+}
+
+// A base part: its tag (not compared) and version, then `load` (version); nothing once the
+// stream has ended.
+template <class LoadPart>
+void LoadParentPart(DS_IOF_Archive& archive, LoadPart&& load) {
+  const int version = archive.ReadParentVersion();
+  if (archive->Ended()) return;
+  load(version);
+}
+
 // The persistent object of a classic particle system and the base of every classic system.
 // It owns the parameter block, the speed clock and the live particles. Its run-time object
 // works on a clone (CreateRenderObject): the clone is attached, restarted, then updated and
@@ -20,8 +34,10 @@ constexpr size_t kMaxLiveParticles = kMaxQuads;
 class QXI_ParticleSystemCtrl : public DS_ABObj_Constructor {
  public:
   static constexpr int kVersion = 5;
-  // A pre-run never takes more steps than this, whatever PreRunTime answers.
+  // A pre-run never takes more steps than this, whatever PreRunTime answers, and stops once
+  // the particles it has stepped (the live ones after each step, summed) pass the budget.
   static constexpr int kMaxPreRunSteps = 1000;
+  static constexpr size_t kPreRunBudget = size_t{1} << 22;
 
   QXI_ParticleSystemCtrl();
   // Stored values and the clock; the copy's bindings are its own, empty until it is
@@ -62,5 +78,18 @@ class QXI_ParticleSystemCtrl : public DS_ABObj_Constructor {
   QXI_ParticleSystemMech* mech = nullptr;
 
  protected:
+  // Runs `step` (one pre-run step of 0.1 s) while PreRunTime is ahead of the time run and
+  // the budget lasts; `work` answers the particles the step moved.
+  template <class Step, class Work>
+  void PreRun(Step&& step, Work&& work) {
+    float elapsed = 0.0f;
+    size_t spent = 0;
+    for (int steps = 0; PreRunTime() > elapsed && steps < kMaxPreRunSteps && spent < kPreRunBudget; ++steps) {
+      step();
+      spent += work();
+      elapsed += 0.1f;
+    }
+  }
+
   ParamBindings<QXI_ParticleSystemCtrl> bindings_{this};
 };

@@ -26,9 +26,22 @@ void QXI_ParticleSystemMech::FillBuffer(size_t k, uint32_t n, const TextureSet& 
   if (k >= buffers_.size()) return;
   DS_IndexedMesh<DX_V::PCT>& mesh = buffers_[k];
   n = std::min<uint32_t>(n, kMaxQuads);
-  if (2 * n > mesh.IndexCapacity()) mesh.AllocateQuads(n);
-  SetQuadTexCoords(k, texture, params);
+  // The coordinates are written with new room only: the quad writers keep them up to date,
+  // so a frame locks the buffer once.
+  if (2 * n > mesh.IndexCapacity()) {
+    mesh.AllocateQuads(n);
+    SetQuadTexCoords(k, texture, params);
+  }
   quadCounts_[k] = std::min<uint32_t>(n, mesh.IndexCapacity() / 2);
+}
+
+void QXI_ParticleSystemMech::GrowBuffer(size_t k, uint32_t n) {
+  if (k >= buffers_.size()) return;
+  DS_IndexedMesh<DX_V::PCT>& mesh = buffers_[k];
+  n = std::min<uint32_t>(n, kMaxQuads);
+  if (2 * n > mesh.IndexCapacity())
+    mesh.AllocateQuads(std::max(n, std::min<uint32_t>(mesh.IndexCapacity(), kMaxQuads)));
+  SetQuadCount(k, n);
 }
 
 void QXI_ParticleSystemMech::SetQuadCount(size_t k, uint32_t n) {

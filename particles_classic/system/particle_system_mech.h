@@ -32,10 +32,13 @@ class QXI_ParticleSystemMech : public DS_ABObj {
   uint32_t QuadCount(size_t k) const { return k < quadCounts_.size() ? quadCounts_[k] : 0; }
   // Buffer k draws n quads, at most what it has room for.
   void SetQuadCount(size_t k, uint32_t n);
+  // Room for n quads in buffer k, which draws them: a ribbon whose length changes every
+  // frame grows its buffer by doubling (up to kMaxQuads), not to each new length.
+  void GrowBuffer(size_t k, uint32_t n);
 
-  // Buffer k holds n quads (made again only when it is too small; at most kMaxQuads), with
-  // the base texture coordinates of `texture` and the block's flips; the quad count becomes
-  // what the buffer has room for. Nothing for a buffer that does not exist.
+  // Buffer k holds n quads (made again only when it is too small; at most kMaxQuads); new
+  // room gets the base texture coordinates of `texture` and the block's flips. The quad
+  // count becomes what the buffer has room for. Nothing for a buffer that does not exist.
   void FillBuffer(size_t k, uint32_t n, const TextureSet& texture, const ParticleSystemParams& params);
   // The base texture coordinates into every quad the buffer has room for.
   void SetQuadTexCoords(size_t k, const TextureSet& texture, const ParticleSystemParams& params);

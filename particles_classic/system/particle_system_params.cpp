@@ -1,6 +1,7 @@
 #include "particles_classic/system/particle_system_params.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "core/math/scalar.h"
 #include "core/params/param_archive.h"
@@ -13,8 +14,6 @@
 namespace {
 
 constexpr uint32_t kWhiteColour = 0x00FFFFFF;
-
-float Random01() { return static_cast<float>(std::rand()) / 32767.0f; }
 
 void ReadUIntDirect(DS_IOF_Archive& archive, MediaParamTB<unsigned int>& param) {
   archive->ReadUInt(param.Value());
@@ -314,7 +313,7 @@ void ParticleSystemParams::InitParticle(ClassicParticle& p,
       p.values[3] = -magnitude;
       break;
     case 2:
-      p.values[3] = std::rand() % 2 == 0 ? magnitude : -magnitude;
+      p.values[3] = magnitude * RandomSign();
       break;
     default:
       break;
@@ -392,8 +391,11 @@ void ParticleSystemParams::LoadTextures() {
   DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr);
   if (!document) return;
   const DWORD filter = (flags & kStretchImages) ? D3DX_DEFAULT : D3DX_FILTER_NONE;
-  for (const DS_ImageFileLink& link : images.Value().imageLinks)
-    textureSets.push_back(document->GetTextureSet(link, filter));
+  // A set without a texture (its image is missing) counts as none: no black squares.
+  for (const DS_ImageFileLink& link : images.Value().imageLinks) {
+    TextureSet set = document->GetTextureSet(link, filter);
+    if (!set.textures.empty()) textureSets.push_back(std::move(set));
+  }
 }
 
 void ParticleSystemParams::LoadEffect() {

@@ -28,9 +28,7 @@ void QXI_ParticleTracer::Step(const ParticleList& sources, float a, float step) 
       const D3DXVECTOR3 centre = DrawnCentre(*q);
       emitter.geometry.point.Set(centre);
       emitter.geometry.diameter = spreadFactor.ScaledValue() * a * q->values[1];
-      ParticleList batch = emitter.Emit(step);
-      const size_t room = particles.size() < kMaxLiveParticles ? kMaxLiveParticles - particles.size() : 0;
-      while (batch.size() > room) batch.pop_back();
+      ParticleList batch = emitter.Emit(step, LiveRoom(particles));
       for (DS_SafePtr<ClassicParticle>& p : batch) PrepareParticle(*p, centre, a);
       particles.splice(particles.begin(), batch);
     }

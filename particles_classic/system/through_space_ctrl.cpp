@@ -5,6 +5,7 @@
 #include "core/params/param_archive.h"
 #include "particles_classic/routines/life_routines.h"
 #include "particles_classic/routines/motion_routines.h"
+#include "particles_classic/system/particle_orientation.h"
 #include "particles_classic/system/particle_system_mech.h"
 #include "player/render/scene_context.h"
 
@@ -85,7 +86,7 @@ void QXI_ThroughSpaceCtrl::Attach(QXI_ParticleSystemMech* owner) {
 ParticleList QXI_ThroughSpaceCtrl::EmitParticles(float step) {
   const QXI_Timing* timeline = timing.Current();
   const float f = timeline ? timeline->GetValue() : 0.0f;
-  ParticleList batch = emitter.Emit(f * step);
+  ParticleList batch = emitter.Emit(f * step, LiveRoom(particles));
   // Near particles are drawn last: the far end of the list is where new ones start.
   InsertBatch(batch, !receding);
   for (DS_SafePtr<ClassicParticle>& held : batch) {
@@ -130,9 +131,6 @@ uint32_t QXI_ThroughSpaceCtrl::WriteQuads(DX_V::PCT* out, uint32_t room) const {
   const D3DXVECTOR3 f = focus.Value();
   const float width = params.QuadWidth();
   const float height = params.QuadHeight();
-  const bool spinning = params.orientation.Value() == 2 && params.spinSpeed.Value() != 0;
-  const bool outwards = params.orientation.Value() == 1;
-  const D3DXVECTOR3 xAxis(1, 0, 0);
   const D3DXVECTOR3 none(0, 0, 0);
   uint32_t written = 0;
   for (const DS_SafePtr<ClassicParticle>& held : particles) {
@@ -145,24 +143,13 @@ uint32_t QXI_ThroughSpaceCtrl::WriteQuads(DX_V::PCT* out, uint32_t room) const {
       continue;
     }
     const float k = 1.0f / depth;
-    D3DXVECTOR3 a(width, 0, 0);
-    D3DXVECTOR3 b(0, height, 0);
-    D3DXMATRIX m = p.transform;
-    if (spinning) {
-      const float angle = p.values[3] * params.spinSpeed.clockTime;
-      D3DXMATRIX turn;
-      D3DXMatrixRotationZ(&turn, angle);
-      m = turn * m;
-    } else if (outwards) {
-      D3DXMATRIX turn;
-      MatrixRotationZBetweenDirections(&turn, xAxis, p.position - f);
-      m = turn * m;
-    }
-    D3DXVec3TransformCoord(&a, &a, &m);
-    D3DXVec3TransformCoord(&b, &b, &m);
+    // Outward is the way from the focus in the picture's plane: depth takes no part.
+    const D3DXVECTOR3 outward(p.position.x - f.x, p.position.y - f.y, 0);
+    D3DXVECTOR3 a, b;
+    QuadHalfAxes(params, p, outward, width, height, a, b);
     // Scaling about the focus by k moves the centre out and scales both axes.
     const D3DXVECTOR3 centre = f + (p.position - f) * k;
-    WriteParticleQuad(quad, centre, a * (0.5f * k), b * (0.5f * k), MapToCell(base, p.texTransform), 0);
+    WriteParticleQuad(quad, centre, a * k, b * k, MapToCell(base, p.texTransform), 0);
     SetParticleQuadColor(params, quad, params.OpacityFactor(p));
   }
   return written;

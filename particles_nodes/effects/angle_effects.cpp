@@ -1,12 +1,12 @@
 #include "particles_nodes/effects/angle_effects.h"
 
 #include "core/math/matrix_routines.h"
+#include "core/math/scalar.h"
+#include "core/math/vector_routines.h"
 #include "core/params/param_archive.h"
 #include "particles_nodes/effects/shared_readers.h"
 
 namespace {
-
-constexpr float kRadiansPerDegree = 2 * 3.1415927f / 360;
 
 // -1 for direction 1, the copy's own sign for 2, else +1.
 float DirectionFactor(const RandomSignMode& direction) {
@@ -123,7 +123,7 @@ void QXI_PtclSysEffect_AngleDyn::GetRotationMatrix(D3DXMATRIX& out, float t) con
 
 bool QXI_PtclSysEffect_AngleDyn::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"QXI_PtclSysEffect_AngleDyn", 1);
-  if (graph->Value()) graph->Value()->Save(archive);
+  graph->Save(archive);
   direction.Save(archive);
   return QXI_PtclSysEffect_Angle::Save(archive);
 }
@@ -175,8 +175,7 @@ void QXI_OrientationInMotion::Load(DS_IOF_Archive& archive, int) {
 bool QXI_PtclSysEffect_AlignToSource::Apply(const EffectClock& clock, PtclSysParticle& particle) {
   const QXI_VGeom2D* source = clock.source ? clock.source->Value().Get() : nullptr;
   if (!source) return true;
-  D3DXVECTOR3 a = source->NormalAt(particle.GetWorldPosition());
-  D3DXVec3Normalize(&a, &a);
+  const D3DXVECTOR3 a = NormaliseOrUnitX(source->NormalAt(particle.GetWorldPosition()));
   D3DXMATRIX m;
   MatrixRotationZBetweenUnitDirections(&m, a, D3DXVECTOR3(1, 0, 0));
   TurnBy(particle, m);

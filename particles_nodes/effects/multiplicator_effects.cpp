@@ -46,7 +46,7 @@ float QXI_PtclSysEff_Graph::GetFactor(float, float lifeFraction) const {
 
 bool QXI_PtclSysEff_Graph::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"QXI_PtclSysEff_Graph", 1);
-  if (graph->Value()) graph->Value()->Save(archive);
+  graph->Save(archive);
   return QXI_PtclSysEff_Multiplicator::Save(archive);
 }
 

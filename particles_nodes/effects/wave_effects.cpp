@@ -14,7 +14,7 @@ QXI_PtclSysEffect_TimeFunc::QXI_PtclSysEffect_TimeFunc()
       wave(DS_SafePtr<ModeScaledParams>::Create()),
       useRandomPhase(DS_SafePtr<MediaParamTB<int>>::Create()),
       phase(DS_SafePtr<UINTSclaleTo<float>>::Create(0.06283186f, 0.0f, 0u)),
-      randomPhase(RandomInRange(0, 6.2831855f)) {}
+      randomPhase(RandomInRange(0, kTwoPi)) {}
 
 QXI_PtclSysEffect_TimeFunc::QXI_PtclSysEffect_TimeFunc(const QXI_PtclSysEffect_TimeFunc& other)
     : QXI_ParticlSystem_Effect(other),
@@ -22,7 +22,7 @@ QXI_PtclSysEffect_TimeFunc::QXI_PtclSysEffect_TimeFunc(const QXI_PtclSysEffect_T
       wave(other.wave),
       useRandomPhase(other.useRandomPhase),
       phase(other.phase),
-      randomPhase(RandomInRange(0, 6.2831855f)) {}
+      randomPhase(RandomInRange(0, kTwoPi)) {}
 
 float QXI_PtclSysEffect_TimeFunc::Wave(const EffectClock& clock) const {
   const float p = useRandomPhase->Value() != 0 ? randomPhase : phase->ScaledValue();
@@ -123,7 +123,7 @@ QXI_PtclSysEffect_Swinging::QXI_PtclSysEffect_Swinging() { wave->amplitude.SetSc
 
 bool QXI_PtclSysEffect_Swinging::Apply(const EffectClock& clock, PtclSysParticle& particle) {
   D3DXMATRIX m;
-  D3DXMatrixRotationZ(&m, Wave(clock) * Amplitude() * 2 * 3.1415927f / 360);
+  D3DXMatrixRotationZ(&m, Wave(clock) * Amplitude() * 2 * kPi / 360);
   particle.rotation = particle.rotation * m;
   return true;
 }

@@ -12,8 +12,6 @@
 
 namespace {
 
-float RandomSign() { return (std::rand() & 1) ? -1.0f : 1.0f; }
-
 // A block head of an old layout: read and dropped.
 void SkipBlockHead(DS_IOF_Archive& archive) { archive.ReadParentVersion(); }
 

@@ -1,16 +1,10 @@
 #include "particles_nodes/params/motion_blocks.h"
 
-#include <cstdlib>
-
 #include "core/math/scalar.h"
 #include "core/params/param_archive.h"
 #include "particles_nodes/params/block_io.h"
 
 namespace {
-
-constexpr float kRadiansPerDegree = 0.017453292f;
-
-float RandomSign() { return (std::rand() & 1) ? -1.0f : 1.0f; }
 
 DS_SafePtr<SpreadFloatParam> MakeUnitSpread() {
   auto param = DS_SafePtr<SpreadFloatParam>::Create();

@@ -5,18 +5,6 @@
 #include "particles_nodes/transforms/path_transforms.h"
 #include "particles_nodes/transforms/value_transforms.h"
 
-namespace {
-
-// The shape as a curve, or an empty pointer when it is none or not a curve.
-DS_SafePtr<QXI_VGeom2D_Curve> AsCurve(std::unique_ptr<QXI_VGeom2D> shape) {
-  auto* curve = dynamic_cast<QXI_VGeom2D_Curve*>(shape.get());
-  if (!curve) return DS_SafePtr<QXI_VGeom2D_Curve>();
-  shape.release();
-  return DS_SafePtr<QXI_VGeom2D_Curve>(curve);
-}
-
-}  // namespace
-
 // ---- root point
 
 QXI_PtclSysPhys_RootPnt::QXI_PtclSysPhys_RootPnt() : rootParticle(new PtclSysParticle()) {
@@ -88,7 +76,8 @@ void QXI_PtclSysPhys_ConstPntGroup::Load(DS_IOF_Archive& archive, int) {
 // ---- track
 
 QXI_PtclSysPhys_Track::QXI_PtclSysPhys_Track() {
-  DS_SafePtr<QXI_VGeom2D_Curve> made = AsCurve(QXI_VGeom2D::CreateByName("QXI_VGeom2D_BSpline"));
+  DS_SafePtr<QXI_VGeom2D_Curve> made =
+      QXI_VGeom2D_Curve::FromShape(QXI_VGeom2D::CreateByName("QXI_VGeom2D_BSpline"));
   if (made) curve.Set(made);
 }
 
@@ -109,7 +98,7 @@ bool QXI_PtclSysPhys_Track::Save(DS_IOF_Archive& archive) {
 }
 
 void QXI_PtclSysPhys_Track::Load(DS_IOF_Archive& archive, int version) {
-  curve.Set(AsCurve(QXI_VGeom2D::ReadByClassName(archive)));
+  curve.Set(QXI_VGeom2D_Curve::FromShape(QXI_VGeom2D::ReadByClassName(archive)));
   if (version >= 2) {
     motion.Load(archive);
     timing.Load(archive);

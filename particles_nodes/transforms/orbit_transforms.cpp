@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/math/matrix_routines.h"
+#include "core/math/scalar.h"
 #include "geometry/paths/curve_sample.h"
 
 namespace {
@@ -52,7 +53,7 @@ bool PtclTr_Spiral::Apply(float dt, PtclSysParticle& p) {
     RandomVectorInAngleRange(&u, 1, 0, 360);
   }
   const float v = spiral_->radialSpeed.SpreadValue(r_) * (spiral_->inward.Value() != 0 ? -1.0f : 1.0f);
-  const float omega = w * 0.017453292f;
+  const float omega = w * kRadiansPerDegree;
   p.velocity = D3DXVECTOR3(u.x * v - u.y * length * omega, u.y * v + u.x * length * omega, u.z * v);
   return true;
 }

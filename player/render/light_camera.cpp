@@ -4,21 +4,19 @@
 #include <cstdlib>
 
 #include "core/links/file_link_key.h"
+#include "core/math/scalar.h"
 #include "core/params/param_archive.h"
 #include "player/render/scene_context.h"
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 // A wander segment that holds still lasts this long; a moving one 5 s plus up to 2 s.
 constexpr float kHoldSeconds = 0.5f;
 constexpr float kWanderSeconds = 5.0f;
 constexpr float kWanderSpread = 2.0f;
 
-// rand() scaled to 0..1.
-float RandomUnit() { return static_cast<float>(rand()) / 32767.0f; }
 // rand() scaled to -1..1.
-float RandomSigned() { return RandomUnit() * 2.0f - 1.0f; }
+float RandomSigned() { return Random01() * 2.0f - 1.0f; }
 
 // The cosine ease from 0 to 1 over the segment. A segment of no duration is complete.
 float Eased(float time, const DSM_Camera::Segment& s) {
@@ -127,7 +125,7 @@ void DSM_Camera::NextWanderSegment(float time) {
   const float r2 = RandomSigned();
   segment_.end.x = ((1.0f - z) * r1 / z + 1.0f) * static_cast<float>(imageWidth_) * 0.5f;
   segment_.end.y = ((1.0f - z) * r2 / z + 1.0f) * static_cast<float>(imageHeight_) * 0.5f;
-  segment_.endTime = time + kWanderSeconds + RandomUnit() * kWanderSpread;
+  segment_.endTime = time + kWanderSeconds + Random01() * kWanderSpread;
 }
 
 void DSM_Camera::NextPathSegment(float time) {

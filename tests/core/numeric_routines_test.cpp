@@ -46,6 +46,29 @@ TEST(NoiseTest, SmoothNoiseAtALatticePointIsItsSmoothedValue) {
   EXPECT_DOUBLE_EQ(SmoothNoise2D(-3, 1), Smoothed(-3, 1));
 }
 
+// Coordinates past the integer range are reduced before they become lattice cells: the
+// lattice repeats every 2^32 cells, so a far coordinate reads as its near twin, and one
+// that is not finite reads as 0.
+TEST(NoiseTest, FarCoordinatesWrapWithTheLattice) {
+  const double turn = 4294967296.0;
+  struct Case {
+    double distant, twin;
+  };
+  const Case cases[] = {
+      {turn + 2.25, 2.25}, {-turn - 0.75, -0.75}, {-3 * turn - 9.5, -9.5}, {5 * turn + 1000.125, 1000.125}};
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(SmoothNoise2D(c.distant, 5.5), SmoothNoise2D(c.twin, 5.5)) << c.distant;
+    EXPECT_DOUBLE_EQ(SmoothNoise2D(5.5, c.distant), SmoothNoise2D(5.5, c.twin)) << c.distant;
+    EXPECT_DOUBLE_EQ(OctaveValueNoise1D(1, c.distant, 1.0, 0.5), OctaveValueNoise1D(1, c.twin, 1.0, 0.5))
+        << c.distant;
+  }
+  for (double bad : {std::nan(""), HUGE_VAL, 1e300}) {
+    EXPECT_TRUE(std::isfinite(SmoothNoise2D(bad, bad))) << bad;
+    EXPECT_TRUE(std::isfinite(OctaveValueNoise1D(3, bad, 1.0, 0.5))) << bad;
+  }
+  EXPECT_DOUBLE_EQ(SmoothNoise2D(std::nan(""), 0), SmoothNoise2D(0, 0));
+}
+
 TEST(NoiseTest, TwoDimensionalOctavesSwapTheCoordinates) {
   NoiseGenerator noise;
   noise.persistence = 0.5;
@@ -116,7 +139,7 @@ TEST(MatrixRoutinesTest, RotationBetweenDirections) {
   ExpectMatrixNear(m, identity);
   MatrixRotationZBetweenUnitDirections(&m, D3DXVECTOR3(1, 0, 0), D3DXVECTOR3(-1, 0, 0));
   ExpectMatrixNear(m, identity);
-  // x onto y: cross z is +1, so sin = 1.
+  // Cross z of x and y is +1, so sin = 1: under row vectors y turns onto x.
   MatrixRotationZBetweenDirections(&m, D3DXVECTOR3(3, 0, 0), D3DXVECTOR3(0, 5, 0));
   const float quarter[16] = {0, -1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   ExpectMatrixNear(m, quarter);

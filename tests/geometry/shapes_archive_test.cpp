@@ -204,6 +204,33 @@ TEST_P(ShapesArchiveTest, StripeWithoutACurveShapeAnswersSafely) {
   ExpectNear(stripe.GetCentre(), D3DXVECTOR3(0, 0, 0));
 }
 
+// A stripe whose curve or graph is empty saves a blank default in its place (a polyline
+// without nodes, a constant graph), so the block it saves reads back whole.
+TEST(ShapesSaveTest, EmptyCurvesAndGraphsSaveABlankDefault) {
+  RegisterGeometryClasses();
+  QXI_VGeom2D_Stripe stripe;
+  stripe.curve.Set(DS_SafePtr<QXI_VGeom2D_Curve>());
+  stripe.width.graph.SetGraph(DS_SafePtr<QXI_VGraph>());
+  stripe.width.base.Set(40);
+  std::vector<uint8_t> bytes = SavedBytes(stripe);
+  ArchiveWriter sentinel;
+  sentinel.Int(kSentinel);
+  bytes.insert(bytes.end(), sentinel.bytes().begin(), sentinel.bytes().end());
+  TestArchive a(bytes, SourceMode::Memory);
+  std::unique_ptr<QXI_VGeom2D> shape = QXI_VGeom2D::ReadByClassName(a.archive());
+  int read = 0;
+  a.stream().ReadInt(read);
+  EXPECT_EQ(read, kSentinel);
+  auto* back = dynamic_cast<QXI_VGeom2D_Stripe*>(shape.get());
+  ASSERT_NE(back, nullptr);
+  ASSERT_TRUE(back->curve.Value());
+  EXPECT_STREQ(back->curve.Value()->GetTypeName(), "QXI_VGeom2D_Polyline");
+  EXPECT_FLOAT_EQ(back->curve.Value()->GetLength(), 0);
+  ASSERT_TRUE(back->width.graph.Value());
+  EXPECT_STREQ(back->width.graph.Value()->GetTypeName(), "QXI_VGraph_Const");
+  EXPECT_EQ(back->width.base.Value(), 40u);
+}
+
 TEST_P(ShapesArchiveTest, StripeWithAnUnknownGraphKeepsItsGraph) {
   ArchiveWriter w;
   PolylineBlock(w.Block(L"QXI_VGeom2D_Stripe", 1), {{0, 0, 0}, {100, 0, 0}});

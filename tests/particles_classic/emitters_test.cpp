@@ -199,11 +199,15 @@ TEST(GeometriesTest, CenterOnScreenTakesTheSceneCentreIntoTheHistory) {
   EXPECT_EQ(point.point.UndoControl().Cached(), point.point.Value());
 }
 
-TEST(ImitterPairTest, EmitsTheCountersNumberOnTheGeometry) {
+TEST(ImitterPairTest, EmitsTheCountersNumberOnTheGeometryWithinTheRoom) {
   ImitterPair<QXI_PointImitter, QXI_EvenImitter> pair;
   pair.geometry.point.Value() = D3DXVECTOR3(1, 1, 0);
-  EXPECT_EQ(pair.Emit(0.26f).size(), 5u);
-  EXPECT_EQ(pair.Emit(0.045f).size(), 1u);  // the carried 0.01 s completes one
+  EXPECT_EQ(pair.Emit(0.26f, 100).size(), 5u);
+  EXPECT_EQ(pair.Emit(0.045f, 100).size(), 1u);  // the carried 0.01 s completes one
+  // Past the room nothing is made; the counter has still counted the whole step.
+  EXPECT_EQ(pair.Emit(0.5f, 3).size(), 3u);
+  EXPECT_EQ(pair.Emit(0.5f, 0).size(), 0u);
+  EXPECT_EQ(pair.Emit(0.05f, 100).size(), 1u);
 }
 
 }  // namespace

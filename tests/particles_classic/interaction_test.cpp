@@ -105,7 +105,7 @@ TEST(SweepTest, OffersOverlappingPairsTopDown) {
     p->userWord = d.id;
   }
   PairSpy spy;
-  SweepInteractions(list, 0.5f, spy);
+  InteractionSweep().Run(list, 0.5f, spy);
 
   std::vector<uint32_t> order;
   for (const auto& p : list) order.push_back(p->userWord);
@@ -117,7 +117,7 @@ TEST(SweepTest, OffersOverlappingPairsTopDown) {
   for (auto& p : list) p->position.x = 0, p->position.y = 0;
   PairSpy refusing;
   refusing.refuseFrom = 2;
-  SweepInteractions(list, 0.5f, refusing);
+  InteractionSweep().Run(list, 0.5f, refusing);
   const std::vector<std::pair<uint32_t, uint32_t>> afterRefusal = {{2, 4}, {4, 1}, {4, 5}, {4, 3},
                                                                    {1, 5}, {1, 3}, {5, 3}};
   EXPECT_EQ(refusing.pairs, afterRefusal);

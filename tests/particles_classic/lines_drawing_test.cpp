@@ -190,4 +190,24 @@ TEST_F(LineDrawTest, MultiplyGoesThroughTheSurface) {
   EXPECT_EQ(record.references, 0);
 }
 
+// A ribbon's length changes every frame: its buffer grows by doubling, not to each length,
+// and never past the quad bound.
+TEST_F(LineDrawTest, RibbonBuffersGrowByDoubling) {
+  StoreEffect();
+  QXI_ParticleSystemMech* mech = MakeLine(0x0000FF00, 0);
+  mech->ResizeBuffers(3);
+  struct Step {
+    uint32_t quads, room;
+  };
+  const Step steps[] = {{10, 10}, {11, 20},  {25, 40},       {5, 40},       {30, 40},
+                        {50, 80}, {90, 160}, {16000, 16000}, {20000, 16384}};
+  for (const Step& s : steps) {
+    mech->GrowBuffer(2, s.quads);
+    EXPECT_EQ(mech->Buffer(2).IndexCapacity(), 2 * s.room) << s.quads;
+    EXPECT_EQ(mech->QuadCount(2), std::min(s.quads, s.room)) << s.quads;
+  }
+  mech->GrowBuffer(9, 4);  // past the buffers nothing happens
+  EXPECT_EQ(mech->QuadCount(9), 0u);
+}
+
 }  // namespace

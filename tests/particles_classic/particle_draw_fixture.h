@@ -82,10 +82,13 @@ class ParticleDrawTest : public DeviceFixture {
     light->SetViewRect(full);
     light->Activate(1);
   }
-  // Particle images are files or module resources: a white 8 x 8 file.
-  DS_ImageFileLink ParticleImage() {
-    const std::wstring path = scratch.path() + L"particle.dds";
-    const std::vector<uint8_t> bytes = MakeDdsImage(8, 8, std::vector<uint32_t>(64, 0xFFFFFFFF));
+  // Particle images are files or module resources: a white 8 x 8 file, or one of another
+  // name and size.
+  DS_ImageFileLink ParticleImage(const wchar_t* name = L"particle.dds", uint32_t width = 8,
+                                 uint32_t height = 8) {
+    const std::wstring path = scratch.path() + name;
+    const std::vector<uint8_t> bytes =
+        MakeDdsImage(width, height, std::vector<uint32_t>(width * height, 0xFFFFFFFF));
     FILE* file = _wfopen(path.c_str(), L"wb");
     if (file) {
       fwrite(bytes.data(), 1, bytes.size(), file);

@@ -56,6 +56,48 @@ TEST_F(ParticleDrawTest, WithoutImagesOrEffectNothingIsDrawn) {
   EXPECT_TRUE(BackBuffer().AllRgb(0x000080));
 }
 
+// An image link whose file is missing gives no texture set: the system draws nothing
+// rather than black squares.
+TEST_F(ParticleDrawTest, AMissingImageDrawsNothing) {
+  StoreEffects(false);
+  ShowBackground(0xFF000080);
+  TestSystem system;
+  system.params.images.Set(DS_NamedFileLinkData({DS_ImageFileLink(scratch.path() + L"missing.dds")}));
+  system.params.effect.Set(kParticleEffect);
+  system.params.size.Set(16);
+  system.emit = [](ParticleList& batch, float) { AppendNewParticle(batch, D3DXVECTOR3(32, 16, 0)); };
+  auto* mech = static_cast<QXI_ParticleSystemMech*>(system.CreateRenderObject());
+  objects.emplace_back(mech);
+  mech->Update(0);
+  EXPECT_TRUE(static_cast<TestSystem*>(mech->Controller())->params.textureSets.empty());
+  DrawFrame();
+  EXPECT_TRUE(BackBuffer().AllRgb(0x000080));
+}
+
+// An image is loaded stretched to its texture only when the block asks for it: otherwise
+// the texture is larger and the set's scales say how much of it the image covers.
+TEST_F(ParticleDrawTest, TheFilterChoiceShowsInTheScales) {
+  struct Case {
+    const wchar_t* name;
+    bool stretched;
+    float uScale, vScale;
+  };
+  const Case cases[] = {{L"kept.dds", false, 6.0f / 8, 10.0f / 16}, {L"stretched.dds", true, 1, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stretched);
+    ParticleSystemParams params;
+    params.images.Set(DS_NamedFileLinkData({ParticleImage(c.name, 6, 10)}));
+    if (c.stretched) params.flags |= ParticleSystemParams::kStretchImages;
+    params.LoadTextures();
+    ASSERT_EQ(params.textureSets.size(), 1u);
+    const TextureSet& set = params.textureSets.front();
+    EXPECT_EQ(set.imageWidth, 6);
+    EXPECT_EQ(set.imageHeight, 10);
+    EXPECT_FLOAT_EQ(set.uScale, c.uScale);
+    EXPECT_FLOAT_EQ(set.vScale, c.vScale);
+  }
+}
+
 TEST_F(ParticleDrawTest, GlowWithoutItsBlurEffectLeavesTheParticles) {
   StoreEffects(false);
   ShowBackground(0xFF000000);
@@ -213,6 +255,37 @@ TEST_F(ParticleDrawTest, GlowModesAboveOneComposeWithTheBackgroundTheRendererPro
     EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("SetTechnique ") + c.technique), 1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetTexture Background"), c.provided ? 1 : 0);
   }
+}
+
+// The base coordinates go in with new room only: the quad writers keep them up to date, so
+// a frame of the same size does not lock the buffer a second time to write them again.
+TEST_F(ParticleDrawTest, FillBufferWritesCoordinatesOnlyIntoNewRoom) {
+  StoreEffects(false);
+  QXI_ParticleSystemMech* mech = MakeSystem(0, 0);
+  mech->ResizeBuffers(2);
+  TextureSet set;
+  set.uScale = 0.5f;
+  set.vScale = 0.25f;
+  const ParticleSystemParams& params = static_cast<TestSystem*>(mech->Controller())->params;
+  const auto firstU = [&] {
+    float u = -1;
+    IDirect3DVertexBuffer9* buffer = mech->Buffer(1).VertexBuffer();
+    void* data = nullptr;
+    if (buffer && SUCCEEDED(buffer->Lock(0, 0, &data, D3DLOCK_READONLY))) {
+      u = static_cast<const DX_V::PCT*>(data)[2].u;
+      buffer->Unlock();
+    }
+    return u;
+  };
+  const auto scribble = [&] { mech->LockBuffer(1, [](DX_V::PCT* out) { out[2].u = 7; }); };
+  mech->FillBuffer(1, 4, set, params);
+  EXPECT_EQ(firstU(), 0.5f);
+  scribble();
+  mech->FillBuffer(1, 4, set, params);
+  mech->FillBuffer(1, 3, set, params);
+  EXPECT_EQ(firstU(), 7.0f);
+  mech->FillBuffer(1, 5, set, params);
+  EXPECT_EQ(firstU(), 0.5f);
 }
 
 TEST_F(ParticleDrawTest, FillBufferGrowsOnlyWhenTooSmall) {

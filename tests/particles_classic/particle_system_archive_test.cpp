@@ -75,6 +75,80 @@ TEST_P(ParticleArchiveTest, BlockVersionsReadWhatTheyStore) {
   }
 }
 
+// Every stored field at a value of its own: a field read into its neighbour's member, or
+// two fields read in the wrong order, shows.
+TEST_P(ParticleArchiveTest, EveryFieldOfTheBlockReadsIntoItsOwnMember) {
+  ArchiveWriter w;
+  w.WString(L"spark").Int(1).WString(L"spark.dds").Int64(4).UInt(1).UInt(3).UInt(2);  // images
+  w.WString(L"particle.fxo").Int64(9);                                                // effect
+  w.UInt(101).Long(2).Long(3).Long(4).UInt(24);  // frame speed, reverse, flip v, flip u, size
+  w.Long(1).Int(2).Int(0x000080FF).Int(0x00102030).Long(5).Long(6).UInt(10);  // colours
+  w.UInt(20).UInt(80).UInt(30).UInt(70).UInt(40).UInt(50);  // envelope fractions, variations
+  w.Long(7).UInt(8).UInt(25).Long(9);                       // spin direction, speed, spread; blend
+  w.UInt(5).UInt(15).UInt(11).UInt(12);                     // size scales, opacity start twice
+  w.Long(13).UInt(45).UInt(16);                             // orientation, start angle and spread
+  w.Long(17).UInt(33).Int(0x0000FF00).UInt(55).Long(19);    // glow
+  w.WString(L"assetpak.dll").Int64(202);
+  w.UInt(60).UInt(41).Long(21).UInt(70).UInt(31).Long(22);  // opacity wave, size wave
+  w.Int(0x11).Long(23).UInt(3).UInt(27);                    // flags, gravity direction and pull, drag
+  w.UInt(10).UInt(29).Long(24).UInt(35).UInt(39).Long(26);  // lateral waves
+  w.Int(kSentinel);
+  TestArchive& a = Open(w);
+  ParticleSystemParams p;
+  p.Load(a.archive(), 11);
+  ExpectSentinel(a);
+
+  EXPECT_EQ(p.frameSpeed.Value(), 101u);
+  EXPECT_EQ(p.reverseFrames.Value(), 2);
+  EXPECT_EQ(p.flipV.Value(), 3);
+  EXPECT_EQ(p.flipU.Value(), 4);
+  EXPECT_EQ(p.size.Value(), 24u);
+  EXPECT_EQ(p.colours.colours.Value(), std::vector<unsigned long>({0x000080FF, 0x00102030}));
+  EXPECT_EQ(p.colours.mode.Value(), 5);
+  EXPECT_EQ(p.colours.positionSource.Value(), 6);
+  EXPECT_EQ(p.colours.transparency.Value(), 10u);
+  EXPECT_EQ(p.sizeEnvelope.startFraction.Value(), 20u);
+  EXPECT_EQ(p.sizeEnvelope.endFraction.Value(), 80u);
+  EXPECT_EQ(p.opacityEnvelope.startFraction.Value(), 30u);
+  EXPECT_EQ(p.opacityEnvelope.endFraction.Value(), 70u);
+  EXPECT_EQ(p.sizeVariation.Value(), 40u);
+  EXPECT_EQ(p.opacityVariation.Value(), 50u);
+  EXPECT_EQ(p.spinDirection.Value(), 7);
+  EXPECT_EQ(p.spinSpeed.Value(), 8u);
+  EXPECT_EQ(p.spinVariation.Value(), 25u);
+  EXPECT_FLOAT_EQ(p.spinVariation.ScaledValue(), 0.75f);
+  EXPECT_EQ(p.blendMode.Value(), 9);
+  EXPECT_EQ(p.sizeEnvelope.startScale.Value(), 5u);
+  EXPECT_EQ(p.sizeEnvelope.endScale.Value(), 15u);
+  EXPECT_EQ(p.opacityEnvelope.startScale.Value(), 12u);
+  EXPECT_EQ(p.opacityEnvelope.endScale.Value(), 0u);
+  EXPECT_EQ(p.orientation.Value(), 13);
+  EXPECT_EQ(p.startAngle.Value(), 45u);
+  EXPECT_EQ(p.startAngleSpread.Value(), 16u);
+  EXPECT_EQ(p.glowMode.Value(), 17);
+  EXPECT_EQ(p.glowSurface.reduction.Value(), 33);
+  EXPECT_EQ(p.glowColor.Value(), 0x0000FF00u);
+  EXPECT_EQ(p.glowBrightness.Value(), 55u);
+  EXPECT_EQ(p.glowBlurPasses.Value(), 19);
+  EXPECT_EQ(p.opacityWave.amplitude.Value(), 60u);
+  EXPECT_EQ(p.opacityWave.frequency.Value(), 41u);
+  EXPECT_EQ(p.opacityWave.mode.Value(), 21);
+  EXPECT_EQ(p.sizeWave.amplitude.Value(), 70u);
+  EXPECT_EQ(p.sizeWave.frequency.Value(), 31u);
+  EXPECT_EQ(p.sizeWave.mode.Value(), 22);
+  EXPECT_EQ(p.flags, 0x11u);
+  EXPECT_EQ(p.gravityDirection.Value(), 23);
+  EXPECT_EQ(p.gravity.Value(), 3u);
+  EXPECT_EQ(p.airResistance.Value(), 27u);
+  EXPECT_FLOAT_EQ(p.airResistance.ScaledValue(), 0.27f);
+  EXPECT_EQ(p.lateralWaveA.amplitude.Value(), 10u);
+  EXPECT_EQ(p.lateralWaveA.frequency.Value(), 29u);
+  EXPECT_EQ(p.lateralWaveA.mode.Value(), 24);
+  EXPECT_EQ(p.lateralWaveB.amplitude.Value(), 35u);
+  EXPECT_EQ(p.lateralWaveB.frequency.Value(), 39u);
+  EXPECT_EQ(p.lateralWaveB.mode.Value(), 26);
+}
+
 TEST_P(ParticleArchiveTest, BlockWithoutImageLinksLeavesThePathEmpty) {
   ArchiveWriter w;
   w.Int(0);
@@ -174,6 +248,34 @@ TEST_P(ParticleArchiveTest, ThroughSpaceVersions) {
     EXPECT_EQ(field->params.opacityEnvelope.startFraction.Value(), v < 3 ? 0u : 0u);
     EXPECT_EQ(field->params.opacityEnvelope.endFraction.Value(), v < 3 ? 90u : 100u);
     EXPECT_EQ(field->params.shapeName.Value(), L"Sphere");
+  }
+}
+
+// Before version 3 the fade followed the direction of flight: a field coming towards the
+// viewer faded in over its first tenth, a receding one out over its last.
+TEST_P(ParticleArchiveTest, ThroughSpaceOldEnvelopesFollowTheFlight) {
+  struct Case {
+    int version;
+    bool receding;
+    uint32_t fadeInEnd, fadeOutStart;
+  };
+  const Case cases[] = {{2, false, 10, 100}, {2, true, 0, 90}, {1, false, 10, 100}, {3, false, 0, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "version " << c.version << (c.receding ? ", receding" : ""));
+    ArchiveWriter w;
+    w.Block(L"QXI_ThroughSpaceCtrl", c.version).UInt(50);
+    for (int i = 0; i < 12; ++i) w.Float(0);
+    w.UInt(2).Long(0).Float(0).Float(0).Float(0).Bool(c.receding);
+    if (c.version >= 2) w.UInt(100);
+    WriteControllerPart(w, 1, 100);
+    TestArchive& a = Open(w);
+    std::unique_ptr<DS_IOF_Item> item = IOF_Virtual_Reader::ReadByClassName(a.archive());
+    auto* field = dynamic_cast<QXI_ThroughSpaceCtrl*>(item.get());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->params.opacityEnvelope.startFraction.Value(), c.fadeInEnd);
+    EXPECT_EQ(field->params.opacityEnvelope.endFraction.Value(), c.fadeOutStart);
+    EXPECT_EQ(field->params.sizeEnvelope.startFraction.Value(), 0u);
+    EXPECT_EQ(field->params.sizeEnvelope.endFraction.Value(), 100u);
   }
 }
 

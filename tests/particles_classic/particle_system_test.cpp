@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "particle_fixtures.h"
 #include "particles_classic/routines/life_routines.h"
 #include "particles_classic/routines/motion_routines.h"
+#include "particles_classic/routines/value_routines.h"
 #include "particles_classic/system/particle_quads.h"
 #include "particles_classic/system/particle_tracer.h"
 #include "particles_classic/system/through_space_ctrl.h"
@@ -94,6 +96,25 @@ TEST(ParticleSystemTest, PreRunIsBounded) {
   EndlessPreRun system;
   system.Restart();
   EXPECT_EQ(system.steps.size(), static_cast<size_t>(QXI_ParticleSystemCtrl::kMaxPreRunSteps));
+}
+
+// A pre-run also stops once the particles it stepped pass its budget: a system that keeps
+// the live list full is run ahead kPreRunBudget / kMaxLiveParticles steps, not 1,000.
+TEST(ParticleSystemTest, PreRunStopsAtItsWorkBudget) {
+  EndlessPreRun system;
+  system.emit = [](ParticleList& batch, float) {
+    for (int i = 0; i < 100; ++i) AppendNewParticle(batch, D3DXVECTOR3(0, 0, 0));
+  };
+  system.Restart();
+  EXPECT_EQ(system.particles.size(), kMaxLiveParticles);
+  // 100 more particles a step: the list is full after 164 steps, the budget spent after 92
+  // more.
+  size_t spent = 0, steps = 0;
+  while (spent < QXI_ParticleSystemCtrl::kPreRunBudget) {
+    spent += std::min<size_t>(100 * (steps + 1), kMaxLiveParticles);
+    ++steps;
+  }
+  EXPECT_EQ(system.steps.size(), steps);
 }
 
 TEST(ParticleSystemTest, EmissionPastTheRoomIsDropped) {
@@ -197,6 +218,70 @@ TEST(ParticleSystemTest, InitParticleGravityAndDrag) {
     EXPECT_FLOAT_EQ(p->acceleration.y, expected) << direction;
     EXPECT_EQ(p->routines.size(), 2u);  // colour, then drag
     EXPECT_FALSE(p->controlRoutine);
+  }
+}
+
+// The wave routines follow the block's own draws in a fixed order: opacity, size, then the
+// lateral pair, each on its own factor.
+TEST(ParticleSystemTest, InitParticleWavesAndTheLateralPairComeInTheirOrder) {
+  ParticleSystemParams params;
+  params.flags = ParticleSystemParams::kLateralWaves;
+  params.opacityWave.mode.Set(1);
+  params.sizeWave.mode.Set(2);
+  params.lateralWaveA.mode.Set(2);
+  params.lateralWaveB.mode.Set(1);
+  params.opacityWave.amplitude.Set(40);  // 0.2
+  params.lateralWaveB.amplitude.Set(7);  // 7.0
+  params.airResistance.Set(5);
+
+  std::srand(11);
+  int draws[12];
+  for (int& d : draws) d = std::rand();
+  std::srand(11);
+  DS_SafePtr<ClassicParticle> p = NewParticle();
+  params.InitParticle(*p, DS_SafePtr<InnerParticleRoutine>());
+  // Atlas (2), colour, spin, size, opacity, start angle; then one draw per wave routine.
+  EXPECT_EQ(std::rand(), draws[11]);
+  std::vector<InnerParticleRoutine*> routines;
+  for (const DS_SafePtr<InnerParticleRoutine>& r : p->routines) routines.push_back(r.Get());
+  ASSERT_EQ(routines.size(), 6u);
+  EXPECT_NE(dynamic_cast<IPR_Color*>(routines[0]), nullptr);
+  const auto* opacity = dynamic_cast<IPR_Harmonic*>(routines[1]);
+  const auto* size = dynamic_cast<IPR_Perlin*>(routines[2]);
+  const auto* lateralA = dynamic_cast<IPR_Perlin*>(routines[3]);
+  const auto* lateralB = dynamic_cast<IPR_Harmonic*>(routines[4]);
+  ASSERT_TRUE(opacity && size && lateralA && lateralB);
+  EXPECT_NE(dynamic_cast<IPR_AirResist*>(routines[5]), nullptr);
+  EXPECT_EQ(opacity->channel, 2);
+  EXPECT_FLOAT_EQ(opacity->phase, draws[7] / 32767.0f * kTwoPi);
+  EXPECT_FLOAT_EQ(opacity->offset, 0.8f);
+  EXPECT_EQ(size->channel, 1);
+  EXPECT_EQ(size->noise.offset, (draws[8] % 32767) * (draws[8] % 32767) + 2);
+  EXPECT_EQ(lateralA->channel, 4);
+  EXPECT_EQ(lateralA->noise.offset, (draws[9] % 32767) * (draws[9] % 32767) + 2);
+  EXPECT_EQ(lateralA->offset, 0.0f);
+  EXPECT_EQ(lateralB->channel, 5);
+  EXPECT_FLOAT_EQ(lateralB->phase, draws[10] / 32767.0f * kTwoPi);
+  EXPECT_FLOAT_EQ(lateralB->amplitude, 7.0f);
+  EXPECT_EQ(lateralB->offset, 0.0f);
+}
+
+// The image frames follow the frame clock, backwards when reversed (any non-zero value).
+TEST(ParticleSystemTest, FramesStepBackWhenReversed) {
+  struct Case {
+    int reverse;
+    uint32_t frame;
+  };
+  const Case cases[] = {{0, 1}, {1, 2}, {0x40000001, 2}};
+  for (const Case& c : cases) {
+    ParticleSystemParams params;
+    params.textureSets.emplace_back();
+    params.textureSets.front().delays = {0.1f, 0.1f, 0.1f};
+    params.frameSpeed.Set(100);
+    params.reverseFrames.Set(c.reverse);
+    params.AdvanceTime(2.0f);
+    params.AdvanceTime(2.15f);
+    EXPECT_EQ(params.textureSets.front().frame.index, c.frame) << c.reverse;
   }
 }
 
@@ -430,6 +515,30 @@ TEST_F(ThroughSpaceTest, EmissionFollowsTheTimelineAndTheDirection) {
   EXPECT_TRUE(field.EmitParticles(0.5f).empty());
 }
 
+// The field's quads take the block's first colour, not the particle's own.
+TEST_F(ThroughSpaceTest, QuadsTakeTheBlocksColour) {
+  field.params.colours.colours.Value() = {0x000000FF, 0x00FF0000};
+  DS_SafePtr<ClassicParticle> p = Add(D3DXVECTOR3(110, 100, 1.0f));
+  p->color = 0x0000FF00;
+  DX_V::PCT v[4];
+  field.WriteQuads(v, 1);
+  for (const DX_V::PCT& corner : v) EXPECT_EQ(corner.colour, 0xFFFF0000u);
+}
+
+// A full list takes no more: the emitter makes nothing (no random start is drawn) rather
+// than particles that would only be dropped.
+TEST_F(ThroughSpaceTest, AFullFieldMakesNothingToDrop) {
+  field.emitter.counter.rate.Set(0xFFFFFFFFu);
+  field.emitter.geometry.quad.SetCentered(D3DXVECTOR3(100, 100, 0), 50, 50);
+  while (field.particles.size() < kMaxLiveParticles) Add(D3DXVECTOR3(100, 100, 1));
+  std::srand(4);
+  const int first = std::rand();
+  std::srand(4);
+  EXPECT_TRUE(field.EmitParticles(1.0f).empty());
+  EXPECT_EQ(std::rand(), first);
+  EXPECT_EQ(field.particles.size(), kMaxLiveParticles);
+}
+
 TEST_F(ThroughSpaceTest, HostileValuesGiveNoNaNVertex) {
   field.emitter.counter.rate.Set(0xFFFFFFFFu);
   field.emitter.geometry.quad.SetCentered(D3DXVECTOR3(0, 0, 0), 3e38f, 3e38f);
@@ -479,6 +588,48 @@ TEST(ParticleTracerTest, StepsEmitsAroundTheSourcesAndAges) {
   EXPECT_EQ(tracer.particles.size(), 10u);
   tracer.Step(none, 4, 0.6f);
   EXPECT_TRUE(tracer.particles.empty());
+}
+
+// Each source's batch goes to the front of the trail, so the newest lead the list.
+TEST(ParticleTracerTest, NewBatchesGoToTheFront) {
+  QXI_ParticleTracer tracer;
+  tracer.emitter.counter.rate.Set(100);  // 20 a second
+  tracer.lifetime.Set(100);
+  ParticleList sources{NewParticle(D3DXVECTOR3(0, 0, 0)), NewParticle(D3DXVECTOR3(500, 0, 0))};
+  tracer.Step(sources, 0, 0.5f);
+  ASSERT_EQ(tracer.particles.size(), 20u);
+  size_t i = 0;
+  for (const DS_SafePtr<ClassicParticle>& p : tracer.particles) {
+    EXPECT_NEAR(p->position.x, i < 10 ? 500 : 0, 1e-3f) << i;
+    ++i;
+  }
+}
+
+// A drift speed above 0 drifts at random up to a x speed / lifetime; otherwise the trail
+// moves along the line from the circle's centre, towards it for a negative speed.
+TEST(ParticleTracerTest, DriftFollowsItsSign) {
+  QXI_ParticleTracer tracer;
+  tracer.lifetime.Set(200);  // 2 s
+  const D3DXVECTOR3 centre(50, 60, 0);
+  tracer.driftSpeed.Set(25);  // -0.5
+  DS_SafePtr<ClassicParticle> inward = NewParticle(D3DXVECTOR3(53, 64, 0));
+  tracer.PrepareParticle(*inward, centre, 4);
+  EXPECT_NEAR(inward->velocity.x, 3 * -0.5f / 2, 1e-5f);
+  EXPECT_NEAR(inward->velocity.y, 4 * -0.5f / 2, 1e-5f);
+  EXPECT_EQ(inward->values[2], 0.0f);
+
+  tracer.driftSpeed.Set(75);  // 0.5
+  std::srand(9);
+  std::vector<int> draws(12);
+  for (int& d : draws) d = std::rand();
+  std::srand(9);
+  DS_SafePtr<ClassicParticle> drifting = NewParticle(D3DXVECTOR3(53, 64, 0));
+  tracer.PrepareParticle(*drifting, centre, 4);
+  // Seven draws set the particle up, then the length and the angle of the drift.
+  const float length = draws[7] / 32767.0f * 4;
+  EXPECT_NEAR(D3DXVec3Length(&drifting->velocity), length * 0.5f / 2, 1e-4f);
+  EXPECT_EQ(drifting->velocity.z, 0.0f);
+  EXPECT_EQ(std::rand(), draws[9]);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "particles_classic/presets/splash_systems.h"
 #include "particles_classic/presets/stream_vortex.h"
 #include "particles_classic/routines/life_routines.h"
+#include "particles_classic/routines/motion_routines.h"
 
 namespace {
 
@@ -44,10 +45,14 @@ TEST_F(FieldTest, RestartFillsDistinctPointsAndDeathsAreRefilled) {
   field.Restart();
   ASSERT_EQ(field.particles.size(), 5u);
   EXPECT_EQ(Occupied().size(), 5u);
+  // The field starts with particles of mixed ages, each within its life.
+  std::set<float> ages;
   for (const DS_SafePtr<ClassicParticle>& p : field.particles) {
     EXPECT_GE(p->values[0], 0);
     EXPECT_LE(p->values[0], 1);
+    ages.insert(p->values[0]);
   }
+  EXPECT_EQ(ages.size(), 5u);
   EXPECT_TRUE(field.EmitParticles(0.1f).empty());
   // Two particles at the end of their lives die in the next step and are replaced.
   field.particles.front()->values[0] = 5;
@@ -146,6 +151,21 @@ TEST_F(BrownTest, WanderersOutsideHeadHomeAndKeepEasing) {
   EXPECT_GT(walk.untilTurn, 0);
 }
 
+// The firefly's trail keeps its own clocks: its frames and spin run with the scene's time
+// beside the wanderers'.
+TEST(FireflyTest, TheTrailsClocksRunWithTheScene) {
+  QXI_Firefly firefly;
+  firefly.tracer.params.spinSpeed.Set(20);  // 1.0
+  firefly.tracer.params.frameSpeed.Set(200);
+  firefly.params.spinSpeed.Set(40);
+  firefly.Update(1.0f);
+  firefly.Update(1.1f);
+  firefly.Update(1.25f);
+  EXPECT_NEAR(firefly.tracer.params.spinSpeed.clockTime, 0.25f, 1e-5f);
+  EXPECT_NEAR(firefly.tracer.params.frameSpeed.clockTime, 0.5f, 1e-5f);
+  EXPECT_NEAR(firefly.params.spinSpeed.clockTime, 0.5f, 1e-5f);
+}
+
 // ---- rain on glass -------------------------------------------------------------------------------
 
 DS_SafePtr<ClassicParticle> Drop(const D3DXVECTOR3& at, float mass, uint32_t flags = 0) {
@@ -171,7 +191,7 @@ TEST(RainTest, TouchingDropsMergeAndVolumesAdd) {
     D3DXMatrixRotationZ(&lower->transform, 1);
     upper->velocity = D3DXVECTOR3(0, 9, 0);
     PRA_RainMerge merge;
-    SweepInteractions(list, 10 * 0.45f, merge);
+    InteractionSweep().Run(list, 10 * 0.45f, merge);
     EXPECT_EQ(upper->userWord, DS_RainOnGlass::kMerging);
     EXPECT_EQ(upper->velocity, D3DXVECTOR3(0, 0, 0));
     EXPECT_EQ(lower->userWord, 0u);
@@ -194,7 +214,7 @@ TEST(RainTest, LandingOrMergingDropsTakeNoPartInTheSweep) {
       list.push_back(Drop(D3DXVECTOR3(50, 50, 0), 0.6f, which == 0 ? busy : 0));
       list.push_back(Drop(D3DXVECTOR3(50, 52, 0), 0.6f, which == 1 ? busy : 0));
       PRA_RainMerge merge;
-      SweepInteractions(list, 4.5f, merge);
+      InteractionSweep().Run(list, 4.5f, merge);
       for (const DS_SafePtr<ClassicParticle>& p : list) {
         EXPECT_EQ(p->userWord & DS_RainOnGlass::kMerging,
                   p->userWord == busy ? busy & DS_RainOnGlass::kMerging : 0u);
@@ -223,16 +243,29 @@ TEST(RainTest, SlidingDropsStickLoseMassAndRun) {
     IPR_RainDynamic dynamic(g);
     DS_SafePtr<ClassicParticle> p = Drop(D3DXVECTOR3(0, 0, 0), c.mass, DS_RainOnGlass::kSliding);
     p->velocity = c.velocity;
+    dynamic.friction = 2;
     dynamic.Apply(0.1f, *p);
     EXPECT_NEAR(p->values[1], c.massAfter, 1e-6);
     if (std::isnan(c.acceleration.x)) {
-      EXPECT_NEAR(p->acceleration.y, 100 - 100 * dynamic.friction / (0.7f * 0.7f * 0.7f), 1e-2);
+      EXPECT_NEAR(p->acceleration.y, 100 - 100 * 2 / (0.7f * 0.7f * 0.7f), 1e-2);
     } else {
       EXPECT_EQ(p->acceleration, c.acceleration);
       if (c.mass <= 1) {
         EXPECT_EQ(p->velocity, D3DXVECTOR3(0, 0, 0));
       }
     }
+  }
+  // A light drop's friction holds it back at most to rest over the step, never past it.
+  {
+    IPR_RainDynamic dynamic(g);
+    dynamic.friction = 20;
+    DS_SafePtr<ClassicParticle> p = Drop(D3DXVECTOR3(0, 0, 0), 0.5f, DS_RainOnGlass::kSliding);
+    p->velocity = D3DXVECTOR3(0, 100, 0);
+    p->AddRoutine(DS_SafePtr<InnerParticleRoutine>(new IPR_Kinematic()), false);
+    dynamic.Apply(0.1f, *p);
+    EXPECT_FLOAT_EQ(p->acceleration.y, 100 - 100 / 0.1f);
+    p->routines.front()->Apply(0.1f, *p);
+    EXPECT_NEAR(p->velocity.y, 10, 1e-4f);
   }
   // A clinging drop does not move at all.
   IPR_RainDynamic dynamic(g);
@@ -388,6 +421,17 @@ namespace {
 
 constexpr unsigned int kHuge = 0xFFFFFFFFu;
 
+// A fountain of long-lived particles under a stored drag.
+template <class Fountain>
+Fountain* DraggedFountain(unsigned int drag) {
+  auto* s = new Fountain;
+  s->counter.rate.Set(500);
+  s->speed.Set(50);
+  s->range.Set(kHuge);
+  s->params.airResistance.Set(drag);
+  return s;
+}
+
 TEST(PresetHostileTest, ExtremeStoredValuesStayBounded) {
   struct Case {
     const char* what;
@@ -462,6 +506,22 @@ TEST(PresetHostileTest, ExtremeStoredValuesStayBounded) {
          s->fill.Set(kHuge);
          return s;
        }},
+      // A stored drag this strong once drove the particles to inf, then NaN.
+      {"fountain: drag 0xFFFFFFFF under gravity",
+       [] {
+         auto* s = DraggedFountain<QXI_FontainPtclSys>(kHuge);
+         s->params.flags = ParticleSystemParams::kGravity;
+         s->params.gravityDirection.Set(1);
+         s->params.gravity.Set(kHuge);
+         return s;
+       }},
+      {"fountain: drag 20000", [] { return DraggedFountain<QXI_FontainPtclSys>(20000); }},
+      {"smoke: a wind of any pull",
+       [] {
+         auto* s = DraggedFountain<DS_PtclSmoke>(kHuge);
+         s->wind.Set(kHuge);
+         return s;
+       }},
       {"wanderers: a huge count in an area of no size",
        [] {
          auto* s = new QXI_BrownAnimation;
@@ -473,17 +533,29 @@ TEST(PresetHostileTest, ExtremeStoredValuesStayBounded) {
        }},
   };
   std::vector<DX_V::PCT> vertices(4 * kMaxQuads);
+  const auto expectFinite = [&](uint32_t quads) {
+    for (uint32_t i = 0; i < 4 * quads; ++i) {
+      const DX_V::PCT& v = vertices[i];
+      ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.u) &&
+                  std::isfinite(v.v))
+          << "vertex " << i;
+    }
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<QXI_ParticleSystemCtrl> system(c.make());
+    system->params.textureSets.emplace_back();
+    if (system->params.size.Value() == 0) system->params.size.Set(4);
     system->Restart();
     for (int i = 1; i <= 5; ++i) {
       system->Update(0.1f * static_cast<float>(i));
       EXPECT_LE(system->particles.size(), kMaxLiveParticles);
-      system->params.WriteQuads(vertices.data(), kMaxQuads, system->particles);
+      expectFinite(system->params.WriteQuads(vertices.data(), kMaxQuads, system->particles));
     }
     if (auto* ray = dynamic_cast<DS_RayOfLight*>(system.get())) {
-      EXPECT_EQ(ray->WriteRayQuads(vertices.data(), DS_RayOfLight::kMaxRays), ray->particles.size());
+      const uint32_t rays = ray->WriteRayQuads(vertices.data(), DS_RayOfLight::kMaxRays);
+      EXPECT_EQ(rays, ray->particles.size());
+      expectFinite(3 * rays);
     }
   }
 }

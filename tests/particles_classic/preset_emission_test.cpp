@@ -12,17 +12,13 @@
 #include "particles_classic/presets/splash_systems.h"
 #include "particles_classic/presets/stream_vortex.h"
 #include "particles_classic/routines/life_routines.h"
+#include "player/render/scene_context.h"
 #include "preset_fixtures.h"
 
 namespace {
 
+using preset_fixtures::Script;
 using preset_fixtures::ScriptedTimeline;
-
-ScriptedTimeline* Script(QXI_ParticleSystemCtrl& system) {
-  auto* timeline = new ScriptedTimeline();
-  system.timing.SetTimeline(DS_SafePtr<QXI_Timing>(timeline));
-  return timeline;
-}
 
 float AngleDegrees(const D3DXVECTOR3& v) {
   float a = std::atan2(v.y, v.x) * 180.0f / 3.1415927f;
@@ -64,8 +60,8 @@ TEST(OneShotEmissionTest, CountsFollowTheTimelineCycle) {
     burst.count.Set(c.count);
     burst.speed.Set(1);
     splash.count.Set(c.count);
-    ScriptedTimeline* burstLine = Script(burst);
-    ScriptedTimeline* splashLine = Script(splash);
+    ScriptedTimeline* burstLine = Script(burst.timing);
+    ScriptedTimeline* splashLine = Script(splash.timing);
     size_t burstLive = 0, splashLive = 0;
     for (const Step& s : c.steps) {
       burstLine->Set(s.value, s.state);
@@ -183,7 +179,7 @@ TEST(FountainPresetTest, FireAcceleratesAlongItsDirectionAndSmokeHasNoGravity) {
   EXPECT_EQ(smoke.params.flags & ParticleSystemParams::kGravity, 0u);
 
   // A timeline at 0 stops the flow.
-  Script(fire)->Set(0);
+  Script(fire.timing)->Set(0);
   EXPECT_TRUE(fire.EmitParticles(1.0f).empty());
 }
 
@@ -241,6 +237,36 @@ TEST(VortexTest, ArmsSpreadEvenlyAndTurnOnlyWhenStoredTurnIsSet) {
     }
     EXPECT_EQ(seen, c.angles);
     EXPECT_FLOAT_EQ(vortex.particles.front()->controlRoutine->GetLifetime(), 10);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Unless placed, a splash fills the scene: its rectangle is the scene, its sector a
+// quarter turn around the centre with half the scene's width (truncated) as its radius.
+TEST(SplashAttachTest, AnUnplacedSplashFillsTheScene) {
+  for (bool placed : {false, true}) {
+    SCOPED_TRACE(placed);
+    SceneContext context;
+    context.SetupProjection(FloatRect{0, 0, 801, 600}, FloatRect{0, 0, 801, 600}, 0);
+    SceneContext::MakeCurrent(&context);
+    QXI_SplashPtclSys splash;
+    splash.keepId = placed;
+    splash.sectorEmitter.radius.Set(7);
+    splash.Attach(nullptr);
+    SceneContext::MakeCurrent(nullptr);
+    EXPECT_NE(splash.params.flags & ParticleSystemParams::kLateralWaves, 0u);
+    if (placed) {
+      EXPECT_EQ(splash.sectorEmitter.radius.Value(), 7u);
+      continue;
+    }
+    EXPECT_EQ(splash.sectorEmitter.point.Value(), D3DXVECTOR3(400.5f, 300, 0));
+    EXPECT_EQ(splash.sectorEmitter.radius.Value(), 400u);
+    EXPECT_EQ(splash.sectorEmitter.width.Value(), 90u);
+    EXPECT_EQ(splash.rectEmitter.quad.corners[0].Value(), D3DXVECTOR3(0, 0, 0));
+    EXPECT_EQ(splash.rectEmitter.quad.corners[3].Value(), D3DXVECTOR3(801, 600, 0));
   }
 }
 

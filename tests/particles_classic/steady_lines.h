@@ -3,6 +3,7 @@
 
 #include "particles_classic/lines/growing_lines.h"
 #include "particles_classic/lines/shooting_line.h"
+#include "particles_classic/lines/waving_line.h"
 
 // Line systems at 60 frames a second, each frame's ribbons written into plain vertex
 // memory as the run-time object would fill its buffer.
@@ -60,6 +61,33 @@ struct SteadyShots {
   }
 
   QXI_ShootingLine line;
+  std::vector<DX_V::PCT> vertices;
+  uint32_t written = 0;
+  float time = 0;
+};
+
+// A waving line of 100 segments across 800 px, its head riding the end.
+struct SteadyWave {
+  SteadyWave() : vertices(4 * kMaxQuads) {
+    line.start.Set(D3DXVECTOR3(0, 300, 0));
+    line.end.Set(D3DXVECTOR3(800, 300, 0));
+    line.width.Set(8);
+    line.amplitude.Set(60);
+    line.swing.Set(40);
+    line.params.size.Set(10);
+    line.SetupAxis();
+    AppendNewParticle(line.heads, line.end.Value());
+  }
+
+  void Frame() {
+    time += 1.0f / 60.0f;
+    line.Update(time);
+    D3DXVECTOR3 end, tangent;
+    written = line.WriteWave(vertices.data(), line.speed.clockTime, end, tangent) +
+              line.params.WriteQuads(vertices.data(), kMaxQuads, line.heads);
+  }
+
+  QXI_WavingLine line;
   std::vector<DX_V::PCT> vertices;
   uint32_t written = 0;
   float time = 0;

@@ -75,3 +75,59 @@ TEST(SteadyStateTest, PresetFramesAllocateNothingOnceWarm) {
 }
 
 }  // namespace
+
+#include "steady_paths.h"
+
+namespace {
+
+TEST(SteadyStateTest, PathFramesAllocateNothingOnceWarm) {
+  SteadyPath path(1000);
+  SteadyTrace trace;
+  for (int i = 0; i < 400; ++i) {
+    path.Frame();
+    trace.Frame();
+  }
+  EXPECT_NEAR(static_cast<double>(path.system.particles.size()), 3500, 600);
+  EXPECT_GT(trace.system.particles.size(), 300u);
+
+  // The counted frames take the trace through the end of a cycle and a new start.
+  AllocationCounter counter;
+  for (int i = 0; i < 60; ++i) {
+    path.Frame();
+    trace.Frame();
+  }
+  EXPECT_EQ(counter.Count(), 0);
+  EXPECT_EQ(path.written, path.system.particles.size());
+  EXPECT_EQ(trace.written, trace.system.particles.size());
+}
+
+TEST(SteadyStateTest, MorePresetFramesAllocateNothingOnceWarm) {
+  SteadyVortex vortex(5000);
+  SteadyStream stream(5000);
+  SteadyPointField field(2000);
+  SteadyRays rays(300);
+  SteadyFireflies fireflies(50);
+  SteadyWave wave;
+  const auto frame = [&] {
+    vortex.Frame();
+    stream.Frame();
+    field.Frame();
+    rays.Frame();
+    fireflies.Frame();
+    wave.Frame();
+  };
+  for (int i = 0; i < 240; ++i) frame();
+  EXPECT_NEAR(static_cast<double>(vortex.system.particles.size()), 5000, 400);
+  EXPECT_NEAR(static_cast<double>(stream.system.particles.size()), 5000, 400);
+  EXPECT_NEAR(static_cast<double>(field.system.particles.size()), 1600, 5);
+  EXPECT_EQ(rays.system.particles.size(), 300u);
+  EXPECT_GT(fireflies.system.tracer.particles.size(), 300u);
+
+  AllocationCounter counter;
+  for (int i = 0; i < 60; ++i) frame();
+  EXPECT_EQ(counter.Count(), 0);
+  EXPECT_EQ(rays.written, 300u);
+  EXPECT_GT(wave.written, 50u);
+}
+
+}  // namespace

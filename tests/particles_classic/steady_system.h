@@ -26,7 +26,7 @@ class SteadySystem {
 
   void Frame() {
     AdvanceParticleList(live, kStep);
-    ParticleList born = emitter.Emit(kStep);
+    ParticleList born = emitter.Emit(kStep, kMaxParticlesPerCall);
     for (DS_SafePtr<ClassicParticle>& p : born) SetUp(*p);
     live.splice(live.end(), born);
   }

@@ -285,7 +285,7 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Lines(DS_DocResManager& document, int sli
   spinner.id = DemoId(0x0005, slide);
   LookOf(spinner.params, image, 0x00FFFFFF, 20);
   spinner.quad.SetCentered(D3DXVECTOR3(150, 18, 0), 24, 24);
-  spinner.spinSpeed.Set(40);
+  spinner.spinSpeed.Set(225);  // a quarter turn a second
   objects.emplace_back(spinner.CreateRenderObject());
 
   QXI_ShootingLine shots;
