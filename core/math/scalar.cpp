@@ -24,3 +24,5 @@ float Random01() { return static_cast<float>(std::rand()) / 32767.0f; }
 float RandomInRange(float low, float high) { return Random01() * (high - low) + low; }
 
 float RandomSign() { return (std::rand() & 1) ? -1.0f : 1.0f; }
+
+float StableRate(float k, float step) { return step > 0 && k * step > 1 ? 1 / step : k; }

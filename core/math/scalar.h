@@ -14,6 +14,18 @@ constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kRadiansPerDegree = 0.017453292f;
 
+// A stored on/off switch that reverses a direction: any non-zero value turns it (-1), 0
+// leaves it (+1). Stored values are not trusted to be 0 or 1.
+template <class Int>
+constexpr float SwitchSign(Int stored) {
+  return stored != 0 ? -1.0f : 1.0f;
+}
+
+// A pull of rate k towards a target velocity, as applied over one step: min(k, 1 / step),
+// so that no stored rate carries the velocity past its target (k x step above 1 would
+// overshoot, above 2 grow without bound).
+float StableRate(float k, float step);
+
 // rand() / 32767: one rand() draw.
 float Random01();
 // rand() / 32767 scaled into [low, high]: one rand() draw.

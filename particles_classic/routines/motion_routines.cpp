@@ -1,5 +1,6 @@
 #include "particles_classic/routines/motion_routines.h"
 
+#include "core/math/scalar.h"
 #include "particles_classic/particle/classic_particle.h"
 
 bool IPR_Kinematic::Apply(float step, ClassicParticle& p) {
@@ -8,8 +9,6 @@ bool IPR_Kinematic::Apply(float step, ClassicParticle& p) {
   p.velocity += a * step;
   return true;
 }
-
-float StableRate(float k, float step) { return step > 0 && k * step > 1 ? 1 / step : k; }
 
 bool IPR_AirResist::Apply(float step, ClassicParticle& p) {
   p.force -= p.velocity * StableRate(k, step);

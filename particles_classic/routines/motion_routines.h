@@ -6,11 +6,6 @@
 // Force routines add to the particle's per-step force, which only an IPR_Kinematic later in
 // the same list turns into motion: a force routine placed after it acts on nothing.
 
-// A pull of rate k towards a target velocity, as applied over one step: min(k, 1 / step),
-// so that no stored rate carries the velocity past its target (k x step above 1 would
-// overshoot, above 2 grow without bound).
-float StableRate(float k, float step);
-
 // Integrates position and velocity under acceleration + force.
 class IPR_Kinematic : public InnerParticleRoutine {
  public:

@@ -1,5 +1,6 @@
 #include "particles_nodes/effects/force_effects.h"
 
+#include "core/math/scalar.h"
 #include "core/params/param_archive.h"
 #include "geometry/paths/curve_sample.h"
 #include "particles_nodes/effects/shared_readers.h"
@@ -34,9 +35,11 @@ void QXI_PtclSysEffect_ForceGravitation::Load(DS_IOF_Archive& archive, int) {
 QXI_PtclSysEffect_ForceDrag::QXI_PtclSysEffect_ForceDrag()
     : drag(DS_SafePtr<UINTSclaleTo<float>>::Create(-0.0001f, 0.0f, 0u)) {}
 
-bool QXI_PtclSysEffect_ForceDrag::Apply(const EffectClock&, PtclSysParticle& particle) {
+bool QXI_PtclSysEffect_ForceDrag::Apply(const EffectClock& clock, PtclSysParticle& particle) {
   const D3DXVECTOR3 v = particle.GetWorldVelocity();
-  particle.acceleration += v * (drag->ScaledValue() * VectorLength(v));
+  // The drag's rate grows with the speed; held stable over the step, so that a large stored
+  // value stops the particle instead of flinging it backwards.
+  particle.acceleration -= v * StableRate(-drag->ScaledValue() * VectorLength(v), clock.step);
   return true;
 }
 

@@ -73,7 +73,7 @@ bool PtclTr_StandardSpin::Apply(float dt, PtclSysParticle& p) {
 
 bool PtclTr_Orientation::Apply(float dt, PtclSysParticle& p) {
   if (orientation_->spinSpeed.Value() != 0) {
-    const float sign = orientation_->reverse.Value() != 0 ? -1.0f : 1.0f;
+    const float sign = SwitchSign(orientation_->reverse.Value());
     angle_ += sign * dt * orientation_->spinSpeed.ScaledValue();
   } else {
     angle_ = 0;

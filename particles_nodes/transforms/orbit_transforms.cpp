@@ -33,7 +33,7 @@ bool PtclTr_Circular::Apply(float dt, PtclSysParticle& p) {
 
 bool PtclTr_Radial::Apply(float dt, PtclSysParticle& p) {
   const D3DXVECTOR3 u = NormaliseOrZero(p.position - centre_);
-  const float sign = setting_->Value() != 0 ? -1.0f : 1.0f;
+  const float sign = SwitchSign(setting_->Value());
   p.position += u * (speed_->SpreadValue(r_) * sign * dt);
   return true;
 }
@@ -52,7 +52,7 @@ bool PtclTr_Spiral::Apply(float dt, PtclSysParticle& p) {
   } else {
     RandomVectorInAngleRange(&u, 1, 0, 360);
   }
-  const float v = spiral_->radialSpeed.SpreadValue(r_) * (spiral_->inward.Value() != 0 ? -1.0f : 1.0f);
+  const float v = spiral_->radialSpeed.SpreadValue(r_) * SwitchSign(spiral_->inward.Value());
   const float omega = w * kRadiansPerDegree;
   p.velocity = D3DXVECTOR3(u.x * v - u.y * length * omega, u.y * v + u.x * length * omega, u.z * v);
   return true;

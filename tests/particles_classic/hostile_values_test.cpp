@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/math/scalar.h"
 #include "particle_fixtures.h"
 #include "particles_classic/lines/growing_lines.h"
 #include "particles_classic/paths/particle_path.h"

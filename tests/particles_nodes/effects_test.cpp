@@ -326,6 +326,11 @@ TEST_F(EffectsTest, EachEffectChangesTheParticleAsItShould) {
        {0.1f},
        force({-0.04f, 0, 0})},
       {"drag at rest", {drag}, nullptr, {0.1f}, force({0, 0, 0})},
+      {"a drag too strong for the step stops the particle within it, no further",
+       {Make<QXI_PtclSysEffect_ForceDrag>([](QXI_PtclSysEffect_ForceDrag& e) { e.drag->Set(0xFFFFFFFFu); })},
+       movingAt({2, 0, 0}),
+       {0.1f},
+       force({-20, 0, 0})},  // 1 / 0.1 s x -2: the velocity's own size over the step
       {"motion law at birth",
        {Make<QXI_PtclSysEffect_MotionLaw>()},
        nullptr,
