@@ -235,7 +235,7 @@ const TagEntry kTags[] = {
     {Family::DS_2D_Light, L"DS_2D_Light", kBuilt},
     {Family::DS_2D_Light, L"DS_FlameLight", kPending},
     {Family::DS_2D_Light, L"DS_GlassBallLight", kPending},
-    {Family::DS_2D_Light, L"DS_MatrixCodeLight", kPending},
+    {Family::DS_2D_Light, L"DS_MatrixCodeLight", kBuilt},
     {Family::DS_2D_Light, L"FakeUndervater", kPending},
     {Family::DS_2D_Light, L"FakeLake2D", kPending},
     {Family::DS_2D_Light, L"DS_WaterRingLight", kPending},

@@ -1,0 +1,8 @@
+#include "effects/lights/light_registration.h"
+
+#include "core/registry/registry.h"
+#include "effects/lights/matrix_code_light.h"
+
+void RegisterLightClasses() {
+  RegisterFamilyClass<DS_MatrixCodeLight, DS_2D_Light>({L"DS_MatrixCodeLight"});
+}
