@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "effects/lights/matrix_rain.h"
+#include "effects/lights/ripple_surface.h"
 
 namespace {
 
@@ -40,5 +41,24 @@ void BM_MatrixRainFrame(benchmark::State& state) {
   state.counters["glyphs"] = static_cast<double>(quads.size());
 }
 BENCHMARK(BM_MatrixRainFrame);
+
+// One frame of a 65,536-vertex water surface (512 x 128): four wave steps and every vertex
+// written into plain memory, with a ring dropped now and then.
+void BM_RippleStep(benchmark::State& state) {
+  std::srand(1);
+  RippleSurface surface;
+  surface.Build(RippleSurface::FitGrid(1.0f, 0, 0), 1.0f);
+  std::vector<DX_V::PNCT> vertices(surface.VertexCount());
+  const D3DXVECTOR3 eye(0.0f, 120.0f, 0.0f);
+  int frame = 0;
+  for (auto _ : state) {
+    if (++frame % 20 == 0) surface.Drop();
+    surface.Step();
+    surface.WriteVertices(vertices.data(), eye);
+    benchmark::DoNotOptimize(vertices.data());
+  }
+  state.counters["vertices"] = static_cast<double>(surface.VertexCount());
+}
+BENCHMARK(BM_RippleStep);
 
 }  // namespace
