@@ -136,6 +136,21 @@ TEST_F(MatrixLightTest, RestoreAppliesTheSettingsWithinBounds) {
   }
 }
 
+// Stored values that would divide by 0, overflow or loop for long finish at once.
+TEST_F(MatrixLightTest, HostileSettingsStayBounded) {
+  DS_MatrixCodeLight& matrix = UseMatrix(4, StorePicture(64, 32, 0xFF0000FF));
+  matrix.glyphImage = StorePicture(1, 1024, 0xFFFFFFFF);
+  matrix.changingCells.Value() = 4000000000u;
+  matrix.RestoreDeviceObjects();
+  EXPECT_EQ(matrix.settings.glyphCount, 255) << "byte 0 of a cell holds the glyph";
+  Frames(3);
+
+  matrix.cellSize.Value() = 4000000000u;
+  matrix.RestoreDeviceObjects();
+  EXPECT_EQ(matrix.Rain()->grid().Cells(), 1);
+  Frames(3);
+}
+
 TEST_F(MatrixLightTest, BatchesCoverTheSceneGrid) {
   DS_MatrixCodeLight& matrix = UseMatrix(16, StorePicture(800, 600, 0xFF000000));
   ASSERT_TRUE(matrix.Rain());
