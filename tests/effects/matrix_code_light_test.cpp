@@ -2,13 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "lights/light_archive.h"
-#include "player/all_classes.h"
-#include "player/light_fixture.h"
+#include "lights/light_frames.h"
 #include "player/render/device.h"
-#include "player/slides/slide_container.h"
 #include "support/allocation_counter.h"
 #include "support/writing_stream.h"
 
@@ -36,10 +32,7 @@ ArchiveWriter MatrixBytes(int version) {
   return w;
 }
 
-class MatrixReadTest : public ::testing::Test {
- protected:
-  void SetUp() override { RegisterAllClasses(); }
-};
+using MatrixReadTest = LightReadTest;
 
 TEST_F(MatrixReadTest, EachVersionReadsItsFields) {
   for (int version = 1; version <= 3; ++version) {
@@ -75,13 +68,8 @@ TEST_F(MatrixReadTest, SaveWritesWhatLoadReadsAndCutsLoad) {
 constexpr unsigned long kRed = 0x0000FF;    // COLORREF
 constexpr unsigned long kGreen = 0x00FF00;  // COLORREF
 
-class MatrixLightTest : public LightTest {
+class MatrixLightTest : public LightFramesTest {
  protected:
-  void SetUp() override {
-    LightTest::SetUp();
-    std::srand(17);
-  }
-
   // A matrix light with a 16 x 64 white strip, glyphs of `cell` pixels.
   DS_MatrixCodeLight& UseMatrix(unsigned int cell, const DS_ImageFileLink& picture) {
     auto made = std::make_unique<DS_MatrixCodeLight>();
@@ -95,23 +83,6 @@ class MatrixLightTest : public LightTest {
     ShowPicture(picture);
     return matrix;
   }
-
-  // Frames at 0.05 s steps, the last one read back.
-  Pixels Frames(int count, const std::vector<DS_SafePtr<QXI_RenderObj>>& objects = {}) {
-    DrawFrames(count - 1, objects);
-    light->Advance(0.05f * static_cast<float>(++frame_));
-    return DrawFrame(objects);
-  }
-  void DrawFrames(int count, const std::vector<DS_SafePtr<QXI_RenderObj>>& objects = {}) {
-    for (int i = 0; i < count; ++i) {
-      light->Advance(0.05f * static_cast<float>(++frame_));
-      device()->BeginScene();
-      DrawSlideFrame(*light, objects);
-      device()->EndScene();
-    }
-  }
-
-  int frame_ = 0;
 };
 
 int CountRgb(const Pixels& pixels, uint32_t rgb) {
@@ -207,12 +178,7 @@ TEST_F(MatrixLightTest, AMissingStripDrawsThePictureAlone) {
 TEST_F(MatrixLightTest, AResetKeepsThePictureAndTheGlyphs) {
   UseMatrix(4, StorePicture(64, 32, 0xFF0000FF));
   Frames(12);
-  onDeviceLost = [&] {
-    light->ReleaseDeviceObjects();
-    document->OnLostDevice();
-  };
-  onDeviceReset = [&] { light->SetRenderStates(); };
-  ASSERT_TRUE(ForceLostAndReset());
+  ASSERT_TRUE(LoseAndResetDevice());
   const Pixels pixels = Frames(3);
   EXPECT_GT(CountRgb(pixels, 0x0000FF), 0);
   EXPECT_GT(CountRgb(pixels, 0xFF0000) + CountRgb(pixels, 0x00FF00), 0);

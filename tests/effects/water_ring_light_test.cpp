@@ -2,12 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "lights/light_archive.h"
-#include "player/all_classes.h"
-#include "player/light_fixture.h"
-#include "player/slides/slide_container.h"
+#include "lights/light_frames.h"
 #include "support/allocation_counter.h"
 #include "support/gfx/dds_image.h"
 #include "support/writing_stream.h"
@@ -27,10 +23,7 @@ ArchiveWriter WaterBytes(int version) {
   return w;
 }
 
-class WaterReadTest : public ::testing::Test {
- protected:
-  void SetUp() override { RegisterAllClasses(); }
-};
+using WaterReadTest = LightReadTest;
 
 TEST_F(WaterReadTest, EachVersionReadsItsFields) {
   const auto v1 = ReadWhole<DS_WaterRingLight>(WaterBytes(1).bytes());
@@ -76,13 +69,8 @@ TEST(WaterRingClockTest, DropsFollowTheRateAndTheClock) {
 
 // ---- on the device ------------------------------------------------------------------------
 
-class WaterLightTest : public LightTest {
+class WaterLightTest : public LightFramesTest {
  protected:
-  void SetUp() override {
-    LightTest::SetUp();
-    std::srand(23);
-  }
-
   // A picture red on its left half and blue on its right.
   DS_ImageFileLink TwoColours(uint32_t width, uint32_t height) {
     std::vector<uint32_t> pixels(width * height);
@@ -101,23 +89,6 @@ class WaterLightTest : public LightTest {
     ShowPicture(picture);
     return water;
   }
-
-  // Frames at 0.05 s steps, the last one read back.
-  Pixels Frames(int count) {
-    DrawFrames(count - 1);
-    light->Advance(0.05f * static_cast<float>(++frame_));
-    return DrawFrame({});
-  }
-  void DrawFrames(int count) {
-    for (int i = 0; i < count; ++i) {
-      light->Advance(0.05f * static_cast<float>(++frame_));
-      device()->BeginScene();
-      DrawSlideFrame(*light, {});
-      device()->EndScene();
-    }
-  }
-
-  int frame_ = 0;
 };
 
 bool Near(uint32_t rgb, uint32_t expected) {
@@ -153,12 +124,7 @@ TEST_F(WaterLightTest, LetterboxedWaterStaysOnThePicture) {
 TEST_F(WaterLightTest, AResetKeepsTheWater) {
   UseWater(0, TwoColours(64, 32));
   Frames(3);
-  onDeviceLost = [&] {
-    light->ReleaseDeviceObjects();
-    document->OnLostDevice();
-  };
-  onDeviceReset = [&] { light->SetRenderStates(); };
-  ASSERT_TRUE(ForceLostAndReset());
+  ASSERT_TRUE(LoseAndResetDevice());
   const Pixels pixels = Frames(3);
   EXPECT_TRUE(Near(pixels.RgbAt(16, 16), 0xFF0000)) << std::hex << pixels.RgbAt(16, 16);
   EXPECT_TRUE(Near(pixels.RgbAt(48, 16), 0x0000FF)) << std::hex << pixels.RgbAt(48, 16);

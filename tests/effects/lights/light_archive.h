@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "player/light_fixture.h"
 #include "player/slides/light.h"
 #include "support/test_archive.h"
 
@@ -15,20 +16,7 @@ constexpr int32_t kSentinel = 0x5EA1;
 // The parent block every light ends with, as the base light saves it: the picture link and
 // the camera.
 inline ArchiveWriter& ParentBlock(ArchiveWriter& w) {
-  return w.WString(L"DS_2D_Light")
-      .Int(3)
-      .WString(L"sky.png")
-      .Int64(42)
-      .WString(L"DSM_Camera")
-      .Int(3)
-      .Int(1)
-      .UInt(400)
-      .UInt(300)
-      .Int(0)
-      .UInt(150)
-      .UInt(50)
-      .WString(L"assetpak.dll")
-      .Int64(6);
+  return CameraBlock(w.WString(L"DS_2D_Light").Int(3).WString(L"sky.png").Int64(42));
 }
 
 // Reads the light in `bytes` by its tag, with a sentinel after it, and checks that the
