@@ -154,6 +154,15 @@ TEST_F(MatrixLightTest, PictureBrightnessLeavesTransparentBlackUnderTheGlyphs) {
   EXPECT_GT(CountRgb(pixels, 0xFF0000), 0) << "a white picture leaves normal glyphs whole";
 }
 
+TEST_F(MatrixLightTest, ADarkPictureHidesAllButTheBrightGlyphs) {
+  DS_MatrixCodeLight& matrix = UseMatrix(4, StorePicture(64, 32, 0xFF000000));
+  matrix.pictureBrightness.Value() = 1;
+  matrix.RestoreDeviceObjects();
+  const Pixels pixels = Frames(12);
+  EXPECT_EQ(CountRgb(pixels, 0xFF0000), 0) << "normal glyphs take the picture's brightness";
+  EXPECT_GT(CountRgb(pixels, 0x00FF00), 0) << "bright glyphs do not";
+}
+
 TEST_F(MatrixLightTest, DrawOverPutsGlyphsOverObjects) {
   const auto objects = Objects({Quad(1, {0, 0, 64, 32}, 0xFFFFFFFF)});
   UseMatrix(4, StorePicture(64, 32, 0xFF000000));
