@@ -1,3 +1,5 @@
 #include "effects/registration.h"
 
-void RegisterEffectClasses() {}
+#include "effects/lights/light_registration.h"
+
+void RegisterEffectClasses() { RegisterLightClasses(); }

@@ -34,6 +34,14 @@ struct PNT {  // position, normal, one texture coordinate pair
   static constexpr DWORD kFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1;
 };
 
+struct PNCT {  // position, normal, colour, one texture coordinate pair
+  float x, y, z;
+  float nx, ny, nz;
+  D3DCOLOR colour;
+  float u, v;
+  static constexpr DWORD kFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+};
+
 struct PC {  // position, colour
   float x, y, z;
   D3DCOLOR colour;
@@ -57,6 +65,7 @@ static_assert(sizeof(PCT) == 24 && PCT::kFVF == 0x142, "PCT layout");
 static_assert(sizeof(PCT2) == 32 && PCT2::kFVF == 0x242, "PCT2 layout");
 static_assert(sizeof(PT) == 20 && PT::kFVF == 0x102, "PT layout");
 static_assert(sizeof(PNT) == 32 && PNT::kFVF == 0x112, "PNT layout");
+static_assert(sizeof(PNCT) == 36 && PNCT::kFVF == 0x152, "PNCT layout");
 static_assert(sizeof(PC) == 16 && PC::kFVF == 0x42, "PC layout");
 static_assert(sizeof(TPC) == 20 && TPC::kFVF == 0x44, "TPC layout");
 static_assert(sizeof(TPCT) == 28 && TPCT::kFVF == 0x144, "TPCT layout");

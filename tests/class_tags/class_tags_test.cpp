@@ -235,10 +235,10 @@ const TagEntry kTags[] = {
     {Family::DS_2D_Light, L"DS_2D_Light", kBuilt},
     {Family::DS_2D_Light, L"DS_FlameLight", kPending},
     {Family::DS_2D_Light, L"DS_GlassBallLight", kPending},
-    {Family::DS_2D_Light, L"DS_MatrixCodeLight", kPending},
+    {Family::DS_2D_Light, L"DS_MatrixCodeLight", kBuilt},
     {Family::DS_2D_Light, L"FakeUndervater", kPending},
     {Family::DS_2D_Light, L"FakeLake2D", kPending},
-    {Family::DS_2D_Light, L"DS_WaterRingLight", kPending},
+    {Family::DS_2D_Light, L"DS_WaterRingLight", kBuilt},
     // QXI_TextureSRC
     {Family::QXI_TextureSRC, L"QXI_ResIDTex", kBuilt},
     {Family::QXI_TextureSRC, L"QXI_ImgFileTex", kBuilt},

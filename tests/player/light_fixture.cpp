@@ -99,6 +99,19 @@ TestQuadConstructor Quad(int id, FloatRect rect, D3DCOLOR colour) {
   return quad;
 }
 
+ArchiveWriter& CameraBlock(ArchiveWriter& w, const std::wstring& tag) {
+  return w.WString(tag)
+      .Int(3)
+      .Int(1)
+      .UInt(400)
+      .UInt(300)
+      .Int(0)
+      .UInt(150)
+      .UInt(50)
+      .WString(L"assetpak.dll")
+      .Int64(6);
+}
+
 void ExpectPixels(const Pixels& pixels, std::initializer_list<ExpectedPixel> expected) {
   for (const ExpectedPixel& e : expected)
     EXPECT_EQ(pixels.RgbAt(e.x, e.y), e.rgb) << e.why << " at " << e.x << ", " << e.y;

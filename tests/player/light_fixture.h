@@ -10,6 +10,7 @@
 #include "player/render/scene_context.h"
 #include "player/scene/render_object.h"
 #include "player/slides/light.h"
+#include "support/archive_writer.h"
 #include "support/gfx/device_fixture.h"
 
 // One quad over `rect` (scene units) in `colour`, texture coordinates 0..1, drawing two
@@ -49,6 +50,9 @@ class TestQuadConstructor : public DS_ABObj_Constructor {
 
 // A plain quad object.
 TestQuadConstructor Quad(int id, FloatRect rect, D3DCOLOR colour);
+
+// A stored camera block under `tag`: camera mode 1, path 400 x 300, zoom 150.
+ArchiveWriter& CameraBlock(ArchiveWriter& w, const std::wstring& tag = L"DSM_Camera");
 
 // A pixel a test expects, and why.
 struct ExpectedPixel {

@@ -24,19 +24,6 @@ class LightReadTest : public BothModesTest {
   void SetUp() override { RegisterPlayerClasses(); }
 };
 
-ArchiveWriter& CameraBlock(ArchiveWriter& w, const std::wstring& tag = L"DSM_Camera") {
-  return w.WString(tag)
-      .Int(3)
-      .Int(1)
-      .UInt(400)
-      .UInt(300)
-      .Int(0)
-      .UInt(150)
-      .UInt(50)
-      .WString(L"assetpak.dll")
-      .Int64(6);
-}
-
 TEST_P(LightReadTest, EachVersionReadsItsFields) {
   ArchiveWriter v1;
   v1.WString(L"DS_2D_Light").Int(1).Int(0x5EA1);

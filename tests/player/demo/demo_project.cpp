@@ -5,6 +5,8 @@
 #include <initializer_list>
 
 #include "core/timing/timelines.h"
+#include "effects/lights/matrix_code_light.h"
+#include "effects/lights/water_ring_light.h"
 #include "objects/sprite_family/fish.h"
 #include "objects/sprite_family/flow.h"
 #include "objects/sprite_family/grass.h"
@@ -93,14 +95,15 @@ std::vector<uint8_t> ImageBytes(uint32_t width, uint32_t height, Argb argb) {
 // An alpha in 0..1 as the top byte of a colour.
 uint32_t AlphaBits(float a) { return static_cast<uint32_t>(std::fmin(1.0f, std::fmax(0.0f, a)) * 255) << 24; }
 
+// A slide shown through `renderer`, the plain light when none is given.
 DS_SafePtr<DS_SlideContainer> Slide(DS_DocResManager& document, int index, const wchar_t* name,
-                                    int cameraMode) {
+                                    int cameraMode, DS_2D_Light* renderer = nullptr) {
   DS_SafePtr<DS_SlideContainer> slide(new DS_SlideContainer());
   slide->name.Set(name);
   slide->fadeIn.Set(1.0f);
   slide->fadeOut.Set(1.0f);
   slide->hold.Set(4.0f);
-  slide->renderer = DS_SafePtr<DS_2D_Light>(new DS_2D_Light());
+  slide->renderer = DS_SafePtr<DS_2D_Light>(renderer ? renderer : new DS_2D_Light());
   slide->renderer->imageLink = StoreImage(document, SlidePictureKey(index), Picture(index));
   slide->renderer->camera.cameraMode.Set(cameraMode);
   return slide;
@@ -520,6 +523,43 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Captures(DS_DocResManager& document, int 
   return objects;
 }
 
+// Falling glyphs in green with white heads over the slide's picture: eight 16 x 16 glyphs
+// of a few strokes each, stacked in one strip.
+DS_MatrixCodeLight* CodeRain(DS_DocResManager& document) {
+  constexpr uint32_t kSide = 16, kGlyphs = 8;
+  std::vector<uint32_t> pixels;
+  for (uint32_t y = 0; y < kSide * kGlyphs; ++y) {
+    const uint32_t glyph = y / kSide, row = y % kSide;
+    for (uint32_t x = 0; x < kSide; ++x) {
+      const bool inside = x > 2 && x < 13 && row > 2 && row < 13;
+      const bool stroke = x == 4 + glyph % 3 * 3 || row == 3 + glyph * 5 % 4 * 3 || ((glyph & 1) && x == row);
+      pixels.push_back(inside && stroke ? 0xFFFFFFFF : 0x00FFFFFF);
+    }
+  }
+  auto* light = new DS_MatrixCodeLight();
+  light->glyphImage =
+      StoreImage(document, {L"demo-glyphs.dds", 0}, MakeDdsImage(kSide, kSide * kGlyphs, pixels));
+  light->cellSize.Set(12);
+  light->density.Set(40);
+  light->changingCells.Set(30);
+  light->randomGlow.Set(1);
+  light->normalColour.Set(0x0040E040);
+  light->highlightColour.Set(0x00FFFFFF);
+  light->opacity.Set(10);
+  return light;
+}
+
+// Rings dropped a little more than once a second on water laid over the slide's picture.
+DS_WaterRingLight* WaterRings() {
+  auto* light = new DS_WaterRingLight();
+  light->waterMode.Set(1);
+  light->dropRate.Set(90);
+  light->shade.Set(80);
+  light->dropStrength.Set(70);
+  light->refractionDepth.Set(40);
+  return light;
+}
+
 }  // namespace
 
 uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
@@ -552,6 +592,8 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   for (auto& object : Sprites(document, 5)) show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 6, L"Glow and shade over the scene", 1));
   for (auto& object : Captures(document, 6)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 7, L"Code rain", 0, CodeRain(document)));
+  show.slides.push_back(Slide(document, 8, L"Water rings", 0, WaterRings()));
 
   if (firstPicturesSwapped) {
     for (int index : {0, 1}) {

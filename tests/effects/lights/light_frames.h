@@ -1,0 +1,57 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "player/all_classes.h"
+#include "player/light_fixture.h"
+#include "player/slides/slide_container.h"
+
+// Reading tests: every class registered.
+class LightReadTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterAllClasses(); }
+};
+
+// A derived light on the fixture's back buffer, run frame by frame at 0.05 s steps, with
+// the random numbers seeded for each test.
+class LightFramesTest : public LightTest {
+ protected:
+  void SetUp() override {
+    LightTest::SetUp();
+    std::srand(17);
+  }
+
+  // `count` frames, the last one read back.
+  Pixels Frames(int count, const std::vector<DS_SafePtr<QXI_RenderObj>>& objects = {}) {
+    DrawFrames(count - 1, objects);
+    light->Advance(NextTime());
+    return DrawFrame(objects);
+  }
+  // `count` frames, none read back (reading allocates).
+  void DrawFrames(int count, const std::vector<DS_SafePtr<QXI_RenderObj>>& objects = {}) {
+    for (int i = 0; i < count; ++i) {
+      light->Advance(NextTime());
+      device()->BeginScene();
+      DrawSlideFrame(*light, objects);
+      device()->EndScene();
+    }
+  }
+
+  // A device loss and reset as the slide goes through them: the light releases its device
+  // objects and, after the reset, only sets its render states again.
+  bool LoseAndResetDevice() {
+    onDeviceLost = [&] {
+      light->ReleaseDeviceObjects();
+      document->OnLostDevice();
+    };
+    onDeviceReset = [&] { light->SetRenderStates(); };
+    return ForceLostAndReset();
+  }
+
+ private:
+  float NextTime() { return 0.05f * static_cast<float>(++frame_); }
+
+  int frame_ = 0;
+};

@@ -1,0 +1,142 @@
+#include "effects/lights/water_ring_light.h"
+
+#include <gtest/gtest.h>
+
+#include "lights/light_archive.h"
+#include "lights/light_frames.h"
+#include "support/allocation_counter.h"
+#include "support/gfx/dds_image.h"
+#include "support/writing_stream.h"
+
+namespace {
+
+using namespace light_archive;
+
+// ---- the stored form ----------------------------------------------------------------------
+
+ArchiveWriter WaterBytes(int version) {
+  ArchiveWriter w;
+  w.Block(L"DS_WaterRingLight", version);
+  if (version >= 2) w.UInt(11).UInt(12).UInt(13).UInt(14).UInt(15).UInt(16).UInt(120).UInt(70).UInt(40);
+  w.Int(1);
+  ParentBlock(w);
+  return w;
+}
+
+using WaterReadTest = LightReadTest;
+
+TEST_F(WaterReadTest, EachVersionReadsItsFields) {
+  const auto v1 = ReadWhole<DS_WaterRingLight>(WaterBytes(1).bytes());
+  ASSERT_TRUE(v1);
+  EXPECT_EQ(v1->waterMode.Value(), 1);
+  EXPECT_EQ(v1->dropStrength.Value(), 50u) << "version 1: the mode only";
+  EXPECT_EQ(v1->shininess.Value(), 50u);
+  EXPECT_EQ(v1->imageLink.Value().name, L"sky.png");
+
+  const auto v2 = ReadWhole<DS_WaterRingLight>(WaterBytes(2).bytes());
+  ASSERT_TRUE(v2);
+  const unsigned int read[] = {v2->waveHeight.Value(), v2->surfaceExtent.Value(),
+                               v2->rowDensity.Value(), v2->dropStrength.Value(),
+                               v2->damping.Value(),    v2->refractionDepth.Value()};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(read[i], 11u + i) << "parameter " << i + 1;
+  EXPECT_FLOAT_EQ(v2->dropRate.ScaledValue(), 2.0f);
+  EXPECT_FLOAT_EQ(v2->shade.ScaledValue(), 0.7f);
+  EXPECT_FLOAT_EQ(v2->shininess.ScaledValue(), 32.0f);
+  EXPECT_EQ(v2->waterMode.Value(), 1);
+  EXPECT_TRUE(v2->IsEffectActive());
+}
+
+TEST_F(WaterReadTest, SaveWritesWhatLoadReadsAndCutsLoad) {
+  const std::vector<uint8_t> bytes = WaterBytes(2).bytes();
+  const auto light = ReadWhole<DS_WaterRingLight>(bytes);
+  ASSERT_TRUE(light);
+  EXPECT_EQ(SavedBytes(*light), bytes);
+  ReadEveryCut(bytes);
+}
+
+TEST(WaterRingClockTest, DropsFollowTheRateAndTheClock) {
+  DS_WaterRingLight light;
+  light.Advance(5.0f);
+  EXPECT_EQ(light.LastDropTime(), 0.0f) << "a rate of 0 drops nothing more";
+  light.dropRate.Set(60);  // one a second
+  light.Advance(5.5f);
+  EXPECT_EQ(light.LastDropTime(), 5.5f);
+  light.Advance(6.0f);
+  EXPECT_EQ(light.LastDropTime(), 5.5f);
+  light.Advance(2.0f);
+  EXPECT_EQ(light.LastDropTime(), 2.0f) << "a time that goes back resets the clock";
+}
+
+// ---- on the device ------------------------------------------------------------------------
+
+class WaterLightTest : public LightFramesTest {
+ protected:
+  // A picture red on its left half and blue on its right.
+  DS_ImageFileLink TwoColours(uint32_t width, uint32_t height) {
+    std::vector<uint32_t> pixels(width * height);
+    for (uint32_t i = 0; i < pixels.size(); ++i) pixels[i] = i % width < width / 2 ? 0xFFFF0000 : 0xFF0000FF;
+    StoredResource record(L"two.dds");
+    const std::vector<uint8_t> bytes = MakeDdsImage(width, height, pixels);
+    record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return document->LoadImageLink(record);
+  }
+
+  DS_WaterRingLight& UseWater(int waterMode, const DS_ImageFileLink& picture) {
+    auto made = std::make_unique<DS_WaterRingLight>();
+    DS_WaterRingLight& water = *made;
+    water.waterMode.Value() = waterMode;
+    light = std::move(made);
+    ShowPicture(picture);
+    return water;
+  }
+};
+
+bool Near(uint32_t rgb, uint32_t expected) {
+  for (int shift : {0, 8, 16}) {
+    const int a = static_cast<int>(rgb >> shift & 0xFF), b = static_cast<int>(expected >> shift & 0xFF);
+    if (a - b > 24 || b - a > 24) return false;
+  }
+  return true;
+}
+
+TEST_F(WaterLightTest, TheWaterKeepsThePictureNearEachHalfsCentre) {
+  for (int waterMode : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "water mode " << waterMode);
+    UseWater(waterMode, TwoColours(64, 32));
+    const Pixels pixels = Frames(6);
+    EXPECT_TRUE(Near(pixels.RgbAt(16, 16), 0xFF0000)) << std::hex << pixels.RgbAt(16, 16);
+    EXPECT_TRUE(Near(pixels.RgbAt(48, 16), 0x0000FF)) << std::hex << pixels.RgbAt(48, 16);
+    EXPECT_TRUE(Near(pixels.RgbAt(16, 2), 0xFF0000))
+        << "rows top to bottom, " << std::hex << pixels.RgbAt(16, 2);
+    EXPECT_TRUE(Near(pixels.RgbAt(48, 29), 0x0000FF)) << std::hex << pixels.RgbAt(48, 29);
+  }
+}
+
+TEST_F(WaterLightTest, LetterboxedWaterStaysOnThePicture) {
+  UseWater(0, TwoColours(64, 64));  // 32 x 32 in the middle of the 64 x 32 target
+  const Pixels pixels = Frames(6);
+  EXPECT_TRUE(Near(pixels.RgbAt(24, 16), 0xFF0000)) << std::hex << pixels.RgbAt(24, 16);
+  EXPECT_TRUE(Near(pixels.RgbAt(40, 16), 0x0000FF)) << std::hex << pixels.RgbAt(40, 16);
+  EXPECT_EQ(pixels.RgbAt(4, 16), 0u) << "the margin stays black";
+  EXPECT_EQ(pixels.RgbAt(60, 16), 0u);
+}
+
+TEST_F(WaterLightTest, AResetKeepsTheWater) {
+  UseWater(0, TwoColours(64, 32));
+  Frames(3);
+  ASSERT_TRUE(LoseAndResetDevice());
+  const Pixels pixels = Frames(3);
+  EXPECT_TRUE(Near(pixels.RgbAt(16, 16), 0xFF0000)) << std::hex << pixels.RgbAt(16, 16);
+  EXPECT_TRUE(Near(pixels.RgbAt(48, 16), 0x0000FF)) << std::hex << pixels.RgbAt(48, 16);
+}
+
+TEST_F(WaterLightTest, SteadyFramesAllocateNothing) {
+  DS_WaterRingLight& water = UseWater(1, TwoColours(64, 32));
+  water.dropRate.Set(600);
+  DrawFrames(3);
+  AllocationCounter counter;
+  DrawFrames(10);
+  EXPECT_EQ(counter.Count(), 0);
+}
+
+}  // namespace
