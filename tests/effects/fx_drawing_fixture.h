@@ -31,6 +31,16 @@ class FxDrawingTest : public LightTest {
   // Bytes that the recording factory takes for an effect.
   void StoreRecordedEffect(const DS_FileLink3& link) { StoreEffect(link, {'f', 'x'}); }
 
+  // Makes `made` the slide's renderer, showing the picture the fixture's light showed.
+  template <class Light>
+  Light& Use(std::unique_ptr<Light> made) {
+    Light& typed = *made;
+    made->imageLink = light->imageLink;
+    light = std::move(made);
+    ShowPicture(light->imageLink);
+    return typed;
+  }
+
   static const EffectRecord& RecordOf(ID3DXEffect* effect) {
     return *static_cast<RecordingEffect*>(effect)->record();
   }

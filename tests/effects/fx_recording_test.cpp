@@ -181,16 +181,7 @@ TEST_F(FxRecordingTest, UnderwaterTimeRunsAtTwoASecond) {
 
 // ---- the lights ---------------------------------------------------------------------------
 
-class FxLightRecordingTest : public FxRecordingTest {
- protected:
-  template <class Light>
-  Light& Use(std::unique_ptr<Light> made) {
-    Light& typed = *made;
-    light = std::move(made);
-    ShowPicture(light->imageLink);
-    return typed;
-  }
-};
+using FxLightRecordingTest = FxRecordingTest;
 
 // Reads the four corners of a position-texture quad.
 std::vector<DX_V::PT> QuadVertices(const ColourRect& quad) {
@@ -205,7 +196,6 @@ std::vector<DX_V::PT> QuadVertices(const ColourRect& quad) {
 
 TEST_F(FxLightRecordingTest, TheFlameLightDrivesItsLayerAndItsFire) {
   auto made = std::make_unique<DS_FlameLight>();
-  made->imageLink = light->imageLink;
   StoreRecordedEffect(made->layer.effectLink);
   StoreRecordedEffect(made->fire->effectLink);
   DS_FlameLight& flame = Use(std::move(made));
@@ -251,7 +241,6 @@ TEST_F(FxLightRecordingTest, TheFireBandStandsOnTheBottomAndDropsWithItsValue) {
   for (const Case& c : {Case{0, 0.35f, 1.0f}, Case{100, 0.85f, 1.5f}}) {
     SCOPED_TRACE(c.drop);
     auto made = std::make_unique<DS_FlameLight>();
-    made->imageLink = light->imageLink;
     made->fireDrop.Value() = c.drop;
     DS_FlameLight& flame = Use(std::move(made));
     const std::vector<DX_V::PT> v = QuadVertices(flame.fireQuad);
@@ -274,7 +263,6 @@ TEST_F(FxLightRecordingTest, TheFireBandStandsOnTheBottomAndDropsWithItsValue) {
 
 TEST_F(FxLightRecordingTest, TheUnderwaterLightDrawsThePictureThroughItsEffect) {
   auto made = std::make_unique<FakeUndervater>();
-  made->imageLink = light->imageLink;
   StoreRecordedEffect(made->underwater->effectLink);
   FakeUndervater& water = Use(std::move(made));
   ASSERT_TRUE(water.underwater->effect);
