@@ -1,6 +1,7 @@
 #include "effects/shader_lights/fake_underwater.h"
 
 #include "core/params/param_archive.h"
+#include "effects/base/embedded_effect.h"
 
 FakeUndervater::FakeUndervater() : underwater(std::make_unique<DS_UnderwaterFX>()) {}
 
@@ -17,14 +18,7 @@ void FakeUndervater::Load(DS_IOF_Archive& archive, int version) {
     LoadParam(archive, underwater->speed);
     underwater->speed.Set(underwater->speed.Value() >> 1);
   } else {
-    qxi_string tag;
-    int effectVersion = 0;
-    archive->ReadWString(tag);  // not compared
-    archive->ReadInt(effectVersion);
-    if (archive->Ended()) return;
-    auto read = std::make_unique<DS_UnderwaterFX>();
-    read->Load(archive, effectVersion);
-    underwater = std::move(read);
+    ReadEmbeddedEffect(archive, underwater);
   }
   DS_2D_Light::Load(archive, archive.ReadParentVersion());
 }

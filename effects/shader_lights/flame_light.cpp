@@ -2,6 +2,7 @@
 
 #include "core/links/file_link_key.h"
 #include "core/params/param_archive.h"
+#include "effects/base/embedded_effect.h"
 #include "player/document/doc_res_manager.h"
 #include "player/render/device.h"
 #include "player/render/scene_context.h"
@@ -41,14 +42,7 @@ void DS_FlameLight::Load(DS_IOF_Archive& archive, int version) {
   LoadParam(archive, layer.strength);
   LoadParam(archive, layer.bumpScale);
   if (version >= 2) {
-    qxi_string tag;
-    int fireVersion = 0;
-    archive->ReadWString(tag);  // not compared
-    archive->ReadInt(fireVersion);
-    if (archive->Ended()) return;
-    auto read = std::make_unique<DS_FireFX>();
-    read->Load(archive, fireVersion);
-    fire = std::move(read);
+    ReadEmbeddedEffect(archive, fire);
   } else {
     DS_ImageFileLink dropped;
     ReadImageFileLink(archive, dropped);

@@ -144,27 +144,66 @@ TEST_F(FxRecordingTest, FireValuesFollowColoursTimelineAndClock) {
   }
 }
 
-TEST_F(FxRecordingTest, FireTilingSpansTheGridsTextureAcrossTheQuad) {
-  DS_FireFX fire;
-  fire.tiling.Set(200);
-  const float corners[4][2] = {{8, 4}, {8, 28}, {56, 4}, {56, 28}};
-  for (int i = 0; i < 4; ++i) fire.quad.corners[i].Value() = D3DXVECTOR3(corners[i][0], corners[i][1], 0);
-  fire.AcquireEffect(ComRef<IDirect3DTexture9>());
+// The smallest and largest u and x of a grid's vertices.
+struct GridSpan {
+  float minU = 1e9f, maxU = -1e9f, minV = 1e9f, maxV = -1e9f, minX = 1e9f, maxX = -1e9f;
+};
+
+GridSpan SpanOf(const GridMesh& mesh) {
+  GridSpan s;
   void* data = nullptr;
-  ASSERT_TRUE(fire.mesh.VertexBuffer());
-  ASSERT_EQ(fire.mesh.VertexBuffer()->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+  if (!mesh.VertexBuffer() || FAILED(mesh.VertexBuffer()->Lock(0, 0, &data, D3DLOCK_READONLY))) return s;
   const auto* v = static_cast<const DX_V::PT*>(data);
-  float minU = 1e9f, maxU = -1e9f, minX = 1e9f, maxX = -1e9f;
-  for (UINT i = 0; i < fire.mesh.VertexCount(); ++i) {
-    minU = std::min(minU, v[i].u), maxU = std::max(maxU, v[i].u);
-    minX = std::min(minX, v[i].x), maxX = std::max(maxX, v[i].x);
+  for (UINT i = 0; i < mesh.VertexCount(); ++i) {
+    s.minU = std::min(s.minU, v[i].u), s.maxU = std::max(s.maxU, v[i].u);
+    s.minV = std::min(s.minV, v[i].v), s.maxV = std::max(s.maxV, v[i].v);
+    s.minX = std::min(s.minX, v[i].x), s.maxX = std::max(s.maxX, v[i].x);
   }
-  fire.mesh.VertexBuffer()->Unlock();
-  EXPECT_EQ(fire.mesh.VertexCount(), 81u);
-  EXPECT_FLOAT_EQ(minU, 0);
-  EXPECT_FLOAT_EQ(maxU, 0.5f);
-  EXPECT_FLOAT_EQ(minX, 8);
-  EXPECT_FLOAT_EQ(maxX, 56);
+  mesh.VertexBuffer()->Unlock();
+  return s;
+}
+
+TEST_F(FxRecordingTest, FireTilingSpansTheGridsTextureAcrossTheQuad) {
+  struct Case {
+    unsigned tiling;
+    float maxU;
+  };
+  for (const Case& c : {Case{200, 0.5f}, Case{100, 1.0f}, Case{0, 0.0f}}) {  // 0: no infinity
+    SCOPED_TRACE(c.tiling);
+    DS_FireFX fire;
+    fire.tiling.Set(c.tiling);
+    fire.quad.SetCentered(D3DXVECTOR3(32, 16, 0), 48, 24);
+    fire.AcquireEffect(ComRef<IDirect3DTexture9>());
+    EXPECT_EQ(fire.mesh.VertexCount(), 81u);
+    const GridSpan s = SpanOf(fire.mesh);
+    EXPECT_FLOAT_EQ(s.minU, 0);
+    EXPECT_FLOAT_EQ(s.maxU, c.maxU);
+    EXPECT_FLOAT_EQ(s.minV, 0);
+    EXPECT_FLOAT_EQ(s.maxV, 1);
+    EXPECT_FLOAT_EQ(s.minX, 8);
+    EXPECT_FLOAT_EQ(s.maxX, 56);
+  }
+}
+
+TEST_F(FxRecordingTest, TheBaseGridTakesSceneNormalisedCoordinates) {
+  struct Case {
+    int32_t width, height;
+    float maxU, maxV;
+  };
+  for (const Case& c : {Case{64, 32, 56.0f / 64, 28.0f / 32}, Case{0, 0, 0, 0}}) {  // 0 x 0: no infinity
+    SCOPED_TRACE(c.width);
+    document->Frame().width = c.width;
+    document->Frame().height = c.height;
+    DS_UnderwaterFX fx;
+    fx.quad.SetCentered(D3DXVECTOR3(32, 16, 0), 48, 24);
+    fx.UpdateQuadCoords();  // no grid yet: nothing
+    fx.mesh.SetGrid(2, 2);
+    fx.UpdateQuadCoords();
+    const GridSpan s = SpanOf(fx.mesh);
+    EXPECT_FLOAT_EQ(s.maxU, c.maxU);
+    EXPECT_FLOAT_EQ(s.maxV, c.maxV);
+    EXPECT_FLOAT_EQ(s.maxX, 56);
+  }
 }
 
 TEST_F(FxRecordingTest, UnderwaterTimeRunsAtTwoASecond) {
