@@ -84,7 +84,13 @@ void DS_FlameLight::SetRenderStates() {
 void DS_FlameLight::Render() {
   if (IsEffectActive()) {
     // Without a capture pair nothing was drawn off-screen: the target stays as drawn.
-    if (IDirect3DTexture9* picture = PopTarget(false)) layer.Draw(*this, picture);
+    // A haze switched on again without its effect shows the picture as it is.
+    if (IDirect3DTexture9* picture = PopTarget(false)) {
+      if (layer.effect)
+        layer.Draw(*this, picture);
+      else
+        DrawTextureQuad(picture);
+    }
   }
   if (IDirect3DDevice9* d = CurrentDevice()) d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   DS_2D_Light::Render();

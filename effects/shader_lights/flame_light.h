@@ -24,7 +24,8 @@ class DS_FlameLight : public DS_2D_Light {
   // fit to the scene and the fire's effect.
   void RestoreDeviceObjects() override;
   void SetRenderStates() override;
-  // The haze over the captured picture, then the mask bars.
+  // The haze over the captured picture (the picture as it is while the haze has no
+  // effect), then the mask bars.
   void Render() override;
   // The background, then the fire band when it is shown.
   void ClearAndDrawQuad() override;

@@ -95,6 +95,9 @@ TEST_F(FxPixelsTest, WithoutCompiledEffectsTheFlameLightShowsThePicture) {
   ExpectPixels(DrawFrame(objects), {{4, 4, 0xFF0000, "an object"}, {40, 30, kGreen, "no band"}});
   flame.showDistortion.Value() = 2;
   EXPECT_FALSE(flame.IsEffectActive()) << "only 1 shows the haze";
+  flame.showDistortion.Value() = 1;  // on again, still without its effect
+  ExpectPixels(DrawFrame(objects),
+               {{4, 4, 0xFF0000, "an object, captured"}, {40, 30, kGreen, "the picture, captured"}});
 }
 
 TEST_F(FxPixelsTest, AForcedDeviceResetKeepsEachLightsPicture) {
