@@ -9,8 +9,9 @@
 //
 // Two slides with pictures, faded from and to black; the first wanders its camera over
 // its zoomed picture; two short phrases as the music, the second at 80 %. Each later kind of scene object
-// gets a slide of its own here; the last shows objects that read the scene behind them
-// (a glow screened over it, a ribbon multiplying it) under the wandering camera.
+// gets a slide of its own here; the seventh shows objects that read the scene behind them
+// (a glow screened over it, a ribbon multiplying it) under the wandering camera; the last
+// two are drawn by lights of their own: flames with a heat haze, and the sea.
 //
 // With `firstPicturesSwapped` the first two slides show each other's picture: a project
 // that differs from the embedded one only in what it shows.
