@@ -81,6 +81,8 @@ class DS_ABRender {
   virtual IDirect3DTexture9* GetTargetTexture() = 0;
   // The quad that covers the whole target, for full-target effect passes.
   virtual ImageQuad& GetImageQuad() = 0;
+  // Draws `texture`, a picture of the whole scene, over the target without blending.
+  virtual void DrawTextureQuad(IDirect3DTexture9* texture) = 0;
   virtual UINT GetWidth() const = 0;
   virtual UINT GetHeight() const = 0;
 };

@@ -9,6 +9,10 @@ void ColourRect::SetCorners(const D3DXVECTOR3 (&positions)[4]) {
   WriteLocked<void>(VertexBuffer(), [&](void* out) { WritePositions(out, Stride(), positions); });
 }
 
+void ColourRect::SetTexCoords(const D3DXVECTOR2 (&uv)[4]) {
+  WriteVertices<DX_V::PT>([&](DX_V::PT* out) { WriteQuadTexCoords(out, uv); });
+}
+
 UINT ColourRect::ColourOffset() const {
   if (!(Fvf() & D3DFVF_DIFFUSE)) return 0;
   return (Fvf() & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW ? 4 * sizeof(float) : 3 * sizeof(float);

@@ -15,6 +15,9 @@ class ColourRect : public VertexMesh {
   void Set(const FloatRect& rect, D3DCOLOR argb);
   // Moves the four corners of the existing buffer, keeping the colours; nothing without one.
   void SetCorners(const D3DXVECTOR3 (&positions)[4]);
+  // Replaces the texture coordinates of a position-texture rectangle, keeping the corners;
+  // nothing in another layout or without a buffer.
+  void SetTexCoords(const D3DXVECTOR2 (&uv)[4]);
   // Replaces each corner's RGB and keeps its alpha.
   void SetColor(D3DCOLOR rgb);
   // Each corner's alpha byte from a in 0..1 (saturated), colours kept.

@@ -74,6 +74,13 @@ void WritePositions(void* vertices, UINT stride, const D3DXVECTOR3 positions[4])
   }
 }
 
+void WriteQuadTexCoords(DX_V::PT* out, const D3DXVECTOR2 uv[4]) {
+  for (int i = 0; i < 4; ++i) {
+    out[i].u = uv[i].x;
+    out[i].v = uv[i].y;
+  }
+}
+
 void WriteCornerRgb(void* vertices, UINT stride, UINT colourOffset, D3DCOLOR rgb) {
   for (int i = 0; i < 4; ++i) {
     uint8_t* at = VertexAt(vertices, stride, i) + colourOffset;

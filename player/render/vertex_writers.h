@@ -27,6 +27,8 @@ void WriteRectCorners(DX_V::PC* out, const FloatRect& rect, D3DCOLOR colour);
 
 // Four positions into vertices of any layout that begins with x, y, z.
 void WritePositions(void* vertices, UINT stride, const D3DXVECTOR3 positions[4]);
+// Four texture-coordinate pairs into position-texture vertices, positions kept.
+void WriteQuadTexCoords(DX_V::PT* out, const D3DXVECTOR2 uv[4]);
 // The colour bytes of four vertices that hold an ARGB colour at `colourOffset`: new RGB
 // with each alpha kept, or new alphas with each colour kept.
 void WriteCornerRgb(void* vertices, UINT stride, UINT colourOffset, D3DCOLOR rgb);

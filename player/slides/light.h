@@ -84,6 +84,7 @@ class DS_2D_Light : public DS_ABRender, public DS_IOF_Item, public IOF_Family<DS
   bool ProvidesBackground() const override { return true; }
   IDirect3DTexture9* GetTargetTexture() override { return targetTexture.Get(); }
   ImageQuad& GetImageQuad() override { return imageQuad; }
+  void DrawTextureQuad(IDirect3DTexture9* texture) override { DrawSceneTexture(texture); }
   UINT GetWidth() const override { return imageQuad.image.width; }
   UINT GetHeight() const override { return imageQuad.image.height; }
 

@@ -110,7 +110,7 @@ const TagEntry kTags[] = {
     {Family::Generic, L"DS_PatternBrushC", kPending},
     {Family::Generic, L"DS_WaterFX", kPending},
     {Family::Generic, L"DS_MoveFX", kPending},
-    {Family::Generic, L"DS_FireFX", kPending},
+    {Family::Generic, L"DS_FireFX", kBuilt},
     {Family::Generic, L"DS_ExpandFX", kPending},
     {Family::Generic, L"DS_RadialWaveFX", kPending},
     {Family::Generic, L"DS_RotationFX", kPending},
@@ -233,10 +233,10 @@ const TagEntry kTags[] = {
     {Family::Item, L"QXI_PtclSysEffect_MotionLaw", kBuilt},
     // DS_2D_Light
     {Family::DS_2D_Light, L"DS_2D_Light", kBuilt},
-    {Family::DS_2D_Light, L"DS_FlameLight", kPending},
+    {Family::DS_2D_Light, L"DS_FlameLight", kBuilt},
     {Family::DS_2D_Light, L"DS_GlassBallLight", kPending},
     {Family::DS_2D_Light, L"DS_MatrixCodeLight", kBuilt},
-    {Family::DS_2D_Light, L"FakeUndervater", kPending},
+    {Family::DS_2D_Light, L"FakeUndervater", kBuilt},
     {Family::DS_2D_Light, L"FakeLake2D", kPending},
     {Family::DS_2D_Light, L"DS_WaterRingLight", kBuilt},
     // QXI_TextureSRC

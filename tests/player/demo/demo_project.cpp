@@ -5,8 +5,11 @@
 #include <initializer_list>
 
 #include "core/timing/timelines.h"
+#include "effects/fire/fire_fx.h"
 #include "effects/lights/matrix_code_light.h"
 #include "effects/lights/water_ring_light.h"
+#include "effects/shader_lights/fake_underwater.h"
+#include "effects/shader_lights/flame_light.h"
 #include "objects/sprite_family/fish.h"
 #include "objects/sprite_family/flow.h"
 #include "objects/sprite_family/grass.h"
@@ -95,15 +98,14 @@ std::vector<uint8_t> ImageBytes(uint32_t width, uint32_t height, Argb argb) {
 // An alpha in 0..1 as the top byte of a colour.
 uint32_t AlphaBits(float a) { return static_cast<uint32_t>(std::fmin(1.0f, std::fmax(0.0f, a)) * 255) << 24; }
 
-// A slide shown through `renderer`, the plain light when none is given.
 DS_SafePtr<DS_SlideContainer> Slide(DS_DocResManager& document, int index, const wchar_t* name,
-                                    int cameraMode, DS_2D_Light* renderer = nullptr) {
+                                    int cameraMode) {
   DS_SafePtr<DS_SlideContainer> slide(new DS_SlideContainer());
   slide->name.Set(name);
   slide->fadeIn.Set(1.0f);
   slide->fadeOut.Set(1.0f);
   slide->hold.Set(4.0f);
-  slide->renderer = DS_SafePtr<DS_2D_Light>(renderer ? renderer : new DS_2D_Light());
+  slide->renderer = DS_SafePtr<DS_2D_Light>(new DS_2D_Light());
   slide->renderer->imageLink = StoreImage(document, SlidePictureKey(index), Picture(index));
   slide->renderer->camera.cameraMode.Set(cameraMode);
   return slide;
@@ -560,6 +562,84 @@ DS_WaterRingLight* WaterRings() {
   return light;
 }
 
+// The module's effects and images that the lights and the fire name by default, filed
+// under their module links in the project.
+void StoreModuleEffect(DS_DocResManager& document, uint32_t id, const char* name) {
+  const std::vector<uint8_t> bytes = LibraryEffectBytes(name);
+  StoredResource effect(id, L"assetpak.dll");
+  effect.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  document.GetStoredResources(ResourceKey(L"assetpak.dll", id)).push_back(effect);
+}
+
+void StoreFireResources(DS_DocResManager& document) {
+  StoreModuleEffect(document, 92, "FireEffect");
+  StoreModuleEffect(document, 63, "BumpDistortEffect");
+  StoreModuleEffect(document, 88, "UnderwaterEffect");
+  // The flame's pattern: tongues, bright at their foot.
+  StoreImage(document, {L"assetpak.dll", 7}, ImageBytes(16, 16, [](float dx, float dy) {
+               const float tongue = std::fmax(0.0f, 1 - std::fabs(std::sin(dx * 6.2831855f)) - (1 - dy) / 2);
+               return AlphaBits(tongue) | 0xFFFFFF;
+             }));
+  // The noise: a few overlapping waves.
+  StoreImage(document, {L"assetpak.dll", 8}, ImageBytes(16, 16, [](float dx, float dy) {
+               const float n = 0.5f + 0.25f * std::sin(9 * dx + 3 * dy) + 0.25f * std::sin(5 * dy - 7 * dx);
+               const uint32_t grey = static_cast<uint32_t>(n * 255);
+               return 0xFF000000u | grey << 16 | grey << 8 | grey;
+             }));
+  // The haze's bump map: soft round bumps.
+  StoreImage(document, {L"assetpak.dll", 62}, ImageBytes(16, 16, [](float dx, float dy) {
+               const uint32_t u = static_cast<uint32_t>(127.5f + 127 * std::sin(3.1415927f * dx));
+               const uint32_t v = static_cast<uint32_t>(127.5f + 127 * std::sin(3.1415927f * dy));
+               return 0xFF000000u | u << 16 | v << 8 | 0x80u;
+             }));
+}
+
+// A slide whose renderer is `light`, showing the slide's own picture.
+void UseLight(DS_SlideContainer& slide, DS_2D_Light* light) {
+  light->imageLink = slide.renderer->imageLink;
+  slide.renderer = DS_SafePtr<DS_2D_Light>(light);
+}
+
+// The flame light: its band mostly below the scene, a dark ground strip, with an orange
+// fire effect over the ground and the haze over everything.
+std::vector<DS_SafePtr<QXI_RenderObj>> Flames(DS_DocResManager& document, DS_SlideContainer& slide,
+                                              int index) {
+  StoreFireResources(document);
+  auto* flame = new DS_FlameLight();
+  flame->fireDrop.Set(100);
+  flame->fire->maskKey.guid = DemoId(0x0013, index);
+  UseLight(slide, flame);
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+  DS_FireFX fire;
+  fire.id = DemoId(0x0011, index);
+  fire.maskKey.guid = DemoId(0x0014, index);
+  fire.colour2.Set(0x002070E0);  // orange
+  fire.quad.SetCentered(D3DXVECTOR3(91, 32, 0), 182, 8);
+  objects.emplace_back(fire.CreateRenderObject());
+  return objects;
+}
+
+// The fake underwater light over a shoal of fish.
+std::vector<DS_SafePtr<QXI_RenderObj>> UnderWater(DS_DocResManager& document, DS_SlideContainer& slide,
+                                                  int index) {
+  auto* water = new FakeUndervater();
+  water->underwater->maskKey.guid = DemoId(0x0015, index);
+  UseLight(slide, water);
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+  DS_FishConstructor fish;
+  fish.id = DemoId(0x0012, index);
+  fish.image = FishImage(document);
+  fish.count.Set(7);
+  fish.size.Set(10);
+  fish.scaleMin = 0.7f;
+  fish.maxSpeedX = 20;
+  fish.maxSpeedY = 3;
+  fish.viewTop = 0.2f;
+  fish.viewBottom = 0.8f;
+  objects.emplace_back(fish.CreateRenderObject());
+  return objects;
+}
+
 }  // namespace
 
 uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
@@ -567,6 +647,7 @@ uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
   const uint32_t ramp = 0x30 + 0x80 * x / kDemoPictureWidth;
   const uint32_t band = ((x + 2 * y) / 12) % 2 ? 0x30 : 0x00;
   if (slide == 0 || slide == 5) return 0xFF000000u | 0xE0u << 16 | (ramp + band) << 8 | 0x20u;
+  if (slide == 10) return 0xFF000000u | (ramp / 4) << 16 | (ramp / 2 + band) << 8 | (ramp + 0x30);  // the sea
   if (slide >= 2) return 0xFF000000u | (ramp / 8) << 8 | (ramp / 3);  // a night sky for particles
   return 0xFF000000u | 0x20u << 16 | (ramp + band) << 8 | 0xE0u;
 }
@@ -592,8 +673,15 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   for (auto& object : Sprites(document, 5)) show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 6, L"Glow and shade over the scene", 1));
   for (auto& object : Captures(document, 6)) show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 7, L"Code rain", 0, CodeRain(document)));
-  show.slides.push_back(Slide(document, 8, L"Water rings", 0, WaterRings()));
+  show.slides.push_back(Slide(document, 7, L"Code rain", 0));
+  UseLight(*show.slides.back(), CodeRain(document));
+  show.slides.push_back(Slide(document, 8, L"Water rings", 0));
+  UseLight(*show.slides.back(), WaterRings());
+  show.slides.push_back(Slide(document, 9, L"Flames and heat haze", 0));
+  for (auto& object : Flames(document, *show.slides.back(), 9)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 10, L"Under water", 0));
+  for (auto& object : UnderWater(document, *show.slides.back(), 10))
+    show.slides.back()->objects.push_back(object);
 
   if (firstPicturesSwapped) {
     for (int index : {0, 1}) {
