@@ -9,6 +9,7 @@
 #include "objects/sprite_family/lighting.h"
 #include "objects/sprite_family/sparkle.h"
 #include "objects/sprite_family/stat_obj.h"
+#include "objects/text/text_picture.h"
 
 void RegisterSceneObjectClasses() {
   RegisterClass<DS_GodRayConstructor>({L"DS_GodRayConstructor"});
@@ -24,4 +25,5 @@ void RegisterSceneObjectClasses() {
   RegisterClass<DS_StatObjConstructor>({L"DS_StatObjConstructor"});
   RegisterClass<DS_FlowerConstructor>({L"DS_FlowerConstructor"});
   RegisterClass<DS_DischargeConstructor>({L"DS_DischargeConstructor"});
+  RegisterClass<QXI_2DTex>({L"QXI_2DTex"});
 }
