@@ -9,6 +9,7 @@
 #include "objects/sprite_family/lighting.h"
 #include "objects/sprite_family/sparkle.h"
 #include "objects/sprite_family/stat_obj.h"
+#include "objects/text/sprite_text.h"
 #include "objects/text/text_picture.h"
 
 void RegisterSceneObjectClasses() {
@@ -26,4 +27,7 @@ void RegisterSceneObjectClasses() {
   RegisterClass<DS_FlowerConstructor>({L"DS_FlowerConstructor"});
   RegisterClass<DS_DischargeConstructor>({L"DS_DischargeConstructor"});
   RegisterClass<QXI_2DTex>({L"QXI_2DTex"});
+  RegisterClass<DS_StaticTextConstructor>({L"DS_StaticTextConstructor"});
+  RegisterClass<DS_ScrollingTextConstructor>({L"DS_ScrollingTextConstructor"});
+  RegisterClass<DS_TextLinkConstructor>({L"DS_TextLinkConstructor"});
 }

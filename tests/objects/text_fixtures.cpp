@@ -1,16 +1,20 @@
 #include "text_fixtures.h"
 
+#include <objbase.h>
+
 #include <cstdio>
 
 #include "player/all_classes.h"
 #include "player/document/resource_key.h"
+#include "support/archive_writer.h"
 #include "support/gfx/dds_image.h"
 #include "support/gfx/effect_library.h"
+#include "support/test_archive.h"
 
 namespace text_fixtures {
 
 void NotingLight::Note(const char* slot, ID3DXEffect* effect) {
-  if (!effect) return;
+  if (!effect || !recording) return;
   const EffectRecord& record = *static_cast<RecordingEffect*>(effect)->record();
   draws.push_back({slot, record.technique, record.floats, record.textures, record.matrices});
   events.push_back(record.technique);
@@ -66,6 +70,17 @@ DS_ImageFileLink EffectDrawTest::PictureFile(const wchar_t* name, uint32_t width
     fclose(file);
   }
   return DS_ImageFileLink(path);
+}
+
+GUID EffectDrawTest::StoreGuidPicture(uint32_t width, uint32_t height, uint32_t argb) {
+  GUID guid{};
+  CoCreateGuid(&guid);
+  ArchiveWriter w;
+  w.Int(0).Int(0).Int(0).Int(1).Guid(guid).WString(L"").Bool(true);
+  w.NamedBuffer(L"text.dds", MakeDdsImage(width, height, std::vector<uint32_t>(width * height, argb)));
+  TestArchive in(w.bytes(), SourceMode::Memory);
+  document->Load(in.archive(), 3);
+  return guid;
 }
 
 void EffectDrawTest::StoreEffect(const FileLinkKey& key, const char* name) {

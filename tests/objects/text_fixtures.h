@@ -22,7 +22,8 @@ struct EffectDraw {
   std::map<std::string, D3DXMATRIX> matrices;
 };
 
-// The slide's light, noting each effect draw. Effects must be recording effects.
+// The slide's light, noting each effect draw while `recording` is set, when every effect
+// is a recording effect.
 class NotingLight : public DS_2D_Light {
  public:
   void DrawIndexedPT(const GridMesh& mesh, ID3DXEffect* effect) override;
@@ -34,6 +35,7 @@ class NotingLight : public DS_2D_Light {
   // The techniques drawn, in order; a pushed view shows as "push WxH", a pop as "pop".
   std::vector<std::string> Sequence() const;
 
+  bool recording = false;
   std::vector<EffectDraw> draws;
   std::vector<std::string> events;
 
@@ -48,6 +50,8 @@ class EffectDrawTest : public LightTest {
 
   // A picture file of one colour (its texture set comes from the file).
   DS_ImageFileLink PictureFile(const wchar_t* name, uint32_t width, uint32_t height, uint32_t argb);
+  // A picture the project stores under a fresh GUID, as text pictures are stored.
+  GUID StoreGuidPicture(uint32_t width, uint32_t height, uint32_t argb);
   // The library effect `name` stored in the document under `key`.
   void StoreEffect(const FileLinkKey& key, const char* name);
   // Draws one run-time object with the noting light inside a scene.

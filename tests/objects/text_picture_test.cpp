@@ -122,6 +122,7 @@ class TextPictureDrawTest : public EffectDrawTest {
 
   void SetUp() override {
     EffectDrawTest::SetUp();
+    noting->recording = true;
     StoreEffect(kEffect, "TextPictureEffect");
     text.effect.Set(kEffect);
     text.quad.SetCentered(D3DXVECTOR3(24, 16, 0), 32, 24);
