@@ -1,6 +1,8 @@
 #include "objects/registration.h"
 
 #include "core/registry/registry.h"
+#include "objects/effect_sprites/explosion.h"
+#include "objects/effect_sprites/glow_discharge.h"
 #include "objects/sprite_family/fish.h"
 #include "objects/sprite_family/flow.h"
 #include "objects/sprite_family/fog.h"
@@ -27,6 +29,8 @@ void RegisterSceneObjectClasses() {
   RegisterClass<DS_FlowerConstructor>({L"DS_FlowerConstructor"});
   RegisterClass<DS_DischargeConstructor>({L"DS_DischargeConstructor"});
   RegisterClass<QXI_2DTex>({L"QXI_2DTex"});
+  RegisterClass<DS_ExplosionConstructor>({L"DS_ExplosionConstructor"});
+  RegisterClass<DS_DischargeFXConstructor>({L"DS_DischargeFXConstructor"});
   RegisterClass<DS_StaticTextConstructor>({L"DS_StaticTextConstructor"});
   RegisterClass<DS_ScrollingTextConstructor>({L"DS_ScrollingTextConstructor"});
   RegisterClass<DS_TextLinkConstructor>({L"DS_TextLinkConstructor"});

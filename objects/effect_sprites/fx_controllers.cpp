@@ -57,6 +57,10 @@ DS_ABObj* DS_GlowEffectCtrl::CreateRenderObject() {
 
 void DS_GlowEffectCtrl::AcquireEffect() {
   DS_FXParticleSystemCtrl::AcquireEffect();
+  AcquireTextures();
+}
+
+void DS_GlowEffectCtrl::AcquireTextures() {
   DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr);
   if (!document) return;
   glowTexture = FirstTexture(*document, secondImage);

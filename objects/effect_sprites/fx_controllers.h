@@ -40,6 +40,9 @@ class DS_GlowEffectCtrl : public DS_FXParticleSystemCtrl {
   void AcquireEffect() override;
   // Called once per update, before the clocks step.
   virtual void PrepareDraw() {}
+  // The second picture's texture for the glow and the picture's for the sprites, each
+  // replacing the one held.
+  void AcquireTextures();
 
   SmartCOLORREF glowColour;
   // Percent; 100 is a strength of 1.
