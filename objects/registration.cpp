@@ -11,6 +11,7 @@
 #include "objects/sprite_family/lighting.h"
 #include "objects/sprite_family/sparkle.h"
 #include "objects/sprite_family/stat_obj.h"
+#include "objects/text/particle_text.h"
 #include "objects/text/sprite_text.h"
 #include "objects/text/text_picture.h"
 
@@ -34,4 +35,7 @@ void RegisterSceneObjectClasses() {
   RegisterClass<DS_StaticTextConstructor>({L"DS_StaticTextConstructor"});
   RegisterClass<DS_ScrollingTextConstructor>({L"DS_ScrollingTextConstructor"});
   RegisterClass<DS_TextLinkConstructor>({L"DS_TextLinkConstructor"});
+  RegisterClass<DS_StaticText>({L"DS_StaticText"});
+  RegisterClass<DS_ScrollingTex>({L"DS_ScrollingTex"});
+  RegisterClass<DS_TextLink>({L"DS_TextLink"});
 }

@@ -161,9 +161,9 @@ const TagEntry kTags[] = {
     {Family::Generic, L"DS_StaticTextConstructor", kBuilt},
     {Family::Generic, L"DS_ScrollingTextConstructor", kBuilt},
     {Family::Generic, L"DS_TextLinkConstructor", kBuilt},
-    {Family::Generic, L"DS_StaticText", kPending},
-    {Family::Generic, L"DS_ScrollingTex", kPending},
-    {Family::Generic, L"DS_TextLink", kPending},
+    {Family::Generic, L"DS_StaticText", kBuilt},
+    {Family::Generic, L"DS_ScrollingTex", kBuilt},
+    {Family::Generic, L"DS_TextLink", kBuilt},
     {Family::Generic, L"DS_MP3_Constructor", kBuilt},
     {Family::Generic, L"DS_WAV_Constructor", kBuilt},
     // Items read through the item registry: nodes, physics, motion laws, emit geometry.
