@@ -9,8 +9,13 @@
 #include "objects/effect_sprites/explosion.h"
 #include "objects/effect_sprites/fx_objects.h"
 #include "objects/effect_sprites/glow_discharge.h"
+#include "objects/text/particle_text.h"
+#include "objects/text/sprite_text.h"
+#include "particles_classic/system/particle_system_mech.h"
 #include "player/all_classes.h"
 #include "sprite_fixtures.h"
+#include "steady_discharge.h"
+#include "support/allocation_counter.h"
 #include "support/gfx/dds_image.h"
 #include "text_fixtures.h"
 
@@ -377,6 +382,37 @@ TEST_F(GlowDrawTest, GlowPixelsThroughTheWrittenEffects) {
   EXPECT_NEAR(static_cast<int>(inside & 0xFF), 0x20, 2);
   EXPECT_EQ(pixels.RgbAt(8, 16), 0x404040u);
   EXPECT_EQ(pixels.RgbAt(56, 4), 0x404040u);
+}
+
+// ---- Steady frames ------------------------------------------------------------------------
+
+// Once running, frames of a 1,000-segment discharge (with its rebuilds), an explosion and
+// both scrolling texts allocate nothing.
+TEST_F(GlowingDischargeTest, FramesAllocateNothingOnceRunning) {
+  SteadyDischarge discharge(1000);
+  DS_ExplosionConstructor burst;
+  std::unique_ptr<DS_ABObj> explosion(burst.CreateRenderObject());
+  DS_ScrollingTextConstructor scrolling;
+  scrolling.speed.Set(2);
+  std::unique_ptr<DS_ABObj> scrollingRun(scrolling.CreateRenderObject());
+  DS_ScrollingTex sliding;
+  std::unique_ptr<DS_ABObj> slidingRun(sliding.CreateRenderObject());
+  auto* slidingText =
+      static_cast<DS_ScrollingTex*>(static_cast<QXI_ParticleSystemMech&>(*slidingRun).Controller());
+  slidingText->timing.SetTimeline(DS_SafePtr<QXI_Timing>(new QXI_RandomTimeLine));
+  float t = 0;
+  const auto frame = [&] {
+    t += 1.0f / 60;
+    discharge.Frame();
+    explosion->Tick(t);
+    scrollingRun->Tick(t);
+    slidingRun->Tick(t);
+  };
+  for (int i = 0; i < 30; ++i) frame();
+  AllocationCounter counter;
+  for (int i = 0; i < 120; ++i) frame();
+  EXPECT_EQ(counter.Count(), 0);
+  EXPECT_EQ(discharge.mesh.Sprites().size(), 1000u);
 }
 
 }  // namespace
