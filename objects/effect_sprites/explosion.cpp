@@ -13,13 +13,6 @@
 
 namespace {
 
-ComRef<IDirect3DTexture9> FirstTexture(const DS_ImageFileLink& link) {
-  DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr);
-  if (!document) return nullptr;
-  const LoadedImage& image = document->GetImageTextures(link);
-  return image.textures.empty() ? ComRef<IDirect3DTexture9>() : image.textures.front();
-}
-
 void SetColour(ID3DXEffect* effect, const char* name, unsigned long rgb) {
   const float colour[3] = {(rgb & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f,
                            ((rgb >> 16) & 0xFF) / 255.0f};
@@ -92,8 +85,8 @@ void DS_ExplosionConstructor::Restart() {
 
 void DS_ExplosionConstructor::AcquireEffect() {
   DS_StatBaseFXCtrl::AcquireEffect();
-  gradientTexture = FirstTexture(image);
-  noiseTexture = FirstTexture(secondImage);
+  gradientTexture = FirstImageTexture(image);
+  noiseTexture = FirstImageTexture(secondImage);
   NextShift();
 }
 

@@ -5,15 +5,12 @@
 #include "objects/effect_sprites/fx_objects.h"
 #include "player/document/doc_res_manager.h"
 
-namespace {
-
-// The first texture of the image the link names in the current document, or null.
-ComRef<IDirect3DTexture9> FirstTexture(DS_DocResManager& document, const DS_ImageFileLink& link) {
-  const LoadedImage& image = document.GetImageTextures(link);
+ComRef<IDirect3DTexture9> FirstImageTexture(const DS_ImageFileLink& link) {
+  DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr);
+  if (!document) return nullptr;
+  const LoadedImage& image = document->GetImageTextures(link);
   return image.textures.empty() ? ComRef<IDirect3DTexture9>() : image.textures.front();
 }
-
-}  // namespace
 
 // ---- DS_FXParticleSystemCtrl ------------------------------------------------------------
 
@@ -61,10 +58,8 @@ void DS_GlowEffectCtrl::AcquireEffect() {
 }
 
 void DS_GlowEffectCtrl::AcquireTextures() {
-  DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr);
-  if (!document) return;
-  glowTexture = FirstTexture(*document, secondImage);
-  spriteTexture = FirstTexture(*document, image);
+  glowTexture = FirstImageTexture(secondImage);
+  spriteTexture = FirstImageTexture(image);
 }
 
 // ---- DS_BaseFXCtrl ----------------------------------------------------------------------

@@ -8,6 +8,9 @@
 class DS_ABRender;
 class ParticleGeomArray;
 
+// The first texture of the image the link names in the current document, or null.
+ComRef<IDirect3DTexture9> FirstImageTexture(const DS_ImageFileLink& link);
+
 // A sprite object with a compiled effect, fetched through its effect link. On its own it
 // is drawn as plain sprites; the branches below draw through the effect.
 class DS_FXParticleSystemCtrl : public DS_ParticleSystemCtrl {

@@ -4,7 +4,7 @@
 
 #include "core/params/param_archive.h"
 #include "objects/text/text_link.h"
-#include "objects/text/text_maths.h"
+#include "objects/text/text_support.h"
 #include "particles_classic/system/particle_system_mech.h"
 #include "player/render/ab_render.h"
 #include "player/render/scene_context.h"
@@ -13,11 +13,6 @@
 namespace {
 
 constexpr int32_t kTextEffectId = 198;
-
-// The set's current texture, or null when the set is missing or has none.
-IDirect3DTexture9* CurrentOf(const std::vector<TextureSet>& sets, size_t i) {
-  return i < sets.size() ? sets[i].CurrentTexture() : nullptr;
-}
 
 void SetShift(ID3DXEffect* effect, const D3DXVECTOR2& shift) {
   const float values[2] = {shift.x, shift.y};
@@ -100,7 +95,7 @@ void DS_StaticText::Draw(DS_ABRender& renderer, int& pass) {
   TakeAnnouncedPass(params, renderer, pass);
   ID3DXEffect* e = params.effectRef.Get();
   if (!mech || !e) return;
-  if (IDirect3DTexture9* second = CurrentOf(params.textureSets, 1)) {
+  if (IDirect3DTexture9* second = CurrentTextureOf(params.textureSets, 1)) {
     e->SetTexture("Texture", second);
     SetShift(e, D3DXVECTOR2(0, 0));
     mech->DrawBuffer(0, e, "Main");
@@ -110,7 +105,7 @@ void DS_StaticText::Draw(DS_ABRender& renderer, int& pass) {
 
 void DS_StaticText::DrawTextPass(const D3DXVECTOR2& shift) {
   ID3DXEffect* e = params.effectRef.Get();
-  IDirect3DTexture9* text = CurrentOf(params.textureSets, 0);
+  IDirect3DTexture9* text = CurrentTextureOf(params.textureSets, 0);
   if (!mech || !e || !text) return;
   e->SetTexture("Texture", text);
   if (shadowOn.Value() != 0) {

@@ -8,7 +8,7 @@
 #include "objects/effect_sprites/legacy_timing.h"
 #include "objects/sprites/particle_geom_array.h"
 #include "objects/text/text_link.h"
-#include "objects/text/text_maths.h"
+#include "objects/text/text_support.h"
 #include "player/document/doc_res_manager.h"
 #include "player/render/device.h"
 #include "player/render/scene_context.h"

@@ -5,7 +5,7 @@
 #include "core/params/param_archive.h"
 #include "core/timing/smart_timing.h"
 #include "core/timing/timelines.h"
-#include "objects/text/text_maths.h"
+#include "objects/text/text_support.h"
 #include "player/document/doc_res_manager.h"
 #include "player/render/ab_render.h"
 #include "player/render/device.h"
@@ -17,11 +17,6 @@ namespace {
 // The texture filters the text pictures and the fill picture are made with.
 constexpr DWORD kTextFilter = 1;
 constexpr DWORD kFillFilter = 4;
-
-// The set's current texture, or null when the set is missing or has none.
-IDirect3DTexture9* CurrentOf(const std::vector<TextureSet>& sets, size_t i) {
-  return i < sets.size() ? sets[i].CurrentTexture() : nullptr;
-}
 
 D3DXVECTOR3 Corner(const MediaQuad& quad, int i) { return quad.corners[i].Value(); }
 
@@ -196,7 +191,7 @@ void QXI_2DTex::Draw(DS_ABRender& renderer) {
   ID3DXEffect* e = effectObject.Get();
   if (!e || !SceneContext::Current()) return;
 
-  if (IDirect3DTexture9* background = CurrentOf(pictures, 2)) {
+  if (IDirect3DTexture9* background = CurrentTextureOf(pictures, 2)) {
     SetWorldViewProjection(backgroundMesh);
     e->SetTexture("TaxtImg", background);
     e->SetTechnique("Background");
@@ -217,8 +212,8 @@ void QXI_2DTex::Draw(DS_ABRender& renderer) {
   }
   e->SetFloat("Fade_Alpha", alpha);
 
-  IDirect3DTexture9* text = CurrentOf(pictures, 0);
-  IDirect3DTexture9* textEffect = CurrentOf(pictures, 1);
+  IDirect3DTexture9* text = CurrentTextureOf(pictures, 0);
+  IDirect3DTexture9* textEffect = CurrentTextureOf(pictures, 1);
   if (!text || !textEffect) return;
 
   IDirect3DDevice9* device = CurrentDevice();
