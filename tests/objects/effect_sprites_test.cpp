@@ -384,6 +384,63 @@ TEST_F(GlowDrawTest, GlowPixelsThroughTheWrittenEffects) {
   EXPECT_EQ(pixels.RgbAt(56, 4), 0x404040u);
 }
 
+using SpriteEffectDrawTest = EffectDrawTest;
+
+// The effect's values: colours, the noise shifts moved by the drift, the noise numbers,
+// the second's fraction and the fade phases.
+TEST_F(SpriteEffectDrawTest, ExplosionSetsItsEffectEachDraw) {
+  RecordingEffects recording;
+  noting->recording = true;
+  StoreEffect(kSpriteEffect, "SpriteEffect");
+  struct Case {
+    int state;
+    float v;
+    float phase1, phase3;
+  };
+  const Case cases[] = {
+      {kTimelineFadingIn, 0.25f, 1.5f, 0}, {kTimelineFadingOut, 0.25f, 0, 0.75f}, {kTimelineOn, 1, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    DS_ExplosionConstructor burst;
+    burst.effect.Set(kSpriteEffect);
+    burst.colour.Set(0x00336699);
+    burst.secondColour.Set(0x00102030);
+    burst.fade.Set(30);
+    burst.noiseA.Set(10);
+    burst.noiseB.Set(20);
+    burst.drift.Set(90);
+    burst.seed.Set(5);
+    std::unique_ptr<DS_FXObj> made(static_cast<DS_FXObj*>(burst.CreateRenderObject()));
+    auto& clone = static_cast<DS_ExplosionConstructor&>(made->Controller());
+    UseFixedTimeline(clone.timing, c.v, c.state);
+    clone.frameTime = 2.25f;
+    clone.burstTime = 0.5f;
+    noting->draws.clear();
+    DrawWith(*made);
+    ASSERT_EQ(noting->draws.size(), 1u);
+    const EffectDraw& draw = noting->draws[0];
+    EXPECT_EQ(draw.technique, "Main");
+    EXPECT_EQ(draw.floats.at("color1"), (std::vector<float>{0x99 / 255.0f, 0x66 / 255.0f, 0x33 / 255.0f}));
+    EXPECT_EQ(draw.floats.at("color2"), (std::vector<float>{0x30 / 255.0f, 0x20 / 255.0f, 0x10 / 255.0f}));
+    std::srand(5);
+    const float fromX = Random01(), fromY = Random01(), toX = Random01(), toY = Random01();
+    const std::vector<float>& shift = draw.floats.at("noise_shift");
+    ASSERT_EQ(shift.size(), 4u);
+    EXPECT_NEAR(shift[0], fromX, 1e-5f);
+    EXPECT_NEAR(shift[1], fromY - 0.5f, 1e-5f) << "the drift at 90 degrees moves the noise up";
+    EXPECT_NEAR(shift[2], toX, 1e-5f);
+    EXPECT_NEAR(shift[3], toY - 0.5f, 1e-5f);
+    const std::vector<float>& noise = draw.floats.at("noise_params");
+    ASSERT_EQ(noise.size(), 3u);
+    EXPECT_FLOAT_EQ(noise[0], 0.7f);
+    EXPECT_FLOAT_EQ(noise[1], 0.1f);
+    EXPECT_FLOAT_EQ(noise[2], 0.2f);
+    EXPECT_EQ(draw.floats.at("time"), (std::vector<float>{0.25f, 0.75f}));
+    EXPECT_EQ(draw.floats.at("phase_3rd"), (std::vector<float>{c.phase3, 1 - c.phase3}));
+    EXPECT_EQ(draw.floats.at("phase_1st"), std::vector<float>{c.phase1});
+  }
+}
+
 // ---- Steady frames ------------------------------------------------------------------------
 
 // Once running, frames of a 1,000-segment discharge (with its rebuilds), an explosion and
