@@ -1,6 +1,8 @@
 #include "objects/registration.h"
 
 #include "core/registry/registry.h"
+#include "objects/effect_sprites/explosion.h"
+#include "objects/effect_sprites/glow_discharge.h"
 #include "objects/sprite_family/fish.h"
 #include "objects/sprite_family/flow.h"
 #include "objects/sprite_family/fog.h"
@@ -9,6 +11,9 @@
 #include "objects/sprite_family/lighting.h"
 #include "objects/sprite_family/sparkle.h"
 #include "objects/sprite_family/stat_obj.h"
+#include "objects/text/particle_text.h"
+#include "objects/text/sprite_text.h"
+#include "objects/text/text_picture.h"
 
 void RegisterSceneObjectClasses() {
   RegisterClass<DS_GodRayConstructor>({L"DS_GodRayConstructor"});
@@ -24,4 +29,13 @@ void RegisterSceneObjectClasses() {
   RegisterClass<DS_StatObjConstructor>({L"DS_StatObjConstructor"});
   RegisterClass<DS_FlowerConstructor>({L"DS_FlowerConstructor"});
   RegisterClass<DS_DischargeConstructor>({L"DS_DischargeConstructor"});
+  RegisterClass<QXI_2DTex>({L"QXI_2DTex"});
+  RegisterClass<DS_ExplosionConstructor>({L"DS_ExplosionConstructor"});
+  RegisterClass<DS_DischargeFXConstructor>({L"DS_DischargeFXConstructor"});
+  RegisterClass<DS_StaticTextConstructor>({L"DS_StaticTextConstructor"});
+  RegisterClass<DS_ScrollingTextConstructor>({L"DS_ScrollingTextConstructor"});
+  RegisterClass<DS_TextLinkConstructor>({L"DS_TextLinkConstructor"});
+  RegisterClass<DS_StaticText>({L"DS_StaticText"});
+  RegisterClass<DS_ScrollingTex>({L"DS_ScrollingTex"});
+  RegisterClass<DS_TextLink>({L"DS_TextLink"});
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <string>
 
 #include "core/timing/timelines.h"
 #include "effects/fire/fire_fx.h"
@@ -10,11 +11,14 @@
 #include "effects/lights/water_ring_light.h"
 #include "effects/shader_lights/fake_underwater.h"
 #include "effects/shader_lights/flame_light.h"
+#include "objects/effect_sprites/explosion.h"
+#include "objects/effect_sprites/glow_discharge.h"
 #include "objects/sprite_family/fish.h"
 #include "objects/sprite_family/flow.h"
 #include "objects/sprite_family/grass.h"
 #include "objects/sprite_family/sparkle.h"
 #include "objects/sprite_family/stat_obj.h"
+#include "objects/text/particle_text.h"
 #include "particles_classic/lines/growing_lines.h"
 #include "particles_classic/lines/shooting_line.h"
 #include "particles_classic/lines/waving_line.h"
@@ -142,10 +146,8 @@ DS_SafePtr<QXI_RenderObj> Chime(DS_DocResManager& document) {
 // Particle images come from stored frames, which the document files from the image's file
 // when it makes its texture set; the file is written beside the generator under a fixed
 // relative name and removed once filed.
-template <class Alpha>
-DS_NamedFileLinkData WhiteImage(DS_DocResManager& document, const wchar_t* name, Alpha alpha) {
-  const std::vector<uint8_t> bytes =
-      ImageBytes(16, 16, [&](float dx, float dy) { return AlphaBits(alpha(dx, dy)) | 0xFFFFFF; });
+DS_NamedFileLinkData FiledImage(DS_DocResManager& document, const wchar_t* name,
+                                const std::vector<uint8_t>& bytes) {
   if (FILE* file = _wfopen(name, L"wb")) {
     fwrite(bytes.data(), 1, bytes.size(), file);
     fclose(file);
@@ -156,6 +158,13 @@ DS_NamedFileLinkData WhiteImage(DS_DocResManager& document, const wchar_t* name,
   document.StoreImageLink(link);
   _wremove(name);
   return DS_NamedFileLinkData({link});
+}
+
+template <class Alpha>
+DS_NamedFileLinkData WhiteImage(DS_DocResManager& document, const wchar_t* name, Alpha alpha) {
+  return FiledImage(document, name, ImageBytes(16, 16, [&](float dx, float dy) {
+                      return AlphaBits(alpha(dx, dy)) | 0xFFFFFF;
+                    }));
 }
 
 // The particle image: a soft disc.
@@ -640,6 +649,110 @@ std::vector<DS_SafePtr<QXI_RenderObj>> UnderWater(DS_DocResManager& document, DS
   return objects;
 }
 
+// ---- Texts, a burst and a bolt ------------------------------------------------------------
+
+// White block letters (S, T, A, R), each 3 x 5 cells of 2 x 2 pixels, on a clear 64 x 16
+// picture, with a cell's gap between letters.
+DS_NamedFileLinkData LetterImage(DS_DocResManager& document, const wchar_t* name, const char* text) {
+  const auto glyph = [](char c) -> const char* {
+    switch (c) {
+      case 'S':
+        return "###"
+               "#.."
+               "###"
+               "..#"
+               "###";
+      case 'T':
+        return "###"
+               ".#."
+               ".#."
+               ".#."
+               ".#.";
+      case 'A':
+        return ".#."
+               "#.#"
+               "###"
+               "#.#"
+               "#.#";
+      default:  // 'R'
+        return "##."
+               "#.#"
+               "##."
+               "#.#"
+               "#.#";
+    }
+  };
+  const size_t length = std::char_traits<char>::length(text);
+  std::vector<uint32_t> pixels(64 * 16, 0);
+  for (size_t i = 0; i < length; ++i) {
+    const char* cells = glyph(text[i]);
+    for (int row = 0; row < 5; ++row)
+      for (int col = 0; col < 3; ++col) {
+        if (cells[row * 3 + col] != '#') continue;
+        const int x0 = 4 + static_cast<int>(i) * 8 + col * 2, y0 = 3 + row * 2;
+        for (int y = y0; y < y0 + 2; ++y)
+          for (int x = x0; x < x0 + 2 && x < 64; ++x) pixels[static_cast<size_t>(y * 64 + x)] = 0xFFFFFFFF;
+      }
+  }
+  return FiledImage(document, name, MakeDdsImage(64, 16, pixels));
+}
+
+// A link back to the first slide, a text scrolling across once per turn of its timeline,
+// an explosion coming and going, and a glowing bolt (drawn where the resource module holds
+// its bolt picture).
+std::vector<DS_SafePtr<QXI_RenderObj>> TextsAndBursts(DS_DocResManager& document, int slide) {
+  StoreModuleEffect(document, 97, "SpriteEffect");
+  StoreModuleEffect(document, 198, "ParticleTextEffect");
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+
+  DS_TextLink link;
+  link.id = DemoId(0x0010, slide);
+  link.params.images.Set(LetterImage(document, L"demo-start.dds", "START"));
+  link.params.colours.colours.Value() = {0x0040E0FF};
+  link.quad.SetCentered(D3DXVECTOR3(26, 18, 0), 40, 10);
+  link.spinSpeed.Set(0);
+  link.targetSlide.Set(0);
+  objects.emplace_back(link.CreateRenderObject());
+
+  DS_ScrollingTex scrolling;
+  scrolling.id = DemoId(0x0011, slide);
+  scrolling.params.images.Set(LetterImage(document, L"demo-stars.dds", "STARS"));
+  scrolling.params.colours.colours.Value() = {0x00FFE0A0};
+  scrolling.quad.SetCentered(D3DXVECTOR3(91, 7, 0), 60, 8);
+  scrolling.spinSpeed.Set(0);
+  scrolling.direction.Set(2);
+  scrolling.timing.Set(kTimingRandom);
+  objects.emplace_back(scrolling.CreateRenderObject());
+
+  DS_ExplosionConstructor burst;
+  burst.id = DemoId(0x0012, slide);
+  burst.effect.Set(FileLinkKey{L"assetpak.dll", 97});
+  burst.image = StoreImage(document, {L"demo-burst.dds", 0}, ImageBytes(32, 32, [](float dx, float dy) {
+                             return AlphaBits(1 - std::sqrt(dx * dx + dy * dy)) | 0xFFFFFF;
+                           }));
+  burst.secondImage = StoreImage(document, {L"demo-noise.dds", 0}, ImageBytes(32, 32, [](float dx, float dy) {
+                                   const float n =
+                                       0.5f + 0.5f * std::sin(9 * dx + 5 * dy) * std::cos(7 * dy - 3 * dx);
+                                   return 0xFF000000u | static_cast<uint32_t>(n * 255) * 0x010101u;
+                                 }));
+  burst.centre.Set(D3DXVECTOR3(150, 18, 0));
+  burst.size.Set(40);
+  burst.colour.Set(0x0040A0FF);
+  burst.secondColour.Set(0x000000C0);
+  burst.seed.Set(7);
+  burst.timing.Set(kTimingRandom);
+  objects.emplace_back(burst.CreateRenderObject());
+
+  DS_DischargeFXConstructor bolt;
+  bolt.id = DemoId(0x0013, slide);
+  bolt.p0.Set(D3DXVECTOR3(62, 28, 0));
+  bolt.p1.Set(D3DXVECTOR3(122, 28, 0));
+  bolt.count.Set(10);
+  bolt.size.Set(8);
+  objects.emplace_back(bolt.CreateRenderObject());
+  return objects;
+}
+
 }  // namespace
 
 uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
@@ -647,7 +760,7 @@ uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
   const uint32_t ramp = 0x30 + 0x80 * x / kDemoPictureWidth;
   const uint32_t band = ((x + 2 * y) / 12) % 2 ? 0x30 : 0x00;
   if (slide == 0 || slide == 5) return 0xFF000000u | 0xE0u << 16 | (ramp + band) << 8 | 0x20u;
-  if (slide == 10) return 0xFF000000u | (ramp / 4) << 16 | (ramp / 2 + band) << 8 | (ramp + 0x30);  // the sea
+  if (slide == 11) return 0xFF000000u | (ramp / 4) << 16 | (ramp / 2 + band) << 8 | (ramp + 0x30);  // the sea
   if (slide >= 2) return 0xFF000000u | (ramp / 8) << 8 | (ramp / 3);  // a night sky for particles
   return 0xFF000000u | 0x20u << 16 | (ramp + band) << 8 | 0xE0u;
 }
@@ -673,14 +786,17 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   for (auto& object : Sprites(document, 5)) show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 6, L"Glow and shade over the scene", 1));
   for (auto& object : Captures(document, 6)) show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 7, L"Code rain", 0));
+  show.slides.push_back(Slide(document, 7, L"Texts, a burst and a bolt", 0));
+  for (auto& object : TextsAndBursts(document, 7)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 8, L"Code rain", 0));
   UseLight(*show.slides.back(), CodeRain(document));
-  show.slides.push_back(Slide(document, 8, L"Water rings", 0));
+  show.slides.push_back(Slide(document, 9, L"Water rings", 0));
   UseLight(*show.slides.back(), WaterRings());
-  show.slides.push_back(Slide(document, 9, L"Flames and heat haze", 0));
-  for (auto& object : Flames(document, *show.slides.back(), 9)) show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 10, L"Under water", 0));
-  for (auto& object : UnderWater(document, *show.slides.back(), 10))
+  show.slides.push_back(Slide(document, 10, L"Flames and heat haze", 0));
+  for (auto& object : Flames(document, *show.slides.back(), 10))
+    show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 11, L"Under water", 0));
+  for (auto& object : UnderWater(document, *show.slides.back(), 11))
     show.slides.back()->objects.push_back(object);
 
   if (firstPicturesSwapped) {

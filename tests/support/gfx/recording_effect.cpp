@@ -209,6 +209,7 @@ WINBOOL RecordingEffect::IsParameterUsed(D3DXHANDLE, D3DXHANDLE) { return TRUE; 
 
 HRESULT RecordingEffect::Begin(UINT* passes, DWORD) {
   record_->calls.push_back("Begin");
+  record_->begun.emplace_back(record_->technique, record_->floats);
   ++record_->openBegins;
   if (passes) *passes = passes_;
   return S_OK;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/render/com_ref.h"
@@ -21,6 +22,8 @@ struct EffectRecord {
   std::map<std::string, D3DXMATRIX> matrices;              // SetMatrix
   std::map<std::string, IDirect3DBaseTexture9*> textures;  // SetTexture (held by the effect)
   std::vector<uint8_t> bytes;                              // what the factory was given
+  // At each Begin: the technique and the floats set by then.
+  std::vector<std::pair<std::string, std::map<std::string, std::vector<float>>>> begun;
   long references = 1;
   int openBegins = 0;  // Begin without End yet
   int openPasses = 0;  // BeginPass without EndPass yet
