@@ -9,6 +9,9 @@
 #include "objects/sprite_family/lighting.h"
 #include "objects/sprite_family/sparkle.h"
 #include "objects/sprite_family/stat_obj.h"
+#include "objects/three_d/butterfly.h"
+#include "objects/three_d/clock.h"
+#include "objects/three_d/falling_leaves.h"
 
 void RegisterSceneObjectClasses() {
   RegisterClass<DS_GodRayConstructor>({L"DS_GodRayConstructor"});
@@ -24,4 +27,7 @@ void RegisterSceneObjectClasses() {
   RegisterClass<DS_StatObjConstructor>({L"DS_StatObjConstructor"});
   RegisterClass<DS_FlowerConstructor>({L"DS_FlowerConstructor"});
   RegisterClass<DS_DischargeConstructor>({L"DS_DischargeConstructor"});
+  RegisterClass<DS_ButterflyConstructor>({L"DS_ButterflyConstructor"});
+  RegisterClass<DS_ClockConstructor>({L"DS_ClockConstructor"});
+  RegisterClass<DS_3D_in_2D_array_Constructor>({L"DS_3D_in_2D_array_Constructor"});
 }
