@@ -3,13 +3,11 @@
 #include <memory>
 #include <vector>
 
+#include "object_draw_fixture.h"
 #include "objects/three_d/butterfly.h"
 #include "objects/three_d/clock.h"
 #include "objects/three_d/falling_leaves.h"
 #include "objects/three_d/local_clock.h"
-#include "player/all_classes.h"
-#include "player/light_fixture.h"
-#include "player/slides/slide_container.h"
 #include "support/allocation_counter.h"
 #include "support/gfx/dds_image.h"
 #include "support/gfx/x_mesh.h"
@@ -32,24 +30,16 @@ StoredResource Record(const wchar_t* name, const std::vector<uint8_t>& bytes) {
 
 std::vector<uint8_t> SolidDds(uint32_t argb) { return MakeDdsImage(2, 2, std::vector<uint32_t>(4, argb)); }
 
-// The light test's slide over a grey picture of the back buffer's size, so that scene
-// pixels are back-buffer pixels, with the local time under the test's control.
-class ThreeDDrawTest : public LightTest {
+// Mesh objects on the objects' test slide, with the local time under the test's control.
+class ThreeDDrawTest : public ObjectDrawTest {
  protected:
-  static constexpr uint32_t kBackground = 0xFF404040;
-
   void SetUp() override {
-    LightTest::SetUp();
-    RegisterAllClasses();
-    ShowPicture(StorePicture(64, 32, kBackground));
-    device()->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-    device()->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    ObjectDrawTest::SetUp();
     previousTime_ = SetLocalTimeSource(ShownTime);
   }
   void TearDown() override {
-    objects.clear();
     SetLocalTimeSource(previousTime_);
-    LightTest::TearDown();
+    ObjectDrawTest::TearDown();
   }
 
   DS_ImageFileLink Picture(const wchar_t* name, uint32_t argb) {
@@ -68,18 +58,6 @@ class ThreeDDrawTest : public LightTest {
     objects.emplace_back(run);
     return run;
   }
-  void Step(float time) {
-    for (const auto& object : objects) object->Update(time);
-    device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-    device()->BeginScene();
-    DrawSlideFrame(*light, objects);
-    device()->EndScene();
-  }
-  Pixels Frame(float time) {
-    Step(time);
-    return BackBuffer();
-  }
-
   // A clock over the whole buffer, dial blue, hands yellow, both from one square model.
   DS_3DObjArray* MakeClock() {
     DS_ClockConstructor clock;
@@ -90,8 +68,6 @@ class ThreeDDrawTest : public LightTest {
     clock.handRect.centreY.Value() = 16;
     return Make<DS_3DObjArray>(clock);
   }
-
-  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
 
  private:
   LocalTimeSource previousTime_ = nullptr;
