@@ -14,6 +14,9 @@
 #include "objects/text/particle_text.h"
 #include "objects/text/sprite_text.h"
 #include "objects/text/text_picture.h"
+#include "objects/three_d/butterfly.h"
+#include "objects/three_d/clock.h"
+#include "objects/three_d/falling_leaves.h"
 
 void RegisterSceneObjectClasses() {
   RegisterClass<DS_GodRayConstructor>({L"DS_GodRayConstructor"});
@@ -38,4 +41,7 @@ void RegisterSceneObjectClasses() {
   RegisterClass<DS_StaticText>({L"DS_StaticText"});
   RegisterClass<DS_ScrollingTex>({L"DS_ScrollingTex"});
   RegisterClass<DS_TextLink>({L"DS_TextLink"});
+  RegisterClass<DS_ButterflyConstructor>({L"DS_ButterflyConstructor"});
+  RegisterClass<DS_ClockConstructor>({L"DS_ClockConstructor"});
+  RegisterClass<DS_3D_in_2D_array_Constructor>({L"DS_3D_in_2D_array_Constructor"});
 }

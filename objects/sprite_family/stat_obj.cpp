@@ -38,16 +38,7 @@ DS_ABObj* DS_StatObjConstructor::CreateRenderObject() {
   return DS_ParticleSystemCtrl::CreateRenderObject();
 }
 
-void DS_StatObjConstructor::GetViewQuad(QuadCorners& quad) const {
-  const float left = static_cast<float>(rect.left.Value()), right = static_cast<float>(rect.right.Value());
-  const float top = static_cast<float>(rect.top.Value()), bottom = static_cast<float>(rect.bottom.Value());
-  const float xs[4] = {left, left, right, right};
-  const float ys[4] = {bottom, top, bottom, top};
-  for (int i = 0; i < 4; ++i) {
-    quad.corners[i].x = xs[i];
-    quad.corners[i].y = ys[i];
-  }
-}
+void DS_StatObjConstructor::GetViewQuad(QuadCorners& quad) const { SetQuadEdges(quad, rect); }
 
 bool DS_StatObjConstructor::HitTest(float x, float y) { return ContainsScreenPoint(rect, x, y); }
 

@@ -4,17 +4,9 @@
 
 #include "core/links/file_link_key.h"
 #include "core/params/param_archive.h"
+#include "objects/link_writing.h"
 #include "player/document/doc_res_manager.h"
 #include "player/render/vertex_formats.h"
-
-namespace {
-
-void WriteImageLink(DS_IOF_Archive& archive, const DS_ImageFileLink& link) {
-  WriteFileLinkKey(archive, link.Value());
-  if (DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr)) document->StoreImageLink(link);
-}
-
-}  // namespace
 
 DS_BaseSpriteProp::DS_BaseSpriteProp() {
   speed.SetScale(0.01f);

@@ -60,8 +60,7 @@ void DS_ViewObjCtrl::Restart() {
   lastFrameInput = 0;
 }
 
-void DS_ViewObjCtrl::GetViewQuad(QuadCorners& quad) const {
-  const ViewEdges e = Edges();
+void SetQuadEdges(QuadCorners& quad, const ViewEdges& e) {
   const float xs[4] = {e.left, e.left, e.right, e.right};
   const float ys[4] = {e.bottom, e.top, e.bottom, e.top};
   for (int i = 0; i < 4; ++i) {
@@ -69,6 +68,13 @@ void DS_ViewObjCtrl::GetViewQuad(QuadCorners& quad) const {
     quad.corners[i].y = ys[i];
   }
 }
+
+void SetQuadEdges(QuadCorners& quad, const MediaRectangle& rect) {
+  SetQuadEdges(quad, {static_cast<float>(rect.left.Value()), static_cast<float>(rect.right.Value()),
+                      static_cast<float>(rect.top.Value()), static_cast<float>(rect.bottom.Value())});
+}
+
+void DS_ViewObjCtrl::GetViewQuad(QuadCorners& quad) const { SetQuadEdges(quad, Edges()); }
 
 void DS_ViewObjCtrl::SyncViewRectPixels() {
   const float w = SceneWidth(), h = SceneHeight();

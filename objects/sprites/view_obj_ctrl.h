@@ -73,6 +73,11 @@ class DS_ViewObjCtrl : public DS_ABObj_Constructor {
   ParamBindings<DS_ViewObjCtrl> bindings_{this};
 };
 
+// The corners (left, bottom), (left, top), (right, bottom), (right, top) of `quad`, x and y.
+void SetQuadEdges(QuadCorners& quad, const ViewEdges& edges);
+// The same from a pixel rectangle's four edges.
+void SetQuadEdges(QuadCorners& quad, const MediaRectangle& rect);
+
 // The current document's scene width W and height H in pixels (0 without a document).
 float SceneWidth();
 float SceneHeight();

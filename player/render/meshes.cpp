@@ -86,6 +86,19 @@ bool DS_IndexedMesh<V>::Reserve(UINT n, UINT m) {
 }
 
 template <class V>
+void DS_IndexedMesh<V>::ShareBuffers(const ComRef<IDirect3DVertexBuffer9>& vertices, UINT n,
+                                     const ComRef<IDirect3DIndexBuffer9>& indices, UINT m) {
+  const bool usable = vertices && indices && n <= kMaxVertices;
+  this->vertices_ = usable ? vertices : nullptr;
+  indices_ = usable ? indices : nullptr;
+  this->vertexCount_ = vertexCapacity_ = usable ? n : 0;
+  indexCapacity_ = indexedPrimitiveCount_ = usable ? m : 0;
+  patternQuads_ = 0;
+  this->primitiveCount_ = 0;
+  this->primitiveType_ = D3DPT_TRIANGLELIST;
+}
+
+template <class V>
 void DS_IndexedMesh<V>::Draw(ID3DXEffect* effect, D3DXHANDLE technique) const {
   SceneContext* context = SceneContext::Current();
   IDirect3DDevice9* device = CurrentDevice();

@@ -79,6 +79,10 @@ class DS_IndexedMesh : public DS_SimpleMesh<V> {
   // Room for n vertices and m triangles whose indices the caller writes; draws n vertices
   // and m triangles. False when a buffer could not be made.
   bool Reserve(UINT n, UINT m);
+  // Draws a loaded mesh's buffers as they are, sharing them: n vertices and m triangles as a
+  // triangle list. More vertices than 16-bit indices address leave the mesh empty.
+  void ShareBuffers(const ComRef<IDirect3DVertexBuffer9>& vertices, UINT n,
+                    const ComRef<IDirect3DIndexBuffer9>& indices, UINT m);
 
   // How many triangles Draw draws, at most TriangleCapacity.
   void SetIndexedPrimitiveCount(UINT triangles) {

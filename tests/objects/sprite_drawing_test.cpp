@@ -5,11 +5,9 @@
 #include <set>
 #include <vector>
 
+#include "object_draw_fixture.h"
 #include "objects/sprite_family/flow.h"
 #include "objects/sprites/sprite_array_obj.h"
-#include "player/all_classes.h"
-#include "player/light_fixture.h"
-#include "player/slides/slide_container.h"
 #include "sprite_fixtures.h"
 #include "support/allocation_counter.h"
 #include "support/gfx/dds_image.h"
@@ -21,25 +19,8 @@ using sprite_fixtures::TestSprites;
 
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
 
-// The light test's slide over a grey picture of the back buffer's size, so that scene
-// pixels are back-buffer pixels. Textures are sampled at the nearest texel, so that every
-// pixel is one texel's colour.
-class SpriteDrawTest : public LightTest {
+class SpriteDrawTest : public ObjectDrawTest {
  protected:
-  static constexpr uint32_t kBackground = 0xFF404040;
-
-  void SetUp() override {
-    LightTest::SetUp();
-    RegisterAllClasses();
-    ShowPicture(StorePicture(64, 32, kBackground));
-    device()->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-    device()->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-  }
-  void TearDown() override {
-    objects.clear();
-    LightTest::TearDown();
-  }
-
   // A picture stored in the document, row by row.
   DS_ImageFileLink Picture(const wchar_t* name, uint32_t width, uint32_t height,
                            const std::vector<uint32_t>& argb) {
@@ -75,18 +56,6 @@ class SpriteDrawTest : public LightTest {
     return run;
   }
 
-  // One slide frame with the objects, after an update of each at `time`.
-  void Step(float time) {
-    for (const auto& object : objects) object->Update(time);
-    device()->BeginScene();
-    DrawSlideFrame(*light, objects);
-    device()->EndScene();
-  }
-  Pixels Frame(float time) {
-    Step(time);
-    return BackBuffer();
-  }
-
   // The object alone through the sprite slot, with the light's pass flags as given.
   Pixels DrawOnly(DS_SpriteArrayObj& object, uint32_t passFlags) {
     device()->BeginScene();
@@ -100,7 +69,6 @@ class SpriteDrawTest : public LightTest {
   }
 
   ScratchFolder scratch{L"sprites"};
-  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
 };
 
 // A 32 x 32 sprite in the left half of the scene.

@@ -3,6 +3,7 @@
 #include <d3dx9.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/links/module_cache.h"
@@ -159,6 +160,54 @@ TEST_F(D3dxSupportTest, A8TexturesGiveTheirAlphaWhenDrawn) {
   const Pixels pixels = BackBuffer();
   ASSERT_FALSE(pixels.values.empty());
   for (int shift : {0, 8, 16}) EXPECT_NEAR(static_cast<int>(pixels.At(20, 10) >> shift & 0xFF), 0x80, 1);
+}
+
+TEST_F(D3dxSupportTest, CreatedMeshesLockTheirBuffersAndDrawOneSubset) {
+  // Two triangles over the left and the right half of the back buffer, in subsets 0 and 1.
+  ComRef<ID3DXMesh> mesh;
+  ASSERT_EQ(D3DXCreateMeshFVF(2, 6, D3DXMESH_MANAGED, 0x112, device(), mesh.Receive()), D3D_OK);
+  struct Vertex {
+    float x, y, z, nx, ny, nz, u, v;
+  };
+  const float w = kWidth, h = kHeight, mid = kWidth / 2.0f;
+  const Vertex vertices[6] = {{0, 0, 0.5f, 0, 0, -1, 0, 0}, {mid, 0, 0.5f, 0, 0, -1, 0, 0},
+                              {0, h, 0.5f, 0, 0, -1, 0, 0}, {mid, 0, 0.5f, 0, 0, -1, 0, 0},
+                              {w, 0, 0.5f, 0, 0, -1, 0, 0}, {mid, h, 0.5f, 0, 0, -1, 0, 0}};
+  void* data = nullptr;
+  ASSERT_EQ(mesh->LockVertexBuffer(0, &data), D3D_OK);
+  std::copy(vertices, vertices + 6, static_cast<Vertex*>(data));
+  mesh->UnlockVertexBuffer();
+  ASSERT_EQ(mesh->LockIndexBuffer(0, &data), D3D_OK);
+  for (uint16_t i = 0; i < 6; ++i) static_cast<uint16_t*>(data)[i] = i;
+  mesh->UnlockIndexBuffer();
+  DWORD* attributes = nullptr;
+  ASSERT_EQ(mesh->LockAttributeBuffer(0, &attributes), D3D_OK);
+  attributes[0] = 0;
+  attributes[1] = 1;
+  mesh->UnlockAttributeBuffer();
+
+  IDirect3DDevice9* d = device();
+  D3DXMATRIX identity, projection;
+  D3DXMatrixIdentity(&identity);
+  D3DXMatrixOrthoOffCenterLH(&projection, 0, w, h, 0, 0, 1);
+  d->SetTransform(D3DTS_WORLD, &identity);
+  d->SetTransform(D3DTS_VIEW, &identity);
+  d->SetTransform(D3DTS_PROJECTION, &projection);
+  d->SetRenderState(D3DRS_LIGHTING, FALSE);
+  d->SetRenderState(D3DRS_ZENABLE, FALSE);
+  d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  d->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFFFF);
+  d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+  d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+  ASSERT_EQ(d->BeginScene(), D3D_OK);
+  EXPECT_EQ(mesh->DrawSubset(1), D3D_OK);
+  d->EndScene();
+
+  const Pixels pixels = BackBuffer();
+  ASSERT_FALSE(pixels.values.empty());
+  EXPECT_EQ(pixels.RgbAt(kWidth / 2 + 4, 4), 0xFFFFFFu) << "subset 1 drawn";
+  EXPECT_EQ(pixels.RgbAt(4, 4), 0x000000u) << "subset 0 not drawn";
 }
 
 }  // namespace

@@ -19,6 +19,9 @@
 #include "objects/sprite_family/sparkle.h"
 #include "objects/sprite_family/stat_obj.h"
 #include "objects/text/particle_text.h"
+#include "objects/three_d/butterfly.h"
+#include "objects/three_d/clock.h"
+#include "objects/three_d/falling_leaves.h"
 #include "particles_classic/lines/growing_lines.h"
 #include "particles_classic/lines/shooting_line.h"
 #include "particles_classic/lines/waving_line.h"
@@ -36,6 +39,7 @@
 #include "player/slides/slide_show.h"
 #include "support/gfx/dds_image.h"
 #include "support/gfx/effect_library.h"
+#include "support/gfx/x_mesh.h"
 #include "support/writing_stream.h"
 
 namespace {
@@ -753,6 +757,80 @@ std::vector<DS_SafePtr<QXI_RenderObj>> TextsAndBursts(DS_DocResManager& document
   return objects;
 }
 
+// ---- Meshes ------------------------------------------------------------------------------------
+
+// A mesh stored with the project under a fixed key.
+DS_MeshFile StoreMesh(DS_DocResManager& document, const FileLinkKey& key, const std::string& text) {
+  StoredResource mesh(key.name);
+  const std::vector<uint8_t> bytes = MeshBytes(text);
+  mesh.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  document.GetStoredResources(ResourceKey(key)).push_back(mesh);
+  return DS_MeshFile(key);
+}
+
+StoredResource NamedRecord(const wchar_t* name, const std::vector<uint8_t>& bytes) {
+  StoredResource record(name);
+  record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return record;
+}
+
+// Meshes: butterflies fluttering over the slide (wings spread across the body's axis, z,
+// flapping about it), a clock at the right showing the local
+// time, and leaves drifting down in a gusty wind and tumbling.
+std::vector<DS_SafePtr<QXI_RenderObj>> Meshes(DS_DocResManager& document, int slide) {
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+
+  DS_ClockConstructor clock;
+  clock.id = DemoId(0x0013, slide);
+  clock.model.Value() = StoreMesh(document, {L"demo-clock.x", 0}, FlatSquareX(50, "xz")).Value();
+  clock.texture = StoreImage(document, {L"demo-dial.dds", 0}, ImageBytes(32, 32, [](float dx, float dy) {
+                               const float r = std::sqrt(dx * dx + dy * dy);
+                               if (r > 1) return 0u;
+                               return r > 0.85f ? 0xFF404040u : 0xFFF8F0E0u;
+                             }));
+  clock.handsTexture = StoreImage(document, {L"demo-hands.dds", 0},
+                                  ImageBytes(2, 2, [](float, float) { return 0xFF202020u; }));
+  clock.size.Set(30);
+  clock.handRect.centreX.Set(162);
+  clock.handRect.centreY.Set(18);
+  objects.emplace_back(clock.CreateRenderObject());
+
+  DS_ButterflyConstructor butterflies;
+  butterflies.id = DemoId(0x0014, slide);
+  butterflies.bodyModel.Value() = StoreMesh(document, {L"demo-body.x", 0}, FlatSquareX(3, "yz")).Value();
+  butterflies.model.Value() = StoreMesh(document, {L"demo-wing.x", 0}, FlatSquareX(7, "xz")).Value();
+  butterflies.bodyTexture =
+      StoreImage(document, {L"demo-body.dds", 0}, ImageBytes(2, 2, [](float, float) { return 0xFF302010u; }));
+  butterflies.texture =
+      StoreImage(document, {L"demo-wing.dds", 0}, ImageBytes(16, 16, [](float dx, float dy) {
+                   const float r = std::sqrt(dx * dx + dy * dy);
+                   if (r > 1) return 0u;
+                   return r > 0.7f || std::fabs(dx - dy) < 0.15f ? 0xFF201008u : 0xFFFFE040u;
+                 }));
+  butterflies.count.Set(3);
+  butterflies.size.Set(220);
+  butterflies.viewRight = 0.8f;
+  objects.emplace_back(butterflies.CreateRenderObject());
+
+  DS_3D_in_2D_array_Constructor leaves;
+  leaves.id = DemoId(0x0015, slide);
+  leaves.modelName = L"leaf";
+  leaves.meshData = NamedRecord(L"demo-leaf.x", MeshBytes(FlatSquareX(50, "xy")));
+  leaves.textureData = NamedRecord(L"demo-leaf.dds", ImageBytes(16, 16, [](float dx, float dy) {
+                                     const bool leaf = dx * dx + dy * dy * 2.5f < 1;
+                                     return leaf ? (std::fabs(dy) < 0.08f ? 0xFF803010u : 0xFFE06020u) : 0u;
+                                   }));
+  leaves.leafCount.Set(20);
+  leaves.leafParams.leafSize = 7;
+  leaves.leafParams.fallSpeed = 25;
+  leaves.leafParams.gust = 25;
+  leaves.leafParams.gustRate = 30;
+  leaves.leafParams.spin = 80;
+  leaves.leafParams.SetWindAngle(280);
+  objects.emplace_back(leaves.CreateRenderObject());
+  return objects;
+}
+
 }  // namespace
 
 uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
@@ -760,7 +838,7 @@ uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
   const uint32_t ramp = 0x30 + 0x80 * x / kDemoPictureWidth;
   const uint32_t band = ((x + 2 * y) / 12) % 2 ? 0x30 : 0x00;
   if (slide == 0 || slide == 5) return 0xFF000000u | 0xE0u << 16 | (ramp + band) << 8 | 0x20u;
-  if (slide == 11) return 0xFF000000u | (ramp / 4) << 16 | (ramp / 2 + band) << 8 | (ramp + 0x30);  // the sea
+  if (slide == 12) return 0xFF000000u | (ramp / 4) << 16 | (ramp / 2 + band) << 8 | (ramp + 0x30);  // the sea
   if (slide >= 2) return 0xFF000000u | (ramp / 8) << 8 | (ramp / 3);  // a night sky for particles
   return 0xFF000000u | 0x20u << 16 | (ramp + band) << 8 | 0xE0u;
 }
@@ -788,15 +866,18 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   for (auto& object : Captures(document, 6)) show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 7, L"Texts, a burst and a bolt", 0));
   for (auto& object : TextsAndBursts(document, 7)) show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 8, L"Code rain", 0));
+  show.slides.push_back(Slide(document, 8, L"Butterflies, a clock and falling leaves", 0));
+  for (auto& object : Meshes(document, 8)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 9, L"Code rain", 0));
   UseLight(*show.slides.back(), CodeRain(document));
-  show.slides.push_back(Slide(document, 9, L"Water rings", 0));
+  show.slides.push_back(Slide(document, 10, L"Water rings", 0));
   UseLight(*show.slides.back(), WaterRings());
-  show.slides.push_back(Slide(document, 10, L"Flames and heat haze", 0));
-  for (auto& object : Flames(document, *show.slides.back(), 10))
+  show.slides.push_back(Slide(document, 11, L"Flames and heat haze", 0));
+  for (auto& object : Flames(document, *show.slides.back(), 11))
     show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 11, L"Under water", 0));
-  for (auto& object : UnderWater(document, *show.slides.back(), 11))
+  // Last: a slide that draws through its capture pair.
+  show.slides.push_back(Slide(document, 12, L"Under water", 0));
+  for (auto& object : UnderWater(document, *show.slides.back(), 12))
     show.slides.back()->objects.push_back(object);
 
   if (firstPicturesSwapped) {
