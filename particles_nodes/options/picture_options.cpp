@@ -126,7 +126,10 @@ const char* QXI_PtclSysOption_Glow::Technique(bool background) const {
 
 void QXI_PtclSysOption_Glow::Compose(DS_ABRender& renderer) {
   if (!BlurAndSetGlow(renderer, blurRounds.Value(), colour.Value(), brightness.ScaledValue())) return;
-  const bool background = renderer.ProvidesBackground() && renderer.GetTargetTexture();
+  // Only the modes that compose with the scene read it.
+  const int mode = blendMode.Value();
+  const bool background =
+      mode >= 1 && mode <= 3 && renderer.ProvidesBackground() && renderer.GetTargetTexture() != nullptr;
   if (background) effect->SetTexture("Background", renderer.GetTargetTexture());
   effect->SetTechnique(Technique(background));
   renderer.DrawPrimitivesPT(renderer.GetImageQuad(), effect.Get());

@@ -11,12 +11,15 @@
 // `live` per second and living a second, so that about `live` pictures stay alive: each
 // frame of 1/20 s has births and deaths. The vertices go into plain memory of room enough.
 struct SteadyNodeSystem {
-  explicit SteadyNodeSystem(unsigned int live)
+  // With `texture` the picture fills real buffers (a device is then needed).
+  explicit SteadyNodeSystem(unsigned int live,
+                            DS_SafePtr<QXI_TextureSRC> texture = DS_SafePtr<QXI_TextureSRC>())
       : emitter(new QXI_PtclSysNode_Emitter()), picture(new QXI_PtclSysNode_Picture()) {
     auto* source = new QXI_PtclSysPhys_Source();
     source->emitCount.base.Set(live);
     emitter->physics = DS_SafePtr<QXI_PtclSysPhys_Points>(source);
     picture->size.Set(16);
+    if (texture) picture->textureSource.Set(texture);
     auto* variator = new QXI_PtclSysEffect<QXI_PtclSysEff_VariatorMF>();
     variator->index = 2;
     variator->factor.param->base.Set(50);
