@@ -160,8 +160,15 @@ void QXI_PtclSysNode_Picture::Draw(QXI_PtclSys_Obj& obj, int& index, DS_ABRender
 
 bool QXI_PtclSysNode_Picture::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"QXI_PtclSysNode_Picture", 10);
+  // The effects go with the project being saved, as the links they are found by.
+  if (DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr)) {
+    document->StoreFileLink(effectFile);
+    if (glow.IsEnabled() || shadow.IsEnabled())
+      document->StoreFileLink(DS_HLSLEffectFile(202, L"assetpak.dll"));
+    if (radialGlow.IsEnabled()) document->StoreFileLink(DS_HLSLEffectFile(185, L"assetpak.dll"));
+  }
   WriteFileLinkKey(archive, effectFile.Value());
-  if (textureSource.Value()) textureSource.Value()->Save(archive);
+  SaveTextureSourceBlock(archive, textureSource);
   archive->WriteUInt(textureSource.frameSpeed.Value());
   archive->WriteInt(textureSource.reverse.Value());
   archive->WriteUInt(size.Value());

@@ -21,6 +21,15 @@ void ReadName(DS_IOF_Archive& archive, qxi_string& name) { archive->ReadWString(
 
 }  // namespace
 
+void SaveTextureSourceBlock(DS_IOF_Archive& archive, const QXI_AlerterTextureSRC& texture) {
+  if (texture.Value()) {
+    texture.Value()->Save(archive);
+    return;
+  }
+  QXI_ResIDTex none{DS_NamedFileLinkData()};
+  none.Save(archive);
+}
+
 // ---- blur
 
 void QXI_PtclSysOption_Blur::Restore() {
@@ -219,5 +228,5 @@ void QXI_PtclSysOption_RadialGlow::Save(DS_IOF_Archive& archive) const {
   SaveParam(archive, size);
   archive->WriteInt(blendMode.Value());
   colour.Save(archive);
-  if (texture.Value()) texture.Value()->Save(archive);
+  SaveTextureSourceBlock(archive, texture);
 }

@@ -14,6 +14,10 @@
 
 class DS_ABRender;
 
+// The texture source's tagged block; a parameter without a source writes a source of no
+// frames, so that the block still reads back.
+void SaveTextureSourceBlock(DS_IOF_Archive& archive, const QXI_AlerterTextureSRC& texture);
+
 // The drawing options a picture node carries around its quads: a drop shadow and an outer
 // glow that blur a copy of the node's picture, and a radial glow of one more quad per
 // particle. Disabled options build and draw nothing.

@@ -395,3 +395,69 @@ TEST_P(SystemReadTest, HostileCountsAndTruncationsFinishAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a system saves reads back: the tree, the physics kinds and the options.
+TEST_P(SystemReadTest, SavedSystemsReadBack) {
+  QXI_PtclSys_Builder system;
+  system.speed.Set(40);
+  system.root->physics->position.Set(D3DXVECTOR3(5, 6, 0));
+  auto* emitter = new QXI_PtclSysNode_Emitter();
+  auto* source = new QXI_PtclSysPhys_SourceFig();
+  source->emitCount.base.Set(33);
+  source->offDuration.Set(0.75f);
+  source->motionLaw = DS_SafePtr<QXI_PtclSys_MotionLaw>(new QXI_PtclSysMLaw_Vector());
+  emitter->physics = DS_SafePtr<QXI_PtclSysPhys_Points>(source);
+  system.root->children.Value().push_back(DS_SafePtr<QXI_PtclSys_Node>(emitter));
+  auto* picture = new QXI_PtclSysNodePic_Explode();
+  picture->size.Set(24);
+  picture->colour.Set(0x123456);
+  picture->glow.enabled.Set(1);
+  picture->glow.blendMode.Set(2);
+  picture->radialGlow.enabled.Set(1);
+  picture->radialGlow.size.Set(150);
+  picture->shadow.angle.Set(90);
+  emitter->children.Value().push_back(DS_SafePtr<QXI_PtclSys_Node>(picture));
+  auto* lattice = new QXI_PtclSysPhys_Lattice();
+  lattice->columns.Set(7);
+  auto* track = new QXI_PtclSysNode_Track();
+  auto* nest = new QXI_PtclSysNode_Emitter();
+  nest->physics = DS_SafePtr<QXI_PtclSysPhys_Points>(lattice);
+  track->children.Value().push_back(DS_SafePtr<QXI_PtclSys_Node>(nest));
+  system.root->children.Value().push_back(DS_SafePtr<QXI_PtclSys_Node>(track));
+
+  auto read = ReadObject<QXI_PtclSys_Builder>(ArchiveWriter().Bytes(SavedBytes(system)));
+  ASSERT_TRUE(read && read->root);
+  EXPECT_EQ(read->speed.Value(), 40u);
+  EXPECT_EQ(read->root->physics->position.Value(), D3DXVECTOR3(5, 6, 0));
+  ASSERT_EQ(read->root->children.Value().size(), 2u);
+  auto* readEmitter = dynamic_cast<QXI_PtclSysNode_Emitter*>(read->root->children.Value()[0].Get());
+  ASSERT_TRUE(readEmitter);
+  auto* readSource = dynamic_cast<QXI_PtclSysPhys_SourceFig*>(readEmitter->physics.Get());
+  ASSERT_TRUE(readSource);
+  EXPECT_EQ(readSource->emitCount.base.Value(), 33u);
+  EXPECT_FLOAT_EQ(readSource->offDuration.Value(), 0.75f);
+  EXPECT_TRUE(dynamic_cast<QXI_PtclSysMLaw_Vector*>(readSource->motionLaw.Get()));
+  ASSERT_EQ(readEmitter->children.Value().size(), 1u);
+  auto* readPicture = dynamic_cast<QXI_PtclSysNodePic_Explode*>(readEmitter->children.Value()[0].Get());
+  ASSERT_TRUE(readPicture);
+  EXPECT_TRUE(dynamic_cast<QXI_PtclSysPhys_ExplodingPic*>(readPicture->physics.Get()));
+  EXPECT_EQ(readPicture->size.Value(), 24u);
+  EXPECT_EQ(readPicture->colour.Value(), 0x123456ul);
+  EXPECT_EQ(readPicture->glow.blendMode.Value(), 2);
+  EXPECT_TRUE(readPicture->radialGlow.IsEnabled());
+  EXPECT_EQ(readPicture->radialGlow.size.Value(), 150u);
+  EXPECT_EQ(readPicture->shadow.angle.Value(), 90u);
+  EXPECT_EQ(readPicture->parent, readEmitter);
+  auto* readTrack = dynamic_cast<QXI_PtclSysNode_Track*>(read->root->children.Value()[1].Get());
+  ASSERT_TRUE(readTrack);
+  ASSERT_EQ(readTrack->children.Value().size(), 1u);
+  auto* readNest = dynamic_cast<QXI_PtclSysNode_Emitter*>(readTrack->children.Value()[0].Get());
+  ASSERT_TRUE(readNest);
+  auto* readLattice = dynamic_cast<QXI_PtclSysPhys_Lattice*>(readNest->physics.Get());
+  ASSERT_TRUE(readLattice);
+  EXPECT_EQ(readLattice->columns.Value(), 7u);
+}
+
+}  // namespace
