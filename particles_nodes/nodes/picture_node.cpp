@@ -1,5 +1,9 @@
 #include "particles_nodes/nodes/picture_node.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
 #include "core/params/colour_records.h"
 #include "core/params/param_archive.h"
 #include "particles_nodes/physics/exploding_physics.h"
@@ -67,11 +71,12 @@ void QXI_PtclSysNode_Picture::AttachTransforms(PtclSysParticle& particle) {
     const uint32_t rows = source->AtlasRows();
     if (static_cast<uint64_t>(columns) * rows > 1) {
       if (source->AtlasMode() == 0) {
-        AttachTransform<PtclTr_TexAtlasAnimation>(particle, static_cast<int>(columns), static_cast<int>(rows),
+        const auto side = [](uint32_t n) { return static_cast<int>(std::min<uint32_t>(n, INT_MAX)); };
+        AttachTransform<PtclTr_TexAtlasAnimation>(particle, side(columns), side(rows),
                                                   &textureSource.frameSpeed, &atlasLoop);
       } else if (source->AtlasMode() == 1) {
-        particle.cells[4] = static_cast<float>(rand() % static_cast<int>(AtlasSide(columns)));
-        particle.cells[6] = static_cast<float>(rand() % static_cast<int>(AtlasSide(rows)));
+        particle.cells[4] = static_cast<float>(static_cast<uint32_t>(rand()) % (columns ? columns : 1));
+        particle.cells[6] = static_cast<float>(static_cast<uint32_t>(rand()) % (rows ? rows : 1));
       }
     }
   }
