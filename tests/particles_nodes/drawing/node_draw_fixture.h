@@ -9,20 +9,15 @@
 #include "particles_nodes/nodes/picture_node.h"
 #include "particles_nodes/system/constructor.h"
 #include "player/all_classes.h"
-#include "player/document/doc_res_manager.h"
-#include "player/render/scene_context.h"
-#include "player/render/view_camera.h"
-#include "player/slides/light.h"
-#include "player/slides/slide_container.h"
 #include "support/gfx/dds_image.h"
-#include "support/gfx/device_fixture.h"
 #include "support/gfx/effect_library.h"
 #include "support/gfx/recording_effect.h"
+#include "support/gfx/slide_fixture.h"
 #include "support/scratch_folder.h"
 
 // A slide on the fixture's 64 x 32 back buffer with a document holding the node effects
 // (306, 185, 202) and the pictures, where node systems are made run-time and drawn.
-class NodeDrawTest : public DeviceFixture {
+class NodeDrawTest : public SlideFixture {
  protected:
   // The slide's light, noting the capture hand-overs.
   class CountingLight : public DS_2D_Light {
@@ -35,38 +30,12 @@ class NodeDrawTest : public DeviceFixture {
   };
 
   void SetUp() override {
-    DeviceFixture::SetUp();
+    SlideFixture::SetUp();
     RegisterAllClasses();
-    document = std::make_unique<DS_DocResManager>();
-    DS_DocResManager::MakeCurrent(document.get());
-    context.SetCamera(&viewCamera);
-    SceneContext::MakeCurrent(&context);
     light = std::make_unique<CountingLight>();
   }
-  void TearDown() override {
-    objects.clear();
-    light.reset();
-    SceneContext::MakeCurrent(nullptr);
-    document.reset();
-    DeviceFixture::TearDown();
-  }
+  CountingLight& Counting() { return static_cast<CountingLight&>(*light); }
 
-  DS_ImageFileLink StorePicture(const wchar_t* name, uint32_t width, uint32_t height, uint32_t argb) {
-    StoredResource record(name);
-    const std::vector<uint8_t> bytes =
-        MakeDdsImage(width, height, std::vector<uint32_t>(width * height, argb));
-    record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return document->LoadImageLink(record);
-  }
-  void ShowBackground(uint32_t argb) {
-    light->imageLink = StorePicture(L"background.dds", 64, 32, argb);
-    light->SetRenderStates();
-    light->RestoreDeviceObjects();
-    QuadCorners full;
-    full.SetFullScreen();
-    light->SetViewRect(full);
-    light->Activate(1);
-  }
   void StoreEffects() {
     for (const auto& [name, id] :
          {std::pair{"NodePictureEffect", 306}, {"RadialGlowEffect", 185}, {"ParticleEffect", 202}}) {
@@ -80,13 +49,8 @@ class NodeDrawTest : public DeviceFixture {
   // A texture source of one square picture file, `columns` cells wide.
   DS_SafePtr<QXI_TextureSRC> Texture(const wchar_t* name, uint32_t width, uint32_t argb,
                                      uint32_t columns = 1) {
-    const std::wstring path = scratch.path() + name;
-    const std::vector<uint8_t> bytes = MakeDdsImage(width, width, std::vector<uint32_t>(width * width, argb));
-    if (FILE* file = _wfopen(path.c_str(), L"wb")) {
-      fwrite(bytes.data(), 1, bytes.size(), file);
-      fclose(file);
-    }
-    auto* source = new QXI_ResIDTex(DS_NamedFileLinkData({DS_ImageFileLink(path)}));
+    auto* source =
+        new QXI_ResIDTex(DS_NamedFileLinkData({PictureFile(scratch.path() + name, width, width, argb)}));
     source->gridColumns = columns;
     source->gridRows = 1;
     return DS_SafePtr<QXI_TextureSRC>(source);
@@ -108,25 +72,5 @@ class NodeDrawTest : public DeviceFixture {
     obj->Update(0);
     return obj;
   }
-  // One slide frame; returns what is left of the pass counter.
-  int DrawFrame() {
-    device()->BeginScene();
-    const int left = DrawSlideFrame(*light, objects);
-    device()->EndScene();
-    return left;
-  }
-  static void ExpectRgbNear(uint32_t actual, uint32_t expected, int tolerance = 2) {
-    for (int shift : {0, 8, 16}) {
-      const int a = static_cast<int>((actual >> shift) & 255),
-                e = static_cast<int>((expected >> shift) & 255);
-      EXPECT_NEAR(a, e, tolerance) << std::hex << actual << " for " << expected;
-    }
-  }
-
   ScratchFolder scratch{L"node_pictures"};
-  std::unique_ptr<DS_DocResManager> document;
-  SceneContext context;
-  ViewCamera viewCamera;
-  std::unique_ptr<CountingLight> light;
-  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
 };

@@ -95,7 +95,7 @@ TEST_F(NodeDrawTest, RecordedTechniquesTexturesAndPasses) {
       obj->Update(0.05f);
       EXPECT_EQ(obj->NeedsPrepass(), c.glowBlend >= 1 ? 1 : 0);
       EXPECT_EQ(DrawFrame(), 0);
-      handOvers = light->handOvers;
+      handOvers = Counting().handOvers;
       made = recording.made();
       objects.clear();
       light = std::make_unique<CountingLight>();
@@ -150,12 +150,12 @@ TEST_F(NodeDrawTest, OnlyNodesWhoseOwnGlowReadsTheSceneTakeAPass) {
     QXI_PtclSys_Obj* obj = Play(system);
     EXPECT_EQ(obj->NeedsPrepass(), c.passes);
     EXPECT_EQ(DrawFrame(), 0);
-    EXPECT_EQ(light->handOvers, c.passes);
+    EXPECT_EQ(Counting().handOvers, c.passes);
     // A node without its effect draws nothing and still takes its pass.
     parent->effect.Reset();
-    light->handOvers = 0;
+    Counting().handOvers = 0;
     EXPECT_EQ(DrawFrame(), 0);
-    EXPECT_EQ(light->handOvers, c.passes);
+    EXPECT_EQ(Counting().handOvers, c.passes);
   }
 }
 
