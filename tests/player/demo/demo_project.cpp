@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/timing/timelines.h"
+#include "demo/demo_nodes.h"
 #include "objects/sprite_family/fish.h"
 #include "objects/sprite_family/flow.h"
 #include "objects/sprite_family/grass.h"
@@ -552,6 +553,9 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   for (auto& object : Sprites(document, 5)) show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 6, L"Glow and shade over the scene", 1));
   for (auto& object : Captures(document, 6)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 7, L"Node sparks with glow", 0));
+  for (auto& object : NodeSparks(document, ParticleImage(document), DemoId(0x0010, 7)))
+    show.slides.back()->objects.push_back(object);
 
   if (firstPicturesSwapped) {
     for (int index : {0, 1}) {
