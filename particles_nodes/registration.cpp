@@ -6,7 +6,12 @@
 #include "particles_nodes/effects/multiplicator_effects.h"
 #include "particles_nodes/effects/wave_effects.h"
 #include "particles_nodes/laws/centred_laws.h"
+#include "particles_nodes/nodes/picture_node.h"
+#include "particles_nodes/physics/emitting_physics.h"
+#include "particles_nodes/physics/exploding_physics.h"
 #include "particles_nodes/physics/point_groups.h"
+#include "particles_nodes/physics/shape_nests.h"
+#include "particles_nodes/system/constructor.h"
 
 namespace {
 
@@ -42,6 +47,17 @@ void RegisterEffects() {
   RegisterEffectClass<QXI_PtclSysEff_Graph>(L"QXI_PtclSysEff_Graph");
 }
 
+void RegisterNodes() {
+  RegisterFamilyClass<QXI_PtclSysNode_Root, QXI_IOF_Item>({L"QXI_PtclSysNode_Root"});
+  RegisterFamilyClass<QXI_PtclSysNode_Emitter, QXI_IOF_Item>({L"QXI_PtclSysNode_Emitter"});
+  RegisterFamilyClass<QXI_PtclSysNode_Track, QXI_IOF_Item>({L"QXI_PtclSysNode_Track"});
+  RegisterFamilyClass<QXI_PtclSysNode_Picture, QXI_IOF_Item>({L"QXI_PtclSysNode_Picture"});
+  RegisterFamilyClass<QXI_PtclSysNode_Blank, QXI_IOF_Item>({L"QXI_PtclSysNode_Blank"});
+  RegisterFamilyClass<QXI_PtclSysNodePic_Explode, QXI_IOF_Item>({L"QXI_PtclSysNodePic_Explode"});
+  RegisterClass<QXI_PtclSys_Constructor>({L"QXI_PtclSys_Constructor"});
+  RegisterClass<QXI_PtclSys_Builder>({L"QXI_PtclSys_Builder"});
+}
+
 }  // namespace
 
 void RegisterNodeParticleClasses() {
@@ -50,6 +66,13 @@ void RegisterNodeParticleClasses() {
       {L"QXI_PtclSysPhys_ConstPntGroup", L"QXI_PtclSysPhys_PntCloud"});
   RegisterFamilyClass<QXI_PtclSysPhys_Track, QXI_IOF_Item>({L"QXI_PtclSysPhys_Track"});
   RegisterFamilyClass<QXI_PtclSysPhys_TrackPerspective, QXI_IOF_Item>({L"QXI_PtclSysPhys_TrackPerspective"});
+  RegisterFamilyClass<QXI_PtclSysPhys_SourceFig, QXI_IOF_Item>({L"QXI_PtclSysPhys_SourceFig"});
+  RegisterFamilyClass<QXI_PtclSysPhys_Lattice, QXI_IOF_Item>({L"QXI_PtclSysPhys_Lattice"});
+  RegisterFamilyClass<QXI_PtclSysPhys_PntNest, QXI_IOF_Item>({L"QXI_PtclSysPhys_PntNest"});
+  RegisterFamilyClass<QXI_PtclSysPhys_Swarm, QXI_IOF_Item>({L"QXI_PtclSysPhys_Swarm"});
+  RegisterFamilyClass<QXI_PtclSysPhys_Flow, QXI_IOF_Item>({L"QXI_PtclSysPhys_Flow"});
+  RegisterFamilyClass<QXI_PtclSysPhys_ExplodingPic, QXI_IOF_Item>({L"QXI_PtclSysPhys_ExplodingPic"});
   RegisterLaws();
   RegisterEffects();
+  RegisterNodes();
 }

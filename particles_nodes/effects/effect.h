@@ -68,6 +68,10 @@ class QXI_PtclSysEffect final : public T, public QXI_PtclTransform {
     return true;
   }
   QXI_ParticlSystem_Effect* CreateTransform() const override { return new QXI_PtclSysEffect(*this); }
+  // The same copy as a transform of its own, for an owner that attaches the effect alone.
+  DS_SafePtr<QXI_PtclTransform> MakeParticleCopy() const {
+    return DS_SafePtr<QXI_PtclTransform>(new QXI_PtclSysEffect(*this));
+  }
 };
 
 // The item reader of effect T: every stored effect is read as its wrapper.

@@ -14,6 +14,11 @@ QXI_PtclSysPhys_RootPnt::QXI_PtclSysPhys_RootPnt() : rootParticle(new PtclSysPar
   particles.push_back(rootParticle);
 }
 
+void QXI_PtclSysPhys_RootPnt::Clear() {
+  particles.clear();
+  particles.push_back(rootParticle);
+}
+
 void QXI_PtclSysPhys_RootPnt::Update(const ParticleList&, float dt, ParticleList& out) {
   out.clear();
   rootParticle->position = position.Value();

@@ -12,6 +12,8 @@ class QXI_PtclSysPhys_RootPnt : public QXI_PtclSysPhys_Points {
   // Makes the root particle with its orientation, size and alpha transforms.
   QXI_PtclSysPhys_RootPnt();
   bool Save(DS_IOF_Archive& archive) override;
+  // Keeps the root particle: the children take it again after a reset.
+  void Clear() override;
   void Update(const ParticleList& list, float dt, ParticleList& out) override;
   // Position, orientation block, from version 2 size and transparency, then the point set.
   void Load(DS_IOF_Archive& archive, int version);

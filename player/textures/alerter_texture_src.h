@@ -31,6 +31,10 @@ class QXI_AlerterTextureSRC : public MediaParamT<DS_SafePtr<QXI_TextureSRC>> {
 
   // A copy of set `i`; past the loaded sets, an empty set (no texture, scales and aspect 1).
   TextureSet GetTextureSet(size_t i) const;
+  // Set `i` itself, for reading every frame without a copy; null past the loaded sets.
+  const TextureSet* FindTextureSet(size_t i) const {
+    return i < textureSets.size() ? &textureSets[i] : nullptr;
+  }
 
   // A module-resource source made from `record` becomes the value (controls are told only
   // when it differs).

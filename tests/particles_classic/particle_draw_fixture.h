@@ -18,6 +18,7 @@
 #include "support/gfx/device_fixture.h"
 #include "support/gfx/effect_library.h"
 #include "support/gfx/recording_effect.h"
+#include "support/gfx/slide_fixture.h"
 #include "support/scratch_folder.h"
 #include "system_fixtures.h"
 
@@ -48,53 +49,13 @@ class RecordingLight : public DS_2D_Light {
 // A slide's light on the fixture's 64 x 32 back buffer showing a picture of one colour,
 // with a document holding a white particle image and, when asked, the particle effect and
 // the glow's blur effect.
-class ParticleDrawTest : public DeviceFixture {
+class ParticleDrawTest : public SlideFixture {
  protected:
-  void SetUp() override {
-    DeviceFixture::SetUp();
-    document = std::make_unique<DS_DocResManager>();
-    DS_DocResManager::MakeCurrent(document.get());
-    context.SetCamera(&viewCamera);
-    SceneContext::MakeCurrent(&context);
-    light = std::make_unique<DS_2D_Light>();
-  }
-  void TearDown() override {
-    objects.clear();
-    light.reset();
-    SceneContext::MakeCurrent(nullptr);
-    document.reset();
-    DeviceFixture::TearDown();
-  }
-
-  DS_ImageFileLink StorePicture(const wchar_t* name, uint32_t width, uint32_t height, uint32_t argb) {
-    StoredResource record(name);
-    const std::vector<uint8_t> bytes =
-        MakeDdsImage(width, height, std::vector<uint32_t>(width * height, argb));
-    record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return document->LoadImageLink(record);
-  }
-  void ShowBackground(uint32_t argb) {
-    light->imageLink = StorePicture(L"background.dds", 64, 32, argb);
-    light->SetRenderStates();
-    light->RestoreDeviceObjects();
-    QuadCorners full;
-    full.SetFullScreen();
-    light->SetViewRect(full);
-    light->Activate(1);
-  }
   // Particle images are files or module resources: a white 8 x 8 file, or one of another
   // name and size.
   DS_ImageFileLink ParticleImage(const wchar_t* name = L"particle.dds", uint32_t width = 8,
                                  uint32_t height = 8) {
-    const std::wstring path = scratch.path() + name;
-    const std::vector<uint8_t> bytes =
-        MakeDdsImage(width, height, std::vector<uint32_t>(width * height, 0xFFFFFFFF));
-    FILE* file = _wfopen(path.c_str(), L"wb");
-    if (file) {
-      fwrite(bytes.data(), 1, bytes.size(), file);
-      fclose(file);
-    }
-    return DS_ImageFileLink(path);
+    return PictureFile(scratch.path() + name, width, height, 0xFFFFFFFF);
   }
   void StoreEffect(const FileLinkKey& key, const std::vector<uint8_t>& bytes) {
     StoredResource record(key.name);
@@ -133,28 +94,7 @@ class ParticleDrawTest : public DeviceFixture {
     return mech;
   }
 
-  // One slide frame, the pass counter as the slide computes it; returns what is left of it.
-  int DrawFrame() {
-    device()->BeginScene();
-    const int left = DrawSlideFrame(*light, objects);
-    device()->EndScene();
-    return left;
-  }
-
-  static void ExpectRgbNear(uint32_t actual, uint32_t expected) {
-    for (int shift : {0, 8, 16}) {
-      const int a = static_cast<int>((actual >> shift) & 255),
-                e = static_cast<int>((expected >> shift) & 255);
-      EXPECT_NEAR(a, e, 2) << std::hex << actual << " for " << expected;
-    }
-  }
-
   ScratchFolder scratch{L"particles"};
-  std::unique_ptr<DS_DocResManager> document;
-  SceneContext context;
-  ViewCamera viewCamera;
-  std::unique_ptr<DS_2D_Light> light;
-  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
 };
 
 }  // namespace particle_draw

@@ -10,6 +10,7 @@
 #include "particles_nodes/transforms/life_transforms.h"
 #include "particles_nodes/transforms/path_transforms.h"
 #include "support/test_archive.h"
+#include "system_writer.h"
 
 namespace {
 
@@ -25,21 +26,9 @@ std::vector<float> Xs(const ParticleList& list) {
   return xs;
 }
 
-ArchiveWriter PhysicsBlock(int version) {
-  ArchiveWriter w;
-  w.Block(L"QXI_PtclSys_Physics", version);
-  if (version >= 2) w.WString(L"DS_PtclSys_Origin_UI_Rect");
-  if (version >= 3) w.Long(0);
-  return w;
-}
-
-ArchiveWriter PointsBlock(int physicsVersion) {
-  return ArchiveWriter().Block(L"QXI_PtclSysPhys_Points", 1).Bytes(PhysicsBlock(physicsVersion).bytes());
-}
-
-ArchiveWriter GroupBlock(unsigned count) {
-  return ArchiveWriter().Block(L"QXI_PtclSysPhys_ConstPntGroup", 1).UInt(count).Bytes(PointsBlock(3).bytes());
-}
+using system_writer::GroupBlock;
+using system_writer::PhysicsBlock;
+using system_writer::PointsBlock;
 
 // ---- per frame
 

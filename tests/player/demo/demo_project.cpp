@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/timing/timelines.h"
+#include "demo/demo_nodes.h"
 #include "effects/fire/fire_fx.h"
 #include "effects/lights/matrix_code_light.h"
 #include "effects/lights/water_ring_light.h"
@@ -838,7 +839,7 @@ uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
   const uint32_t ramp = 0x30 + 0x80 * x / kDemoPictureWidth;
   const uint32_t band = ((x + 2 * y) / 12) % 2 ? 0x30 : 0x00;
   if (slide == 0 || slide == 5) return 0xFF000000u | 0xE0u << 16 | (ramp + band) << 8 | 0x20u;
-  if (slide == 12) return 0xFF000000u | (ramp / 4) << 16 | (ramp / 2 + band) << 8 | (ramp + 0x30);  // the sea
+  if (slide == 13) return 0xFF000000u | (ramp / 4) << 16 | (ramp / 2 + band) << 8 | (ramp + 0x30);  // the sea
   if (slide >= 2) return 0xFF000000u | (ramp / 8) << 8 | (ramp / 3);  // a night sky for particles
   return 0xFF000000u | 0x20u << 16 | (ramp + band) << 8 | 0xE0u;
 }
@@ -868,16 +869,19 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   for (auto& object : TextsAndBursts(document, 7)) show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 8, L"Butterflies, a clock and falling leaves", 0));
   for (auto& object : Meshes(document, 8)) show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 9, L"Code rain", 0));
+  show.slides.push_back(Slide(document, 9, L"Node sparks with glow", 0));
+  for (auto& object : NodeSparks(document, ParticleImage(document), DemoId(0x0010, 9)))
+    show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 10, L"Code rain", 0));
   UseLight(*show.slides.back(), CodeRain(document));
-  show.slides.push_back(Slide(document, 10, L"Water rings", 0));
+  show.slides.push_back(Slide(document, 11, L"Water rings", 0));
   UseLight(*show.slides.back(), WaterRings());
-  show.slides.push_back(Slide(document, 11, L"Flames and heat haze", 0));
-  for (auto& object : Flames(document, *show.slides.back(), 11))
+  show.slides.push_back(Slide(document, 12, L"Flames and heat haze", 0));
+  for (auto& object : Flames(document, *show.slides.back(), 12))
     show.slides.back()->objects.push_back(object);
   // Last: a slide that draws through its capture pair.
-  show.slides.push_back(Slide(document, 12, L"Under water", 0));
-  for (auto& object : UnderWater(document, *show.slides.back(), 12))
+  show.slides.push_back(Slide(document, 13, L"Under water", 0));
+  for (auto& object : UnderWater(document, *show.slides.back(), 13))
     show.slides.back()->objects.push_back(object);
 
   if (firstPicturesSwapped) {

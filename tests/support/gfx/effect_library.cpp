@@ -5,6 +5,7 @@
 #include "support/gfx/effect_library_entries.h"
 #include "support/gfx/effect_library_fx.h"
 #include "support/gfx/effect_library_generators.h"
+#include "support/gfx/effect_library_nodes.h"
 #include "support/gfx/effect_library_objects.h"
 
 namespace {
@@ -127,6 +128,7 @@ const std::vector<EffectEntry>& Entries() {
         {"Mask", T::Texture},
         {"GlowColor", T::Float3},
         {"GlowBrightness", T::Float},
+        {"GlowTexture", T::Texture},
         {"TexW", T::Float},
         {"TexH", T::Float},
         {"Color", T::Float4}},
@@ -138,6 +140,16 @@ const std::vector<EffectEntry>& Entries() {
          kGlowScreen,
          Blend::Opaque,
          {"Texture0", "Background"},
+         {"GlowColor", "GlowBrightness"}},
+        {"DrawGlowLinearDodge",
+         kGlowLinearDodge,
+         Blend::Opaque,
+         {"GlowTexture", "Background"},
+         {"GlowColor", "GlowBrightness"}},
+        {"DrawGlowColorDodge",
+         kGlowColorDodge,
+         Blend::Opaque,
+         {"GlowTexture", "Background"},
          {"GlowColor", "GlowBrightness"}},
         {"GaussianBlurVFirst", kBlurAlongY.c_str(), Blend::Opaque, {"Texture"}, {"TexW", "TexH"}},
         {"GaussianBlurH", kBlurAlongX.c_str(), Blend::Opaque, {"Texture"}, {"TexW", "TexH"}},
@@ -153,8 +165,8 @@ const std::vector<EffectEntry>& Entries() {
 const std::vector<LibraryEffect>& EffectLibrary() {
   static const std::vector<LibraryEffect> library = [] {
     std::vector<LibraryEffect> effects;
-    for (const auto* family :
-         {&Entries(), &ObjectEffectEntries(), &GeneratorEffectEntries(), &ScreenEffectEntries()})
+    for (const auto* family : {&Entries(), &ObjectEffectEntries(), &GeneratorEffectEntries(),
+                               &ScreenEffectEntries(), &NodeEffectEntries()})
       for (const EffectEntry& e : *family) effects.push_back({e.name, e.module, e.resourceId, Describe(e)});
     return effects;
   }();

@@ -1,0 +1,76 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "particles_nodes/nodes/picture_node.h"
+#include "particles_nodes/system/constructor.h"
+#include "player/all_classes.h"
+#include "support/gfx/dds_image.h"
+#include "support/gfx/effect_library.h"
+#include "support/gfx/recording_effect.h"
+#include "support/gfx/slide_fixture.h"
+#include "support/scratch_folder.h"
+
+// A slide on the fixture's 64 x 32 back buffer with a document holding the node effects
+// (306, 185, 202) and the pictures, where node systems are made run-time and drawn.
+class NodeDrawTest : public SlideFixture {
+ protected:
+  // The slide's light, noting the capture hand-overs.
+  class CountingLight : public DS_2D_Light {
+   public:
+    void PassControl(int& counter, bool moreFollow) override {
+      ++handOvers;
+      DS_2D_Light::PassControl(counter, moreFollow);
+    }
+    int handOvers = 0;
+  };
+
+  void SetUp() override {
+    SlideFixture::SetUp();
+    RegisterAllClasses();
+    light = std::make_unique<CountingLight>();
+  }
+  CountingLight& Counting() { return static_cast<CountingLight&>(*light); }
+
+  void StoreEffects() {
+    for (const auto& [name, id] :
+         {std::pair{"NodePictureEffect", 306}, {"RadialGlowEffect", 185}, {"ParticleEffect", 202}}) {
+      const std::vector<uint8_t> bytes = LibraryEffectBytes(name);
+      const FileLinkKey key = DS_HLSLEffectFile(id, L"assetpak.dll").Value();
+      StoredResource record(static_cast<uint32_t>(id), key.name);
+      record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+      document->GetStoredResources(ResourceKey(key)).push_back(record);
+    }
+  }
+  // A texture source of one square picture file, `columns` cells wide.
+  DS_SafePtr<QXI_TextureSRC> Texture(const wchar_t* name, uint32_t width, uint32_t argb,
+                                     uint32_t columns = 1) {
+    auto* source =
+        new QXI_ResIDTex(DS_NamedFileLinkData({PictureFile(scratch.path() + name, width, width, argb)}));
+    source->gridColumns = columns;
+    source->gridRows = 1;
+    return DS_SafePtr<QXI_TextureSRC>(source);
+  }
+  // A picture node of one red particle of size 16 (white texture), under `parent`.
+  QXI_PtclSysNode_Picture* AddPicture(QXI_PtclSys_Node& parent) {
+    auto* picture = new QXI_PtclSysNode_Picture();
+    picture->textureSource.Set(Texture(L"white.dds", 8, 0xFFFFFFFF));
+    picture->size.Set(16);
+    picture->colour.Set(0x0000FF);
+    picture->parent = &parent;
+    parent.children.Value().push_back(DS_SafePtr<QXI_PtclSys_Node>(picture));
+    return picture;
+  }
+  // The run-time object of `system`, drawn by the slide, after one update.
+  QXI_PtclSys_Obj* Play(QXI_PtclSys_Constructor& system) {
+    auto* obj = static_cast<QXI_PtclSys_Obj*>(system.CreateRenderObject());
+    objects.emplace_back(obj);
+    obj->Update(0);
+    return obj;
+  }
+  ScratchFolder scratch{L"node_pictures"};
+};

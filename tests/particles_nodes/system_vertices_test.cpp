@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/registration.h"
+#include "geometry/registration.h"
+#include "particles_nodes/effects/multiplicator_effects.h"
+#include "particles_nodes/nodes/picture_node.h"
+#include "particles_nodes/registration.h"
+#include "particles_nodes/system/constructor.h"
+#include "player/registration.h"
+#include "steady_nodes.h"
+#include "support/allocation_counter.h"
+
+namespace {
+
+// A root at (100, 50) with a picture node of a point group of 3, size 32, red at 50 %
+// transparency.
+struct PictureTree {
+  PictureTree() : picture(new QXI_PtclSysNode_Picture()) {
+    RegisterCoreClasses();
+    RegisterGeometryClasses();
+    RegisterPlayerClasses();
+    RegisterNodeParticleClasses();
+    root.physics->position.Set(D3DXVECTOR3(100, 50, 0));
+    static_cast<QXI_PtclSysPhys_ConstPntGroup&>(*picture->physics).count.Set(3);
+    picture->size.Set(32);
+    picture->colour.Set(0x0000FF);
+    picture->colour.transparency.Set(50);
+    picture->parent = &root;
+    root.children.Value().push_back(DS_SafePtr<QXI_PtclSys_Node>(picture));
+    root.RunFrame(0, 0, 1);  // the root particle takes its place before the children are born
+    root.TakeParentParticles(ParticleList());
+  }
+  std::vector<DX_V::PCT2> Frame(int timingMode = 0, float timelineValue = 1) {
+    root.RunFrame(timingMode, 0, timelineValue);
+    const ParticleList& list = picture->physics->particles;
+    std::vector<DX_V::PCT2> out(4 * list.size());
+    background = WritePictureQuads(out.data(), list, picture->QuadStyle(set));
+    return out;
+  }
+
+  QXI_PtclSysNode_Root root;
+  QXI_PtclSysNode_Picture* picture;
+  TextureSet set;
+  bool background = false;
+};
+
+TEST(PictureVerticesTest, QuadsAroundTheRootInTheNodeColour) {
+  PictureTree tree;
+  const std::vector<DX_V::PCT2> v = tree.Frame();
+  ASSERT_EQ(v.size(), 12u);
+  const float corners[4][2] = {{-16, 16}, {-16, -16}, {16, 16}, {16, -16}};
+  const float uv[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
+  for (size_t i = 0; i < v.size(); ++i) {
+    EXPECT_FLOAT_EQ(v[i].x, 100 + corners[i % 4][0]) << i;
+    EXPECT_FLOAT_EQ(v[i].y, 50 + corners[i % 4][1]) << i;
+    EXPECT_EQ(v[i].colour, 0x7FFF0000u) << i;
+    EXPECT_FLOAT_EQ(v[i].u, uv[i % 4][0]);
+    EXPECT_FLOAT_EQ(v[i].v, uv[i % 4][1]);
+    EXPECT_FLOAT_EQ(v[i].u2, uv[i % 4][0]);
+    EXPECT_FLOAT_EQ(v[i].v2, uv[i % 4][1]);
+  }
+  EXPECT_FALSE(tree.background);
+}
+
+TEST(PictureVerticesTest, AlphaFromEffectsAndTheTimeline) {
+  {
+    PictureTree tree;
+    auto* variator = new QXI_PtclSysEffect<QXI_PtclSysEff_VariatorMF>();
+    variator->index = 2;
+    variator->factor.param->base.Set(50);
+    tree.picture->effects.Value().push_back(DS_SafePtr<QXI_ParticlSystem_Effect>(variator));
+    tree.picture->OnParamChanged();  // the node's particles are made again, with the effect
+    const std::vector<DX_V::PCT2> v = tree.Frame();
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_EQ(v[0].colour, 0x3FFF0000u);
+  }
+  {
+    PictureTree tree;  // timing mode 1 fades through the root particle
+    EXPECT_EQ(tree.Frame(1, 0.5f)[0].colour, 0x3FFF0000u);
+    EXPECT_EQ(tree.Frame(0, 0.5f)[0].colour, 0x7FFF0000u);
+  }
+}
+
+TEST(PictureVerticesTest, ColourBytesSaturate) {
+  PictureTree tree;
+  tree.picture->colour.Set(0x80FF60);
+  tree.picture->colour.transparency.Set(0);
+  tree.Frame();
+  PtclSysParticle& p = *tree.picture->physics->particles[0];
+  p.colour = D3DXVECTOR3(3, 0.5f, -1);
+  p.alpha = 4;
+  EXPECT_EQ(PictureQuadColour(tree.picture->QuadStyle(tree.set), p), 0xFFFF7F00u);
+}
+
+TEST(PictureVerticesTest, CellsFlipsAndTheBackground) {
+  PictureTree tree;
+  tree.picture->flipU.Set(1);
+  tree.Frame();
+  PtclSysParticle& p = *tree.picture->physics->particles[0];
+  p.cells[4] = 1;  // column 1 of 4, row 0 of 2
+  p.flags |= PtclSysParticle::kWantsBackground;
+  PictureQuadStyle style = tree.picture->QuadStyle(tree.set);
+  style.cellWidth = 0.25f;
+  style.cellHeight = 0.5f;
+  style.screenWidth = 200;
+  style.screenHeight = 100;
+  std::vector<DX_V::PCT2> v(4);
+  EXPECT_TRUE(WritePictureQuads(v.data(), {tree.picture->physics->particles[0]}, style));
+  EXPECT_FLOAT_EQ(v[0].u, 0.5f);  // flipped: vertex 0 has the right edge
+  EXPECT_FLOAT_EQ(v[2].u, 0.25f);
+  EXPECT_FLOAT_EQ(v[0].v, 0.5f);
+  EXPECT_FLOAT_EQ(v[1].v, 0.0f);
+  // The second pair: the corners at birth as screen fractions.
+  EXPECT_FLOAT_EQ(v[0].u2, 84.0f / 200);
+  EXPECT_FLOAT_EQ(v[0].v2, 66.0f / 100);
+  EXPECT_FLOAT_EQ(v[3].u2, 116.0f / 200);
+  EXPECT_FLOAT_EQ(v[3].v2, 34.0f / 100);
+}
+
+TEST(PictureVerticesTest, RadialGlowQuads) {
+  PictureTree tree;
+  tree.Frame();
+  ASSERT_EQ(tree.picture->physics->particles.size(), 3u);
+  const ParticleList& list = tree.picture->physics->particles;
+  std::vector<DX_V::PCT2> v(4 * list.size());
+  WriteRadialGlowQuads(v.data(), list, 0.5f * 32, 0x0080FF, 127);
+  const float corners[4][2] = {{-8, 8}, {-8, -8}, {8, 8}, {8, -8}};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(v[i].x, 100 + corners[i][0]);
+    EXPECT_FLOAT_EQ(v[i].y, 50 + corners[i][1]);
+    EXPECT_EQ(v[i].colour, 0x7FFF8000u);  // alpha 127 of 255 at world alpha 1, rounded
+  }
+  EXPECT_FLOAT_EQ(v[0].v, 1);
+  EXPECT_FLOAT_EQ(v[3].u, 1);
+}
+
+TEST(PictureVerticesTest, SteadyFramesAllocateNothing) {
+  RegisterNodeParticleClasses();
+  SteadyNodeSystem steady(2000);
+  for (int i = 0; i < 60; ++i) steady.Frame();
+  const size_t live = steady.picture->physics->particles.size();
+  EXPECT_NEAR(static_cast<double>(live), 2000, 150);
+  AllocationCounter counter;
+  for (int i = 0; i < 100; ++i) steady.Frame();
+  EXPECT_EQ(counter.Count(), 0);
+  EXPECT_NEAR(static_cast<double>(steady.picture->physics->particles.size()), 2000, 150);
+}
+
+}  // namespace

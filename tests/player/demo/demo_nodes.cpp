@@ -1,0 +1,64 @@
+#include "demo/demo_nodes.h"
+
+#include <utility>
+
+#include "particles_nodes/nodes/picture_node.h"
+#include "particles_nodes/physics/emitting_physics.h"
+#include "particles_nodes/system/constructor.h"
+#include "support/gfx/effect_library.h"
+
+namespace {
+
+// The node systems' effects, filed under the resource module's ids: the pictures (306),
+// the radial glow (185) and the outer glow with its blur (202, filed once for the demo).
+void StoreNodeEffects(DS_DocResManager& document) {
+  for (const auto& [name, id] :
+       {std::pair{"NodePictureEffect", 306}, {"RadialGlowEffect", 185}, {"ParticleEffect", 202}}) {
+    const DS_HLSLEffectFile link(id, L"assetpak.dll");
+    std::vector<StoredResource>& list = document.GetStoredResources(ResourceKey(link.Value()));
+    if (!list.empty()) continue;
+    const std::vector<uint8_t> bytes = LibraryEffectBytes(name);
+    StoredResource effect(static_cast<uint32_t>(id), link.Value().name);
+    effect.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    list.push_back(effect);
+  }
+}
+
+}  // namespace
+
+std::vector<DS_SafePtr<QXI_RenderObj>> NodeSparks(DS_DocResManager& document,
+                                                  const DS_NamedFileLinkData& image, const GUID& id) {
+  StoreNodeEffects(document);
+  QXI_PtclSys_Constructor system;
+  system.id = id;
+  system.root->physics->position.Set(D3DXVECTOR3(91, 18, 0));
+
+  auto* sparks = new QXI_PtclSysPhys_SourceFig();
+  sparks->emitCount.base.Set(15);  // a second
+  sparks->lifetime.base.Set(8);    // 0.8 s: steady within the slide's first second
+  auto* law = new QXI_PtclSysMLaw_Vector();
+  law->angle.Set(90);
+  law->spread.Set(60);
+  law->speed.base.Set(20);
+  sparks->motionLaw = DS_SafePtr<QXI_PtclSys_MotionLaw>(law);
+  auto* emitter = new QXI_PtclSysNode_Emitter();
+  emitter->physics = DS_SafePtr<QXI_PtclSysPhys_Points>(sparks);
+  emitter->parent = system.root.Get();
+  system.root->children.Value().push_back(DS_SafePtr<QXI_PtclSys_Node>(emitter));
+
+  auto* picture = new QXI_PtclSysNode_Picture();
+  picture->textureSource.Set(DS_SafePtr<QXI_TextureSRC>(new QXI_ResIDTex(image)));
+  picture->size.Set(5);
+  picture->colour.Set(0x0040A0FF);
+  picture->glow.enabled.Set(1);  // linear dodge over the scene
+  picture->glow.colour.Set(0x0060C0FF);
+  picture->radialGlow.enabled.Set(1);
+  picture->radialGlow.size.Set(300);
+  picture->radialGlow.blendMode.Set(1);
+  picture->radialGlow.colour.Set(0x0080D0FF);
+  picture->radialGlow.colour.transparency.Set(60);
+  picture->radialGlow.texture.Set(DS_SafePtr<QXI_TextureSRC>(new QXI_ResIDTex(image)));
+  picture->parent = emitter;
+  emitter->children.Value().push_back(DS_SafePtr<QXI_PtclSys_Node>(picture));
+  return {DS_SafePtr<QXI_RenderObj>(system.CreateRenderObject())};
+}

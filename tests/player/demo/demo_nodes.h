@@ -1,0 +1,15 @@
+#pragma once
+#include <guiddef.h>
+
+#include <vector>
+
+#include "core/links/named_file_link_data.h"
+#include "core/params/safe_ptr.h"
+#include "player/document/doc_res_manager.h"
+#include "player/scene/render_object.h"
+
+// The demo's node-system slide: sparks thrown from the middle, each carrying a picture of
+// `image` with an outer glow that brightens the scene behind it and a soft radial halo.
+// Kept apart from the classic systems, whose particle list shares its name.
+std::vector<DS_SafePtr<QXI_RenderObj>> NodeSparks(DS_DocResManager& document,
+                                                  const DS_NamedFileLinkData& image, const GUID& id);
