@@ -1,6 +1,9 @@
 #include "objects/registration.h"
 
 #include "core/registry/registry.h"
+#include "objects/generators/falling_stars.h"
+#include "objects/generators/firework.h"
+#include "objects/generators/smoke.h"
 #include "objects/sprite_family/fish.h"
 #include "objects/sprite_family/flow.h"
 #include "objects/sprite_family/fog.h"
@@ -24,4 +27,7 @@ void RegisterSceneObjectClasses() {
   RegisterClass<DS_StatObjConstructor>({L"DS_StatObjConstructor"});
   RegisterClass<DS_FlowerConstructor>({L"DS_FlowerConstructor"});
   RegisterClass<DS_DischargeConstructor>({L"DS_DischargeConstructor"});
+  RegisterClass<DS_Smoke>({L"DS_Smoke"});
+  RegisterClass<DS_FallingStars>({L"DS_FallingStars"});
+  RegisterClass<DS_FireworkSimple>({L"DS_FireworkSimple"});
 }
