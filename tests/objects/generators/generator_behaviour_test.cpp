@@ -379,12 +379,14 @@ TEST_F(GeneratorBehaviourTest, AStarFadesInHoldsFadesOutAndTurnsByItsDraw) {
     const int k = std::rand() % 2001;
     ASSERT_EQ(static_cast<int>(stars.mainParticles.size()), k);
     if (k == 0) continue;
-    std::rand();  // y
-    std::rand();  // x
+    const float y = std::rand() / 32767.0f * 100;
+    const float x = std::rand() / 32767.0f * -200 + 200;  // corner 3 left of corner 0
     std::rand();  // rotation
     const float sign = std::rand() % 2 != 0 ? -1.0f : 1.0f;
 
     GenParticle star = stars.mainParticles[0];
+    EXPECT_NEAR(star.position.x, x, 1e-3);
+    EXPECT_NEAR(star.position.y, y, 1e-3);
     EXPECT_EQ(star.channels[kOpacityChannel], 0.0f);
     const float spin = star.channels[kSpinChannel];
     const D3DXVECTOR3 start = star.position;
