@@ -381,7 +381,7 @@ TEST_F(GeneratorBehaviourTest, AStarFadesInHoldsFadesOutAndTurnsByItsDraw) {
     if (k == 0) continue;
     const float y = std::rand() / 32767.0f * 100;
     const float x = std::rand() / 32767.0f * -200 + 200;  // corner 3 left of corner 0
-    std::rand();  // rotation
+    std::rand();                                          // rotation
     const float sign = std::rand() % 2 != 0 ? -1.0f : 1.0f;
 
     GenParticle star = stars.mainParticles[0];

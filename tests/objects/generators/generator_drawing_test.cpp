@@ -23,7 +23,9 @@ namespace {
 using namespace generator_fixtures;
 
 constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
-const FileLinkKey kEffect{L"generator.fxo", 0};
+// The resource the generators name by default; the stand-in module lacks it, so the
+// project's copy serves.
+const FileLinkKey kEffect{L"assetpak.dll", 116};
 
 // A generator of sprites the test places, drawn on the masked path with slot 0's texture.
 class MaskedSprites : public DS_TexParticleGenerator {
@@ -88,7 +90,7 @@ class GeneratorDrawTest : public LightTest {
   }
   void StoreGeneratorEffect() {
     const std::vector<uint8_t> bytes = LibraryEffectBytes("GeneratorEffect");
-    StoredResource record(kEffect.name);
+    StoredResource record(static_cast<uint32_t>(kEffect.id), kEffect.name);
     record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
     document->GetStoredResources(ResourceKey(kEffect)).push_back(record);
   }
@@ -211,6 +213,71 @@ TEST_F(GeneratorDrawTest, TwoTargetsComposeOverThePictureBeneath) {
   // Each frame selects the other texture for layers 3 and 2.
   Frame(0.2f);
   EXPECT_EQ(g.Target()->Index(), (j + 1) % 2);
+}
+
+// Two layers joined into the target, then composed.
+class JoinedSprites : public MaskedSprites {
+ public:
+  void BindRenderObject(DS_ParticlesObj& object) override {
+    MaskedSprites::BindRenderObject(object);
+    object.SetLayerCount(2);
+    for (size_t layer : {0u, 1u}) {
+      object.SetLayerSize(layer, 1);
+      SpriteQuad quad;
+      MakeSpriteQuad(quad, 16, 16, 0, side, side);
+      object.SetSprite(layer, 0, quad);
+      object.UnlockLayer(layer);
+    }
+  }
+  void Draw(DS_ABRender& renderer, DS_ParticlesObj& object) override {
+    DrawJoinedLayers(1, renderer, object);
+    ComposeTarget(renderer);
+  }
+  DS_ParticleGenerator* Clone() const override { return new JoinedSprites(*this); }
+};
+
+TEST_F(GeneratorDrawTest, JoinedLayersDrawEachWithItsSlotsTexture) {
+  StoreGeneratorEffect();
+  RecordingEffects recording;
+  JoinedSprites gen;
+  gen.effectLink.Set(kEffect);
+  gen.images = {Picture(L"a.dds", 1, 1, {kRed}), Picture(L"b.dds", 1, 1, {kGreen})};
+  Make(gen);
+  Frame(0.1f);
+  ASSERT_EQ(recording.made().size(), 1u);
+  std::vector<std::string> calls;
+  for (const std::string& call : From(*recording.made()[0], "SetTechnique JoinMask"))
+    if (call == "Begin" || call.rfind("SetTechnique", 0) == 0 || call.rfind("SetTexture", 0) == 0)
+      calls.push_back(call);
+  EXPECT_EQ(calls, (std::vector<std::string>{"SetTechnique JoinMask", "SetTexture Texture1", "Begin",
+                                             "SetTexture Texture1", "Begin", "SetTechnique CommonTex",
+                                             "SetTexture Texture1", "Begin"}));
+}
+
+TEST_F(GeneratorDrawTest, FireworksDrawBothLayersWithTheFirstSlot) {
+  StoreGeneratorEffect();
+  RecordingEffects recording;
+  DS_FireworkSimple firework;
+  firework.effectLink.Set(kEffect);
+  firework.images = {Picture(L"spark.dds", 1, 1, {kRed}), Picture(L"other.dds", 1, 1, {kGreen})};
+  firework.sparkCount.Set(10);
+  firework.sparkSize.Set(4);
+  firework.origin.Value() = D3DXVECTOR3(32, 16, 0);
+  DS_ParticlesObj* run = Make(firework);
+  EXPECT_EQ(run->NeedsPrepass(), 0) << "blend mode 0";
+  auto& g = static_cast<DS_FireworkSimple&>(*run->Generator());
+  Frame(0.1f);
+  ASSERT_EQ(recording.made().size(), 1u);
+  const EffectRecord& r = *recording.made()[0];
+  std::vector<std::string> calls;
+  for (const std::string& call : From(r, "SetTechnique BlendMask_Max"))
+    if (call == "Begin" || call.rfind("SetTechnique", 0) == 0 || call.rfind("SetTexture", 0) == 0)
+      calls.push_back(call);
+  EXPECT_EQ(calls, (std::vector<std::string>{"SetTechnique BlendMask_Max", "SetTexture Texture1", "Begin",
+                                             "Begin", "SetTechnique Main", "SetTexture Texture1",
+                                             "SetTexture Texture2", "SetTexture Texture3", "Begin"}));
+  EXPECT_EQ(r.textures.at("Texture2"), g.Target()->Current());
+  EXPECT_TRUE(r.Balanced());
 }
 
 TEST_F(GeneratorDrawTest, WithoutAnEffectTheLayerIsDrawnStraight) {
