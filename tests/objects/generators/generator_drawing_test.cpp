@@ -110,10 +110,19 @@ class GeneratorDrawTest : public LightTest {
   std::vector<DS_SafePtr<QXI_RenderObj>> objects;
 };
 
-// The calls after the first "SetTechnique", from there on.
+// The calls from the first `first` on.
 std::vector<std::string> From(const EffectRecord& record, const std::string& first) {
   const auto it = std::find(record.calls.begin(), record.calls.end(), first);
   return std::vector<std::string>(it, record.calls.end());
+}
+
+// Of those, the techniques, textures and draws ("Begin").
+std::vector<std::string> Draws(const EffectRecord& record, const std::string& first) {
+  std::vector<std::string> calls;
+  for (const std::string& call : From(record, first))
+    if (call == "Begin" || call.rfind("SetTechnique", 0) == 0 || call.rfind("SetTexture", 0) == 0)
+      calls.push_back(call);
+  return calls;
 }
 
 TEST_F(GeneratorDrawTest, ComposingPicksTheTechniqueAndTexturesOfTheBlendMode) {
@@ -245,13 +254,10 @@ TEST_F(GeneratorDrawTest, JoinedLayersDrawEachWithItsSlotsTexture) {
   Make(gen);
   Frame(0.1f);
   ASSERT_EQ(recording.made().size(), 1u);
-  std::vector<std::string> calls;
-  for (const std::string& call : From(*recording.made()[0], "SetTechnique JoinMask"))
-    if (call == "Begin" || call.rfind("SetTechnique", 0) == 0 || call.rfind("SetTexture", 0) == 0)
-      calls.push_back(call);
-  EXPECT_EQ(calls, (std::vector<std::string>{"SetTechnique JoinMask", "SetTexture Texture1", "Begin",
-                                             "SetTexture Texture1", "Begin", "SetTechnique CommonTex",
-                                             "SetTexture Texture1", "Begin"}));
+  EXPECT_EQ(Draws(*recording.made()[0], "SetTechnique JoinMask"),
+            (std::vector<std::string>{"SetTechnique JoinMask", "SetTexture Texture1", "Begin",
+                                      "SetTexture Texture1", "Begin", "SetTechnique CommonTex",
+                                      "SetTexture Texture1", "Begin"}));
 }
 
 TEST_F(GeneratorDrawTest, FireworksDrawBothLayersWithTheFirstSlot) {
@@ -269,13 +275,10 @@ TEST_F(GeneratorDrawTest, FireworksDrawBothLayersWithTheFirstSlot) {
   Frame(0.1f);
   ASSERT_EQ(recording.made().size(), 1u);
   const EffectRecord& r = *recording.made()[0];
-  std::vector<std::string> calls;
-  for (const std::string& call : From(r, "SetTechnique BlendMask_Max"))
-    if (call == "Begin" || call.rfind("SetTechnique", 0) == 0 || call.rfind("SetTexture", 0) == 0)
-      calls.push_back(call);
-  EXPECT_EQ(calls, (std::vector<std::string>{"SetTechnique BlendMask_Max", "SetTexture Texture1", "Begin",
-                                             "Begin", "SetTechnique Main", "SetTexture Texture1",
-                                             "SetTexture Texture2", "SetTexture Texture3", "Begin"}));
+  EXPECT_EQ(Draws(r, "SetTechnique BlendMask_Max"),
+            (std::vector<std::string>{"SetTechnique BlendMask_Max", "SetTexture Texture1", "Begin", "Begin",
+                                      "SetTechnique Main", "SetTexture Texture1", "SetTexture Texture2",
+                                      "SetTexture Texture3", "Begin"}));
   EXPECT_EQ(r.textures.at("Texture2"), g.Target()->Current());
   EXPECT_TRUE(r.Balanced());
 }
