@@ -63,7 +63,7 @@ void DS_Firework::WriteSprites(DS_ParticlesObj& object) {
   const float glow = glowScale.ScaledValue();
   const float side = static_cast<float>(sparkSize.Value());
   uint32_t i = 0;
-  const auto write = [&](const ParticleList& particles, float opacity) {
+  const auto write = [&](const GenParticleList& particles, float opacity) {
     for (const GenParticle& particle : particles) {
       SetParticleSprite(object, 0, i, particle, side, opacity, colourA);
       SetParticleSprite(object, 1, i, particle, side * glow, opacity, colourB);

@@ -26,7 +26,7 @@ bool GenParticle::Apply(float step) {
   return alive;
 }
 
-void UpdateGenParticles(ParticleList& particles, float step) {
+void UpdateGenParticles(GenParticleList& particles, float step) {
   auto kept = particles.begin();
   for (auto it = particles.begin(); it != particles.end(); ++it) {
     if (!it->processes.empty() && !it->Apply(step)) continue;

@@ -57,7 +57,7 @@ struct GenParticle {
   ProcessList processes;
 };
 
-using ParticleList = std::vector<GenParticle>;
+using GenParticleList = std::vector<GenParticle>;
 
 // Applies every particle's processes and removes, in order, those that finished.
-void UpdateGenParticles(ParticleList& particles, float step);
+void UpdateGenParticles(GenParticleList& particles, float step);

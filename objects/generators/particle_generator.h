@@ -88,6 +88,6 @@ class DS_ParticleGenerator : public DS_ABObj_Constructor {
   // x 0.02; not stored.
   MediaSpeedParam speed;
   GeneratorClock clock;
-  ParticleList mainParticles;
-  ParticleList trailParticles;
+  GenParticleList mainParticles;
+  GenParticleList trailParticles;
 };

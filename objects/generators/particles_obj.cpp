@@ -54,8 +54,8 @@ void DS_ParticlesObj::UnlockLayer(size_t layer) {
       [&](DX_V::PCT* out) { std::memcpy(out, l.vertices.data(), vertices * sizeof(DX_V::PCT)); });
 }
 
-D3DCOLOR ParticleColour(const SmartCOLORREF& colour, float opacity) {
-  return SpriteColour(colour.Value(), colour.Alpha() * opacity / 255.0f);
+D3DCOLOR GeneratorColour(const SmartCOLORREF& colour, float opacity) {
+  return PackSpriteColour(colour.Value(), colour.Alpha() * opacity / 255.0f);
 }
 
 void SetParticleSprite(DS_ParticlesObj& object, size_t layer, uint32_t index, const GenParticle& particle,
@@ -63,7 +63,7 @@ void SetParticleSprite(DS_ParticlesObj& object, size_t layer, uint32_t index, co
   SpriteQuad quad;
   const float side = particle.channels[kSizeChannel] * size;
   MakeSpriteQuad(quad, particle.position.x, particle.position.y, particle.position.z, side, side);
-  SetQuadColour(quad, ParticleColour(colour, particle.channels[kOpacityChannel] * opacity));
+  SetQuadColour(quad, GeneratorColour(colour, particle.channels[kOpacityChannel] * opacity));
   object.SetSprite(layer, index, quad);
 }
 
@@ -77,6 +77,6 @@ void SetRotatedParticleSprite(DS_ParticlesObj& object, uint32_t index, const Gen
   const D3DXVECTOR3 first(fx * c, fx * s, 0), second(-sy * s, sy * c, 0);
   SpriteQuad quad;
   MakeOrientedSpriteQuad(quad, particle.position, first, second, 1.0f);
-  SetQuadColour(quad, ParticleColour(colour, particle.channels[kOpacityChannel] * opacity));
+  SetQuadColour(quad, GeneratorColour(colour, particle.channels[kOpacityChannel] * opacity));
   object.SetSprite(0, index, quad);
 }

@@ -62,7 +62,7 @@ class SmartCOLORREF;
 
 // The colour of a generator sprite: the colour's red, green and blue with alpha = its alpha
 // byte x `opacity` / 255.
-D3DCOLOR ParticleColour(const SmartCOLORREF& colour, float opacity);
+D3DCOLOR GeneratorColour(const SmartCOLORREF& colour, float opacity);
 // A sprite centred on the particle, channel 1 x `size` wide and high, coloured with the
 // alpha weighed by channel 2 x `opacity`.
 void SetParticleSprite(DS_ParticlesObj& object, size_t layer, uint32_t index, const GenParticle& particle,

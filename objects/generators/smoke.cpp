@@ -48,7 +48,7 @@ void DS_Smoke::Advance(float time, DS_ParticlesObj& object) {
     const OriginParticle& puff = origins[i];
     SpriteQuad quad;
     MakeOrientedSpriteQuad(quad, puff.position, puff.firstAxis, puff.secondAxis, side * puff.sizeFactor);
-    SetQuadColour(quad, ParticleColour(colourA, puff.opacity));
+    SetQuadColour(quad, GeneratorColour(colourA, puff.opacity));
     object.SetSprite(0, i, quad);
   }
   object.UnlockLayer(0);

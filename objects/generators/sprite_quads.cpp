@@ -70,7 +70,7 @@ unsigned char FractionToByte(float v) {
   return static_cast<unsigned char>(v * 255.0f + 0.5f);
 }
 
-D3DCOLOR SpriteColour(unsigned long colorref, float alpha) {
+D3DCOLOR PackSpriteColour(unsigned long colorref, float alpha) {
   const unsigned red = colorref & 0xFF, green = (colorref >> 8) & 0xFF, blue = (colorref >> 16) & 0xFF;
   // Each byte goes through the same fraction rule as the alpha.
   const auto byte = [](unsigned value) { return static_cast<D3DCOLOR>(FractionToByte(value / 255.0f)); };

@@ -34,4 +34,4 @@ void SetQuadColour(SpriteQuad& quad, D3DCOLOR colour);
 // otherwise trunc(v x 255 + 0.5).
 unsigned char FractionToByte(float v);
 // ARGB from a COLORREF's red, green and blue (red in its low byte) and an alpha fraction.
-D3DCOLOR SpriteColour(unsigned long colorref, float alpha);
+D3DCOLOR PackSpriteColour(unsigned long colorref, float alpha);

@@ -53,7 +53,7 @@ void DS_SingleRectGN::BindRenderObject(DS_ParticlesObj& object) {
   }
   SpriteQuad quad;
   MakeQuadFromCorners(quad, corners, uv);
-  SetQuadColour(quad, ParticleColour(colourA, 1.0f));
+  SetQuadColour(quad, GeneratorColour(colourA, 1.0f));
   object.SetSprite(0, 0, quad);
   object.UnlockLayer(0);
 }

@@ -111,8 +111,8 @@ TEST(GeneratorColourTest, FractionsBecomeSaturatedRoundedBytes) {
   SmartCOLORREF colour;
   colour.Set(0x00336699);       // red 0x99, green 0x66, blue 0x33
   colour.transparency.Set(20);  // alpha 204
-  EXPECT_EQ(ParticleColour(colour, 0.5f), 0x66996633u);
-  EXPECT_EQ(ParticleColour(colour, 2.0f), 0xFF996633u) << "opacity above 1 is opaque";
+  EXPECT_EQ(GeneratorColour(colour, 0.5f), 0x66996633u);
+  EXPECT_EQ(GeneratorColour(colour, 2.0f), 0xFF996633u) << "opacity above 1 is opaque";
 }
 
 TEST_F(GeneratorBehaviourTest, SpriteWritersPlaceSizeTurnAndColour) {

@@ -165,7 +165,7 @@ TEST(ParticleProcessTest, TwinklesFlashWithinHalfAgainTheirBase) {
 
 TEST(ParticleProcessTest, EveryProcessRunsBeforeAFinishedParticleGoes) {
   std::vector<std::string> log;
-  ParticleList particles(3);
+  GenParticleList particles(3);
   particles[0].processes.emplace_back(new Probe(&log, "a1", true));
   particles[1].processes.emplace_back(new Probe(&log, "b1", false));
   particles[1].processes.emplace_back(new Probe(&log, "b2", true));
