@@ -93,10 +93,10 @@ uint32_t DS_ParticleOriginGenerator::AllParticleCount() const {
 }
 
 void DS_ParticleOriginGenerator::EmitOrigins(float step) {
-  // Particles per second; anything but a positive number emits nothing.
+  // Particles per second; anything but a positive finite number emits nothing.
   const auto rate = [&] {
     const float r = timing.Current()->GetValue() * static_cast<float>(emissionRate.Value());
-    return r > 0 ? r : 0.0f;
+    return r > 0 && std::isfinite(r) ? r : 0.0f;
   };
   float perSecond = rate();
   if (perSecond == 0) return;

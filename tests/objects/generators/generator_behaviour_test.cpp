@@ -202,6 +202,23 @@ TEST_F(GeneratorBehaviourTest, NoBurstAfterAPause) {
   EXPECT_LE(gen.origins.size(), 1u);
 }
 
+TEST_F(GeneratorBehaviourTest, TimelineValuesThatAreNotPositiveAndFiniteEmitNothing) {
+  const float inf = std::numeric_limits<float>::infinity();
+  for (float value : {-1.0f, inf, std::nanf("")}) {
+    SCOPED_TRACE(value);
+    TestOrigins gen;
+    gen.emissionRate.Set(10);
+    gen.originLife.Set(1000);
+    CycleTimeline& timeline = UseTimeline(gen.timing, 0, value);
+    DS_ParticlesObj object(new TestGenerator);
+    for (int i = 1; i <= 5; ++i) gen.Advance(i * 0.1f, object);
+    EXPECT_TRUE(gen.origins.empty());
+    timeline.value = 1;
+    gen.Advance(0.7f, object);
+    EXPECT_EQ(gen.origins.size(), 1u) << "emission goes on once the value is sound";
+  }
+}
+
 TEST_F(GeneratorBehaviourTest, OriginActionsMoveGrowFadeAndTurn) {
   OriginParticle p;
   p.position = D3DXVECTOR3(0, 0, 0);
