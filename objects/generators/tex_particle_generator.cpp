@@ -26,6 +26,11 @@ void DrawLayer(DS_ABRender& renderer, const SpriteLayer& layer, ID3DXEffect* eff
 DS_TexParticleGenerator::DS_TexParticleGenerator() { CoCreateGuid(&targetKey); }
 
 bool DS_TexParticleGenerator::Save(DS_IOF_Archive& archive) {
+  // The document being saved files the images' and the effect's bytes with the project.
+  if (DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr)) {
+    for (const DS_ImageFileLink& image : images) document->StoreImageLink(image);
+    document->StoreFileLink(effectLink);
+  }
   archive.WriteBlockHead(L"DS_TexParticleGenerator", kVersion);
   WriteImageLinks(archive, images);
   WriteFileLinkKey(archive, effectLink.Value());

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "core/timing/timing.h"
 #include "generator_fixtures.h"
 #include "objects/generators/falling_stars.h"
@@ -200,6 +203,27 @@ TEST_F(GeneratorArchiveTest, SavedGeneratorsReadBackAlike) {
   const auto stars = ReadWhole<DS_FallingStars>(w.bytes());
   ASSERT_TRUE(stars);
   EXPECT_EQ(SavedBytes(*stars), w.bytes());
+}
+
+TEST_F(GeneratorArchiveTest, SavingFilesTheImagesAndTheEffectWithTheDocument) {
+  const auto contains = [](const std::vector<uint8_t>& bytes, const std::string& text) {
+    return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+  };
+  const auto store = [&](const FileLinkKey& key, StoredResource record, const std::string& payload) {
+    record.SetBytes(reinterpret_cast<const uint8_t*>(payload.data()), static_cast<uint32_t>(payload.size()));
+    document->GetStoredResources(ResourceKey(key)).push_back(record);
+  };
+  const GeneratorValues v;
+  store(v.images[0], StoredResource(v.images[0].name), "STAR-IMAGE-BYTES");
+  store(v.effect, StoredResource(static_cast<uint32_t>(v.effect.id), v.effect.name), "EFFECT-BYTES");
+  DS_Smoke smoke;
+  smoke.images = {DS_ImageFileLink(v.images[0])};
+  smoke.effectLink.Set(v.effect);
+  EXPECT_FALSE(contains(SavedBytes(*document), "EFFECT-BYTES"));
+  SavedBytes(smoke);
+  const std::vector<uint8_t> filed = SavedBytes(*document);
+  EXPECT_TRUE(contains(filed, "STAR-IMAGE-BYTES"));
+  EXPECT_TRUE(contains(filed, "EFFECT-BYTES"));
 }
 
 TEST_F(GeneratorArchiveTest, HostileCountsEndTheStream) {
