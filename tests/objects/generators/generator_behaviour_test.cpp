@@ -115,6 +115,30 @@ TEST(GeneratorColourTest, FractionsBecomeSaturatedRoundedBytes) {
   EXPECT_EQ(GeneratorColour(colour, 2.0f), 0xFF996633u) << "opacity above 1 is opaque";
 }
 
+TEST(GeneratorQuadTest, CornerAndSegmentQuads) {
+  SpriteQuad corner;
+  MakeCornerSpriteQuad(corner, 10, 20, 3, 8, 4);
+  const FloatRect r = QuadBounds(corner);
+  EXPECT_EQ(r.x, 10.0f);
+  EXPECT_EQ(r.y, 20.0f);
+  EXPECT_EQ(r.width, 8.0f);
+  EXPECT_EQ(r.height, 4.0f);
+  EXPECT_EQ(corner[1].x, 10.0f) << "vertex 1 is the top-left corner";
+  EXPECT_EQ(corner[1].z, 3.0f);
+
+  // A piece 10 long along +x, 4 wide at its start and 2 at its end: n = (0, 0.5, 0).
+  SpriteQuad segment;
+  segment[0].u = 0.25f;  // texture coordinates are the caller's
+  MakeSegmentSpriteQuad(segment, D3DXVECTOR3(1, 1, 0), D3DXVECTOR3(10, 0, 0), 4, 2, 10);
+  const float expected[4][2] = {{1, 3}, {1, -1}, {11, 2}, {11, 0}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(segment[i].x, expected[i][0]) << i;
+    EXPECT_EQ(segment[i].y, expected[i][1]) << i;
+    EXPECT_EQ(segment[i].colour, 0xFFFFFFFFu);
+  }
+  EXPECT_EQ(segment[0].u, 0.25f);
+}
+
 TEST_F(GeneratorBehaviourTest, SpriteWritersPlaceSizeTurnAndColour) {
   DS_ParticlesObj object(new TestGenerator);
   object.SetLayerCount(2);
