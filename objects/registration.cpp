@@ -3,6 +3,9 @@
 #include "core/registry/registry.h"
 #include "objects/effect_sprites/explosion.h"
 #include "objects/effect_sprites/glow_discharge.h"
+#include "objects/generators/falling_stars.h"
+#include "objects/generators/firework.h"
+#include "objects/generators/smoke.h"
 #include "objects/sprite_family/fish.h"
 #include "objects/sprite_family/flow.h"
 #include "objects/sprite_family/fog.h"
@@ -44,4 +47,7 @@ void RegisterSceneObjectClasses() {
   RegisterClass<DS_ButterflyConstructor>({L"DS_ButterflyConstructor"});
   RegisterClass<DS_ClockConstructor>({L"DS_ClockConstructor"});
   RegisterClass<DS_3D_in_2D_array_Constructor>({L"DS_3D_in_2D_array_Constructor"});
+  RegisterClass<DS_Smoke>({L"DS_Smoke"});
+  RegisterClass<DS_FallingStars>({L"DS_FallingStars"});
+  RegisterClass<DS_FireworkSimple>({L"DS_FireworkSimple"});
 }

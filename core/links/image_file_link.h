@@ -58,6 +58,12 @@ inline void ReadImageFileLink(DS_IOF_Archive& archive, DS_ImageFileLink& link) {
   ReadFileLink(archive, link);
 }
 
+// Reads a counted list of image links into `links`, which keeps its links when the stream
+// ends on the way; false then.
+bool ReadImageLinks(DS_IOF_Archive& archive, std::vector<DS_ImageFileLink>& links);
+// The count, then each link's key.
+void WriteImageLinks(DS_IOF_Archive& archive, const std::vector<DS_ImageFileLink>& links);
+
 // True when the lists differ in length or in the key of any pair of links.
 bool ImageLinkListsDiffer(const std::vector<DS_ImageFileLink>& a, const std::vector<DS_ImageFileLink>& b);
 

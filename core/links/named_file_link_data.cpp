@@ -8,7 +8,8 @@ namespace {
 // The least a stored image link takes: an empty wide string (lead-in and length) and the id.
 constexpr uint64_t kLeastImageLinkBytes = 4 + 8;
 
-// Reads a counted list of image links into `links`; false when the stream ended on the way.
+}  // namespace
+
 bool ReadImageLinks(DS_IOF_Archive& archive, std::vector<DS_ImageFileLink>& links) {
   int count = 0;
   archive->ReadInt(count);
@@ -24,7 +25,10 @@ bool ReadImageLinks(DS_IOF_Archive& archive, std::vector<DS_ImageFileLink>& link
   return true;
 }
 
-}  // namespace
+void WriteImageLinks(DS_IOF_Archive& archive, const std::vector<DS_ImageFileLink>& links) {
+  archive->WriteInt(static_cast<int>(links.size()));
+  for (const DS_ImageFileLink& link : links) WriteFileLinkKey(archive, link.Value());
+}
 
 DS_NamedFileLinkData::DS_NamedFileLinkData(const std::vector<DS_ImageFileLink>& links) : imageLinks(links) {
   if (!links.empty()) name.Value() = links.front().GetFileName();
@@ -77,8 +81,7 @@ void ReadNamedFileLinkData(DS_IOF_Archive& archive, DS_NamedFileLinkData& record
 
 void WriteNamedFileLinkData(DS_IOF_Archive& archive, const DS_NamedFileLinkData& record) {
   archive->WriteWString(record.name.Value());
-  archive->WriteInt(static_cast<int>(record.imageLinks.size()));
-  for (const DS_ImageFileLink& link : record.imageLinks) WriteFileLinkKey(archive, link.Value());
+  WriteImageLinks(archive, record.imageLinks);
   archive->WriteUInt(DS_NamedFileLinkData::kFormatVersion);
   archive->WriteUInt(record.gridColumns);
   archive->WriteUInt(record.gridRows);

@@ -14,6 +14,9 @@
 #include "effects/shader_lights/flame_light.h"
 #include "objects/effect_sprites/explosion.h"
 #include "objects/effect_sprites/glow_discharge.h"
+#include "objects/generators/falling_stars.h"
+#include "objects/generators/firework.h"
+#include "objects/generators/smoke.h"
 #include "objects/sprite_family/fish.h"
 #include "objects/sprite_family/flow.h"
 #include "objects/sprite_family/grass.h"
@@ -509,6 +512,112 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Sprites(DS_DocResManager& document, int s
   return objects;
 }
 
+// The generators' effect, filed under the resource module's name and id that they link to.
+DS_HLSLEffectFile GeneratorEffect(DS_DocResManager& document) {
+  const FileLinkKey key{L"assetpak.dll", 116};
+  const std::vector<uint8_t> bytes = LibraryEffectBytes("GeneratorEffect");
+  StoredResource effect(static_cast<uint32_t>(key.id), key.name);
+  effect.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  document.GetStoredResources(ResourceKey(key)).push_back(effect);
+  return DS_HLSLEffectFile(key);
+}
+
+DS_ImageFileLink PuffImage(DS_DocResManager& document) {
+  // A soft, slightly lumpy cloud.
+  return StoreImage(document, {L"demo-puff.dds", 0}, ImageBytes(16, 16, [](float dx, float dy) {
+                      const float r =
+                          std::sqrt(dx * dx + dy * dy) * (1 + 0.15f * std::sin(5 * std::atan2(dy, dx)));
+                      return AlphaBits(0.8f * (1 - r)) | 0xFFFFFF;
+                    }));
+}
+
+DS_ImageFileLink StarImage(DS_DocResManager& document) {
+  // Four thin rays about a bright heart.
+  return StoreImage(document, {L"demo-star.dds", 0}, ImageBytes(16, 16, [](float dx, float dy) {
+                      const float ray = std::fmax(1 - std::fabs(dx) * 8, 1 - std::fabs(dy) * 8);
+                      const float heart = 1 - std::sqrt(dx * dx + dy * dy) * 2;
+                      return AlphaBits(std::fmax(ray * (1 - std::fabs(dx * dy) * 4), heart)) | 0xFFFFFF;
+                    }));
+}
+
+DS_ImageFileLink GlowImage(DS_DocResManager& document) {
+  // A soft disc, faint at its rim.
+  return StoreImage(document, {L"demo-glow.dds", 0}, ImageBytes(16, 16, [](float dx, float dy) {
+                      const float r = std::sqrt(dx * dx + dy * dy);
+                      return AlphaBits((1 - r) * (1 - r)) | 0xFFFFFF;
+                    }));
+}
+
+// Generators: smoke rising at the left and drifting right, stars falling across the sky
+// with their glows and trails, and fireworks bursting at the right once per turn of their
+// timeline.
+std::vector<DS_SafePtr<QXI_RenderObj>> Generators(DS_DocResManager& document, int slide) {
+  const DS_HLSLEffectFile effect = GeneratorEffect(document);
+  const DS_ImageFileLink glow = GlowImage(document);
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+
+  DS_FireworkSimple fireworks;
+  fireworks.id = DemoId(0x0013, slide);
+  fireworks.effectLink.Set(effect.Value());
+  fireworks.images = {glow};
+  fireworks.origin.Value() = D3DXVECTOR3(140, 14, 0);
+  fireworks.sparkCount.Set(24);
+  fireworks.sparkSize.Set(5);
+  fireworks.launchSpeed.Set(8);  // 32 pixels per second
+  fireworks.glowScale.Set(50);   // three times the spark
+  fireworks.colourA.Set(0x0060D0FF);
+  fireworks.colourB.Set(0x002050FF);
+  fireworks.trailEnabled.Set(1);
+  fireworks.trailRate.Set(10);  // 21 a second
+  fireworks.trailLife.Set(50);
+  fireworks.trailSize.Set(5);
+  fireworks.trailSpeed.Set(4);
+  // Composed over what lies beneath, stars included.
+  fireworks.blendMode.Set(1);
+  RunManually(fireworks.timing, 250, {0.1f, 2.1f, 0.3f, 1.6f});
+  objects.emplace_back(fireworks.CreateRenderObject());
+
+  DS_FallingStars stars;
+  stars.id = DemoId(0x0014, slide);
+  stars.effectLink.Set(effect.Value());
+  stars.images = {StarImage(document), glow, glow, glow};
+  stars.region.SetCentered(D3DXVECTOR3(kDemoPictureWidth / 2.0f, kDemoPictureHeight / 2.0f, 0),
+                           kDemoPictureWidth, kDemoPictureHeight);
+  stars.starRate.Set(150);  // 3 a second
+  stars.fallSpeed.Set(4);   // 32 pixels per second
+  stars.fallDirection.Set(250);
+  stars.starSize.Set(10);
+  stars.glowScale.Set(50);
+  stars.fadeInTime.Set(40);
+  stars.holdTime.Set(80);
+  stars.fadeOutTime.Set(80);
+  stars.colourB.Set(0x00FFC080);
+  stars.trailEnabled.Set(1);
+  stars.trailRate.Set(10);  // 20 a second
+  stars.trailLife.Set(40);
+  stars.trailSize.Set(50);
+  objects.emplace_back(stars.CreateRenderObject());
+
+  // Without an effect the puffs are drawn straight with their picture.
+  DS_Smoke smoke;
+  smoke.id = DemoId(0x0015, slide);
+  smoke.images = {PuffImage(document)};
+  // Puffs leave at 100 pixels per second of their own clock; a tenth of the speed of time
+  // keeps them 3.2 seconds on the slide while they rise 32 pixels.
+  smoke.origin.Value() = D3DXVECTOR3(30, 36, 0);
+  smoke.originSpeed.Set(5);
+  smoke.emissionRate.Set(40);
+  smoke.originLife.Set(8);
+  smoke.size.Set(14);
+  smoke.direction.Set(90);  // up
+  smoke.direction.spread.Set(20);
+  smoke.wind.Set(100);  // 100 pixels per second squared to the right
+  smoke.colourA.Set(0x00C8C8D0);
+  smoke.colourA.transparency.Set(40);
+  objects.emplace_back(smoke.CreateRenderObject());
+  return objects;
+}
+
 // Objects that read the scene behind them, under the wandering camera: a ribbon sliding to
 // and fro that multiplies the picture, shading it, and a fountain whose glow is screened
 // over everything drawn before it.
@@ -839,7 +948,7 @@ uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
   const uint32_t ramp = 0x30 + 0x80 * x / kDemoPictureWidth;
   const uint32_t band = ((x + 2 * y) / 12) % 2 ? 0x30 : 0x00;
   if (slide == 0 || slide == 5) return 0xFF000000u | 0xE0u << 16 | (ramp + band) << 8 | 0x20u;
-  if (slide == 13) return 0xFF000000u | (ramp / 4) << 16 | (ramp / 2 + band) << 8 | (ramp + 0x30);  // the sea
+  if (slide == 14) return 0xFF000000u | (ramp / 4) << 16 | (ramp / 2 + band) << 8 | (ramp + 0x30);  // the sea
   if (slide >= 2) return 0xFF000000u | (ramp / 8) << 8 | (ramp / 3);  // a night sky for particles
   return 0xFF000000u | 0x20u << 16 | (ramp + band) << 8 | 0xE0u;
 }
@@ -872,16 +981,18 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   show.slides.push_back(Slide(document, 9, L"Node sparks with glow", 0));
   for (auto& object : NodeSparks(document, ParticleImage(document), DemoId(0x0010, 9)))
     show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 10, L"Code rain", 0));
+  show.slides.push_back(Slide(document, 10, L"Smoke, falling stars and fireworks", 0));
+  for (auto& object : Generators(document, 10)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 11, L"Code rain", 0));
   UseLight(*show.slides.back(), CodeRain(document));
-  show.slides.push_back(Slide(document, 11, L"Water rings", 0));
+  show.slides.push_back(Slide(document, 12, L"Water rings", 0));
   UseLight(*show.slides.back(), WaterRings());
-  show.slides.push_back(Slide(document, 12, L"Flames and heat haze", 0));
-  for (auto& object : Flames(document, *show.slides.back(), 12))
+  show.slides.push_back(Slide(document, 13, L"Flames and heat haze", 0));
+  for (auto& object : Flames(document, *show.slides.back(), 13))
     show.slides.back()->objects.push_back(object);
   // Last: a slide that draws through its capture pair.
-  show.slides.push_back(Slide(document, 13, L"Under water", 0));
-  for (auto& object : UnderWater(document, *show.slides.back(), 13))
+  show.slides.push_back(Slide(document, 14, L"Under water", 0));
+  for (auto& object : UnderWater(document, *show.slides.back(), 14))
     show.slides.back()->objects.push_back(object);
 
   if (firstPicturesSwapped) {

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "generator_fixtures.h"
+#include "objects/generators/falling_stars.h"
+#include "objects/generators/firework.h"
+#include "objects/generators/particle_processes.h"
+#include "objects/generators/smoke.h"
+#include "player/all_classes.h"
+#include "player/light_fixture.h"
+#include "player/slides/slide_container.h"
+#include "player/textures/ping_pong_target.h"
+#include "support/gfx/dds_image.h"
+#include "support/gfx/effect_library.h"
+#include "support/gfx/recording_effect.h"
+
+namespace {
+
+using namespace generator_fixtures;
+
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
+// The resource the generators name by default; the stand-in module lacks it, so the
+// project's copy serves.
+const FileLinkKey kEffect{L"assetpak.dll", 116};
+
+// A generator of sprites the test places, drawn on the masked path with slot 0's texture.
+class MaskedSprites : public DS_TexParticleGenerator {
+ public:
+  void BindRenderObject(DS_ParticlesObj& object) override {
+    DS_TexParticleGenerator::BindRenderObject(object);
+    CreateTarget();
+    object.SetLayerCount(1);
+    object.SetLayerSize(0, static_cast<uint32_t>(sprites.size()));
+    for (uint32_t i = 0; i < sprites.size(); ++i) {
+      SpriteQuad quad;
+      MakeSpriteQuad(quad, sprites[i].x, sprites[i].y, 0, side, side);
+      SetQuadColour(quad, colour);
+      object.SetSprite(0, i, quad);
+    }
+    object.UnlockLayer(0);
+  }
+  void Advance(float, DS_ParticlesObj&) override {}
+  void Draw(DS_ABRender& renderer, DS_ParticlesObj& object) override {
+    DrawMaskedLayer(renderer, object, SlotTexture(0));
+  }
+  DS_ParticleGenerator* Clone() const override { return new MaskedSprites(*this); }
+
+  std::vector<D3DXVECTOR2> sprites;
+  float side = 16;
+  D3DCOLOR colour = 0xFFFFFFFF;
+};
+
+// A single rectangle drawn straight on the masked path.
+class Rect : public DS_SingleRectGN {
+ public:
+  void Draw(DS_ABRender& renderer, DS_ParticlesObj& object) override {
+    DrawMaskedLayer(renderer, object, SlotTexture(0));
+  }
+  DS_ParticleGenerator* Clone() const override { return new Rect(*this); }
+};
+
+// The light test's slide over a grey picture of the back buffer's size, so that scene
+// pixels are back-buffer pixels, textures sampled at the nearest texel.
+class GeneratorDrawTest : public LightTest {
+ protected:
+  static constexpr uint32_t kBackground = 0xFF404040;
+
+  void SetUp() override {
+    LightTest::SetUp();
+    RegisterAllClasses();
+    ShowPicture(StorePicture(64, 32, kBackground));
+    device()->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device()->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  }
+  void TearDown() override {
+    objects.clear();
+    LightTest::TearDown();
+  }
+
+  DS_ImageFileLink Picture(const wchar_t* name, uint32_t width, uint32_t height,
+                           const std::vector<uint32_t>& argb) {
+    StoredResource record(name);
+    const std::vector<uint8_t> bytes = MakeDdsImage(width, height, argb);
+    record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return document->LoadImageLink(record);
+  }
+  void StoreGeneratorEffect() {
+    const std::vector<uint8_t> bytes = LibraryEffectBytes("GeneratorEffect");
+    StoredResource record(static_cast<uint32_t>(kEffect.id), kEffect.name);
+    record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    document->GetStoredResources(ResourceKey(kEffect)).push_back(record);
+  }
+  DS_ParticlesObj* Make(DS_ParticleGenerator& generator) {
+    auto* run = static_cast<DS_ParticlesObj*>(generator.CreateRenderObject());
+    objects.emplace_back(run);
+    return run;
+  }
+  Pixels Frame(float time) {
+    for (const auto& object : objects) object->Update(time);
+    device()->BeginScene();
+    DrawSlideFrame(*light, objects);
+    device()->EndScene();
+    return BackBuffer();
+  }
+
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+};
+
+// The calls from the first `first` on.
+std::vector<std::string> From(const EffectRecord& record, const std::string& first) {
+  const auto it = std::find(record.calls.begin(), record.calls.end(), first);
+  return std::vector<std::string>(it, record.calls.end());
+}
+
+// Of those, the techniques, textures and draws ("Begin").
+std::vector<std::string> Draws(const EffectRecord& record, const std::string& first) {
+  std::vector<std::string> calls;
+  for (const std::string& call : From(record, first))
+    if (call == "Begin" || call.rfind("SetTechnique", 0) == 0 || call.rfind("SetTexture", 0) == 0)
+      calls.push_back(call);
+  return calls;
+}
+
+TEST_F(GeneratorDrawTest, ComposingPicksTheTechniqueAndTexturesOfTheBlendMode) {
+  struct Case {
+    int mode;
+    const char* technique;
+    bool sceneFirst;
+  };
+  const Case cases[] = {{0, "CommonTex", false},
+                        {1, "Blend_ScreenTex", true},
+                        {2, "Blend_ColorDodgeTex", true},
+                        {3, "Blend_SumTex", false},
+                        {4, "BlendMask", false}};
+  StoreGeneratorEffect();
+  // The document makes the effect once; every object shares it.
+  RecordingEffects recording;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "blend mode " << c.mode);
+    MaskedSprites gen;
+    gen.effectLink.Set(kEffect);
+    gen.blendMode.Set(c.mode);
+    gen.sprites = {{16, 16}};
+    objects.clear();
+    DS_ParticlesObj* run = Make(gen);
+    EXPECT_EQ(run->NeedsPrepass(), c.mode == 1 || c.mode == 2 ? 1 : 0);
+    Frame(0.1f);
+    ASSERT_EQ(recording.made().size(), 1u);
+    const EffectRecord& r = *recording.made()[0];
+    auto& g = static_cast<MaskedSprites&>(*run->Generator());
+    EXPECT_EQ(r.technique, c.technique) << "mode 4 keeps the masking technique";
+    IDirect3DBaseTexture9* layers = g.Target()->Texture(0);
+    ASSERT_NE(layers, nullptr);
+    if (c.sceneFirst) {
+      EXPECT_NE(r.textures.at("Texture1"), layers);
+      EXPECT_EQ(r.textures.at("Texture2"), layers);
+    } else {
+      EXPECT_EQ(r.textures.at("Texture1"), c.mode == 4 ? nullptr : layers);
+    }
+    EXPECT_TRUE(r.Balanced());
+  }
+}
+
+TEST_F(GeneratorDrawTest, TheMaskedPathMasksThenComposes) {
+  StoreGeneratorEffect();
+  RecordingEffects recording;
+  MaskedSprites gen;
+  gen.effectLink.Set(kEffect);
+  gen.sprites = {{16, 16}};
+  Make(gen);
+  Frame(0.1f);
+  ASSERT_EQ(recording.made().size(), 1u);
+  const std::vector<std::string> expected = {
+      "SetTechnique BlendMask", "SetTexture Texture1", "Begin", "BeginPass 0", "EndPass", "End",
+      "SetTechnique CommonTex", "SetTexture Texture1", "Begin", "BeginPass 0", "EndPass", "End"};
+  std::vector<std::string> calls = From(*recording.made()[0], "SetTechnique BlendMask");
+  calls.erase(std::remove_if(calls.begin(), calls.end(),
+                             [](const std::string& call) { return call.rfind("SetMatrix", 0) == 0; }),
+              calls.end());
+  EXPECT_EQ(calls, expected);
+}
+
+TEST_F(GeneratorDrawTest, TwoTargetsComposeOverThePictureBeneath) {
+  StoreGeneratorEffect();
+  RecordingEffects recording;
+  DS_FallingStars stars;
+  stars.effectLink.Set(kEffect);
+  stars.images = {Picture(L"a.dds", 1, 1, {kRed}), Picture(L"b.dds", 1, 1, {kGreen}),
+                  Picture(L"c.dds", 1, 1, {kBlue}), Picture(L"d.dds", 1, 1, {kWhite})};
+  stars.starSize.Set(8);
+  stars.trailEnabled.Set(1);
+  stars.trailSize.Set(100);
+  DS_ParticlesObj* run = Make(stars);
+  EXPECT_EQ(run->NeedsPrepass(), 1);
+  auto& g = static_cast<DS_FallingStars&>(*run->Generator());
+  GenParticle star(D3DXVECTOR3(20, 10, 0));
+  star.Add<PKinetic>(D3DXVECTOR3(300, 0, 0), D3DXVECTOR3(0, 0, 0));
+  g.mainParticles.push_back(star);
+  Frame(0.1f);
+  ASSERT_EQ(recording.made().size(), 1u);
+  const EffectRecord& r = *recording.made()[0];
+  const int j = g.Target()->Index();
+  std::vector<std::string> calls;
+  for (const std::string& call : From(r, "SetTechnique BlendMask_Max"))
+    if (call.rfind("SetTechnique", 0) == 0 || call.rfind("SetTexture", 0) == 0) calls.push_back(call);
+  EXPECT_EQ(calls, (std::vector<std::string>{
+                       "SetTechnique BlendMask_Max", "SetTexture Texture1", "SetTexture Texture1",
+                       "SetTexture Texture1", "SetTexture Texture1", "SetTechnique Main",
+                       "SetTexture Texture1", "SetTexture Texture2", "SetTexture Texture3"}));
+  EXPECT_EQ(r.technique, "Main");
+  EXPECT_EQ(r.textures.at("Texture2"), g.Target()->Current());
+  EXPECT_EQ(r.textures.at("Texture2"), g.Target()->Texture(j));
+  EXPECT_EQ(r.textures.at("Texture3"), g.Target()->Texture((j + 1) % 2));
+  EXPECT_NE(r.textures.at("Texture1"), g.Target()->Texture(0));
+  EXPECT_NE(r.textures.at("Texture1"), g.Target()->Texture(1));
+  EXPECT_TRUE(r.Balanced());
+
+  // Each frame selects the other texture for layers 3 and 2.
+  Frame(0.2f);
+  EXPECT_EQ(g.Target()->Index(), (j + 1) % 2);
+}
+
+// Two layers joined into the target, then composed.
+class JoinedSprites : public MaskedSprites {
+ public:
+  void BindRenderObject(DS_ParticlesObj& object) override {
+    MaskedSprites::BindRenderObject(object);
+    object.SetLayerCount(2);
+    for (size_t layer : {0u, 1u}) {
+      object.SetLayerSize(layer, 1);
+      SpriteQuad quad;
+      MakeSpriteQuad(quad, 16, 16, 0, side, side);
+      object.SetSprite(layer, 0, quad);
+      object.UnlockLayer(layer);
+    }
+  }
+  void Draw(DS_ABRender& renderer, DS_ParticlesObj& object) override {
+    DrawJoinedLayers(1, renderer, object);
+    ComposeTarget(renderer);
+  }
+  DS_ParticleGenerator* Clone() const override { return new JoinedSprites(*this); }
+};
+
+TEST_F(GeneratorDrawTest, JoinedLayersDrawEachWithItsSlotsTexture) {
+  StoreGeneratorEffect();
+  RecordingEffects recording;
+  JoinedSprites gen;
+  gen.effectLink.Set(kEffect);
+  gen.images = {Picture(L"a.dds", 1, 1, {kRed}), Picture(L"b.dds", 1, 1, {kGreen})};
+  Make(gen);
+  Frame(0.1f);
+  ASSERT_EQ(recording.made().size(), 1u);
+  EXPECT_EQ(Draws(*recording.made()[0], "SetTechnique JoinMask"),
+            (std::vector<std::string>{"SetTechnique JoinMask", "SetTexture Texture1", "Begin",
+                                      "SetTexture Texture1", "Begin", "SetTechnique CommonTex",
+                                      "SetTexture Texture1", "Begin"}));
+}
+
+TEST_F(GeneratorDrawTest, FireworksDrawBothLayersWithTheFirstSlot) {
+  StoreGeneratorEffect();
+  RecordingEffects recording;
+  DS_FireworkSimple firework;
+  firework.effectLink.Set(kEffect);
+  firework.images = {Picture(L"spark.dds", 1, 1, {kRed}), Picture(L"other.dds", 1, 1, {kGreen})};
+  firework.sparkCount.Set(10);
+  firework.sparkSize.Set(4);
+  firework.origin.Value() = D3DXVECTOR3(32, 16, 0);
+  DS_ParticlesObj* run = Make(firework);
+  EXPECT_EQ(run->NeedsPrepass(), 0) << "blend mode 0";
+  auto& g = static_cast<DS_FireworkSimple&>(*run->Generator());
+  Frame(0.1f);
+  ASSERT_EQ(recording.made().size(), 1u);
+  const EffectRecord& r = *recording.made()[0];
+  EXPECT_EQ(Draws(r, "SetTechnique BlendMask_Max"),
+            (std::vector<std::string>{"SetTechnique BlendMask_Max", "SetTexture Texture1", "Begin", "Begin",
+                                      "SetTechnique Main", "SetTexture Texture1", "SetTexture Texture2",
+                                      "SetTexture Texture3", "Begin"}));
+  EXPECT_EQ(r.textures.at("Texture2"), g.Target()->Current());
+  EXPECT_TRUE(r.Balanced());
+}
+
+TEST_F(GeneratorDrawTest, WithoutAnEffectTheLayerIsDrawnStraight) {
+  MaskedSprites gen;
+  gen.images = {Picture(L"red.dds", 1, 1, {kRed})};
+  gen.sprites = {{16, 16}};
+  gen.colour = 0xFFFFFFFF;
+  Make(gen);
+  const Pixels pixels = Frame(0.1f);
+  EXPECT_EQ(pixels.RgbAt(16, 16), 0xFF0000u);
+  EXPECT_EQ(pixels.RgbAt(40, 16), kBackground & 0xFFFFFF);
+}
+
+TEST_F(GeneratorDrawTest, BothFlipsTurnTheRectangleOver) {
+  struct Case {
+    int flipV, mirrorH;
+    uint32_t topLeft, topRight, bottomLeft, bottomRight;
+  };
+  const Case cases[] = {{0, 0, kRed, kGreen, kBlue, kWhite}, {1, 1, kWhite, kBlue, kGreen, kRed}};
+  const DS_ImageFileLink four = Picture(L"four.dds", 2, 2, {kRed, kGreen, kBlue, kWhite});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flips " << c.flipV << ", " << c.mirrorH);
+    Rect rect;
+    rect.images = {four};
+    rect.flipVertical.Set(c.flipV);
+    rect.mirrorHorizontal.Set(c.mirrorH);
+    rect.rectangle.SetCentered(D3DXVECTOR3(16, 16, 0), 32, 32);
+    objects.clear();
+    Make(rect);
+    const Pixels pixels = Frame(0.1f);
+    EXPECT_EQ(pixels.At(8, 8) | 0xFF000000, c.topLeft);
+    EXPECT_EQ(pixels.At(24, 8) | 0xFF000000, c.topRight);
+    EXPECT_EQ(pixels.At(8, 24) | 0xFF000000, c.bottomLeft);
+    EXPECT_EQ(pixels.At(24, 24) | 0xFF000000, c.bottomRight);
+  }
+}
+
+TEST_F(GeneratorDrawTest, ALayerComposedThroughTheWrittenEffect) {
+  StoreGeneratorEffect();
+  MaskedSprites gen;
+  gen.effectLink.Set(kEffect);
+  gen.images = {Picture(L"red.dds", 1, 1, {kRed})};
+  gen.sprites = {{16, 16}};
+  gen.colour = 0x80FFFFFF;  // half covered
+  Make(gen);
+  const Pixels pixels = Frame(0.1f);
+  // Masked into transparent black as red with alpha 0.5, then blended normally over grey.
+  const uint32_t inside = pixels.RgbAt(16, 16);
+  EXPECT_NEAR(static_cast<int>(inside >> 16), 0xA0, 3);
+  EXPECT_NEAR(static_cast<int>(inside & 0xFF), 0x20, 3);
+  EXPECT_EQ(pixels.RgbAt(40, 16), kBackground & 0xFFFFFF);
+}
+
+TEST_F(GeneratorDrawTest, EverySpriteOfALargeLayerIsDrawn) {
+  MaskedSprites gen;
+  gen.images = {Picture(L"green.dds", 1, 1, {kGreen})};
+  gen.sprites.assign(20000, D3DXVECTOR2(-100, -100));
+  gen.sprites.back() = D3DXVECTOR2(48, 16);
+  Make(gen);
+  const Pixels pixels = Frame(0.1f);
+  EXPECT_EQ(pixels.RgbAt(48, 16), 0x00FF00u);
+}
+
+}  // namespace
