@@ -234,7 +234,7 @@ const TagEntry kTags[] = {
     // DS_2D_Light
     {Family::DS_2D_Light, L"DS_2D_Light", kBuilt},
     {Family::DS_2D_Light, L"DS_FlameLight", kPending},
-    {Family::DS_2D_Light, L"DS_GlassBallLight", kPending},
+    {Family::DS_2D_Light, L"DS_GlassBallLight", kBuilt},
     {Family::DS_2D_Light, L"DS_MatrixCodeLight", kBuilt},
     {Family::DS_2D_Light, L"FakeUndervater", kPending},
     {Family::DS_2D_Light, L"FakeLake2D", kPending},
