@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "lights/light_archive.h"
 #include "lights/light_frames.h"
 #include "support/allocation_counter.h"
+#include "support/gfx/dds_image.h"
 #include "support/writing_stream.h"
 
 namespace {
@@ -181,6 +184,123 @@ TEST(GlassBallMotionTest, ThePhaseFollowsTheSharedClock) {
   ball.Advance(std::numeric_limits<float>::quiet_NaN());
   EXPECT_EQ(DS_GlassBallLight::MotionPhase(), before) << "a NaN clock leaves the phase";
   EXPECT_EQ(ball.Swing(), 0.0f) << "scrolling does not swing";
+}
+
+// ---- on the device ------------------------------------------------------------------------
+
+class GlassBallTest : public LightFramesTest {
+ protected:
+  // A ball without overlays over `picture`, its gradient green over blue and its background
+  // image grey.
+  DS_GlassBallLight& UseBall(int frameMode, int motion, const DS_ImageFileLink& picture) {
+    auto made = std::make_unique<DS_GlassBallLight>();
+    DS_GlassBallLight& ball = *made;
+    ball.frameMode.Value() = frameMode;
+    ball.backgroundMotion.Value() = motion;
+    ball.showFirstOverlay.Value() = 0;
+    ball.showSecondOverlay.Value() = 0;
+    ball.gradientTop.Value() = 0x00FF00;
+    ball.gradientBottom.Value() = 0xFF0000;
+    ball.backgroundImage = StorePicture(8, 8, 0xFF808080);
+    light = std::move(made);
+    ShowPicture(picture);
+    return ball;
+  }
+
+  // A width x height picture red on its left half and blue on its right.
+  DS_ImageFileLink TwoColours(uint32_t width, uint32_t height) {
+    std::vector<uint32_t> pixels(width * height);
+    for (uint32_t i = 0; i < pixels.size(); ++i) pixels[i] = i % width < width / 2 ? 0xFFFF0000 : 0xFF0000FF;
+    StoredResource record(L"two.dds");
+    const std::vector<uint8_t> bytes = MakeDdsImage(width, height, pixels);
+    record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return document->LoadImageLink(record);
+  }
+};
+
+bool Gradient(uint32_t rgb) { return (rgb & 0xFF0000) == 0 && (rgb & 0x00FFFF) != 0; }
+
+// The ball's picture pass needs bump mapping and texture coordinates made from the camera-
+// space position.
+bool BallPassSupported(IDirect3DDevice9* device, std::string* missing) {
+  D3DCAPS9 caps{};
+  device->GetDeviceCaps(&caps);
+  if (!(caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAP))
+    *missing = "bump-environment mapping";
+  else if (!(caps.VertexProcessingCaps & D3DVTXPCAPS_TEXGEN))
+    *missing = "generated texture coordinates";
+  return missing->empty();
+}
+
+TEST_F(GlassBallTest, ThePictureInTheBallOverTheGradient) {
+  std::string missing;
+  if (!BallPassSupported(device(), &missing)) GTEST_SKIP() << "this device lacks " << missing;
+  UseBall(0, 0, TwoColours(64, 32));
+  const Pixels pixels = Frames(3);
+  // The 32 x 32 ball square stands in the middle of the 64 x 32 view.
+  ExpectPixels(pixels, {{24, 16, 0xFF0000, "the picture's left half left of the ball's centre"},
+                        {40, 16, 0x0000FF, "its right half to the right"},
+                        {18, 16, 0x0000FF, "the rim bends the far side in"},
+                        {45, 16, 0xFF0000, "on both sides"}});
+  for (const auto& [x, y] : {std::pair<UINT, UINT>{4, 16}, {18, 1}, {60, 30}})
+    EXPECT_TRUE(Gradient(pixels.RgbAt(x, y))) << x << ", " << y << ": " << std::hex << pixels.RgbAt(x, y);
+  EXPECT_GT(pixels.RgbAt(4, 2) & 0xFF00, pixels.RgbAt(4, 29) & 0xFF00) << "green on top";
+}
+
+TEST_F(GlassBallTest, TheFrameModeBarsFrameTheLetterboxedSquare) {
+  // A square picture lies in x 16..48 of the 64 x 32 view.
+  UseBall(1, 0, StorePicture(64, 64, 0xFFFF0000));
+  const Pixels framed = Frames(3);
+  ExpectPixels(framed, {{4, 16, 0x000000, "the margin"},
+                        {16, 16, 0x000000, "the left bar reaches one pixel into the picture"},
+                        {24, 0, 0x000000, "the top bar, one pixel high"},
+                        {20, 2, 0x808080, "the background image outside the circle"},
+                        {32, 16, 0xFF0000, "the picture inside"}});
+
+  // Without the frame the view is activated filled: the ball grows over the whole picture.
+  UseBall(0, 0, StorePicture(64, 64, 0xFFFF0000));
+  ExpectPixels(Frames(3),
+               {{16, 16, 0xFF0000, "no bar"}, {24, 0, 0xFF0000, "no bar"}, {4, 16, 0x000000, "the margin"}});
+}
+
+TEST_F(GlassBallTest, AResetKeepsTheBall) {
+  UseBall(1, 3, StorePicture(64, 64, 0xFFFF0000));
+  Frames(2);
+  ASSERT_TRUE(LoseAndResetDevice());
+  const Pixels pixels = Frames(2);
+  ExpectPixels(pixels, {{16, 16, 0x000000, "the bar"},
+                        {20, 2, 0x808080, "the background image"},
+                        {32, 16, 0xFF0000, "the picture"}});
+}
+
+TEST_F(GlassBallTest, ScrollingPlacesTwoCopiesSideBySide) {
+  DS_GlassBallLight& ball = UseBall(0, 2, TwoColours(64, 32));
+  Frames(2);  // the capture now exists
+  ball.Advance(1000.0f);
+  const float f = DS_GlassBallLight::MotionPhase() * 0.5f;
+  const float w = static_cast<float>(ball.capture.Width());
+  float left[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    IDirect3DVertexBuffer9* buffer = ball.PictureQuad(i).VertexBuffer();
+    void* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &data, D3DLOCK_READONLY), D3D_OK);
+    std::memcpy(&left[i], static_cast<uint8_t*>(data) + sizeof(DX_V::TPCT), sizeof(float));  // corner 1's x
+    buffer->Unlock();
+  }
+  EXPECT_NEAR(left[0], w * (f - std::floor(f)), 1e-2f);
+  EXPECT_NEAR(left[1], left[0] - w, 1e-2f);
+  const Pixels pixels = Frames(1);
+  EXPECT_NE(pixels.RgbAt(32, 16), 0u) << "the scrolled picture shows in the ball";
+}
+
+TEST_F(GlassBallTest, SteadyFramesAllocateNothing) {
+  for (int motion : {1, 3}) {
+    UseBall(1, motion, StorePicture(64, 64, 0xFFFF0000));
+    DrawFrames(3);
+    AllocationCounter counter;
+    DrawFrames(10);
+    EXPECT_EQ(counter.Count(), 0) << "motion " << motion;
+  }
 }
 
 }  // namespace
