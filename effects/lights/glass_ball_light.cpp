@@ -350,8 +350,9 @@ void DS_GlassBallLight::Render() {
   d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
   d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
   d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
-  if (showFirstOverlay.Value() != 0) DrawSquare(overlays_[0].Get(), nullptr);
-  if (showSecondOverlay.Value() != 0) DrawSquare(overlays_[1].Get(), nullptr);
+  // An overlay whose image is missing is left out rather than drawn as an opaque square.
+  if (showFirstOverlay.Value() != 0 && overlays_[0]) DrawSquare(overlays_[0].Get(), nullptr);
+  if (showSecondOverlay.Value() != 0 && overlays_[1]) DrawSquare(overlays_[1].Get(), nullptr);
 
   // The background outside the circle, the mask's alpha carried through stage 1.
   float w = 0.0f, h = 0.0f;
@@ -374,7 +375,7 @@ void DS_GlassBallLight::Render() {
   d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
   d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
 
-  if (showThirdOverlay.Value() != 0) DrawSquare(overlays_[2].Get(), nullptr);
+  if (showThirdOverlay.Value() != 0 && overlays_[2]) DrawSquare(overlays_[2].Get(), nullptr);
   d->SetTexture(0, nullptr);
   if (frameMode.Value() == 1 && activation_ == 1)
     for (const ScreenQuad& bar : bars_) DrawQuad(&bar);

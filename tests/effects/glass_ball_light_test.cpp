@@ -263,6 +263,14 @@ TEST_F(GlassBallTest, TheFrameModeBarsFrameTheLetterboxedSquare) {
                {{16, 16, 0xFF0000, "no bar"}, {24, 0, 0xFF0000, "no bar"}, {4, 16, 0x000000, "the margin"}});
 }
 
+TEST_F(GlassBallTest, AMissingOverlayIsLeftOut) {
+  DS_GlassBallLight& ball = UseBall(1, 0, StorePicture(64, 64, 0xFFFF0000));
+  ball.showThirdOverlay.Value() = 1;
+  ball.thirdOverlay = DS_ImageFileLink(L"missing.png");
+  ball.RestoreDeviceObjects();
+  ExpectPixels(Frames(2), {{32, 16, 0xFF0000, "the picture, not an empty square"}});
+}
+
 TEST_F(GlassBallTest, AResetKeepsTheBall) {
   UseBall(1, 3, StorePicture(64, 64, 0xFFFF0000));
   Frames(2);
