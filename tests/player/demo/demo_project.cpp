@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "core/timing/timelines.h"
+#include "effects/lights/glass_ball_light.h"
 #include "effects/lights/matrix_code_light.h"
 #include "effects/lights/water_ring_light.h"
 #include "objects/sprite_family/fish.h"
@@ -560,13 +561,25 @@ DS_WaterRingLight* WaterRings() {
   return light;
 }
 
+// The slide's picture in a swinging glass ball over a night-blue gradient.
+DS_GlassBallLight* GlassBall() {
+  auto* light = new DS_GlassBallLight();
+  light->showFirstOverlay.Set(0);
+  light->showSecondOverlay.Set(0);
+  light->gradientTop.Set(0x00603010);
+  light->gradientBottom.Set(0x00100400);
+  light->swingSpeed.Set(60);
+  light->ballSize.Set(80);
+  return light;
+}
+
 }  // namespace
 
 uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
   // Diagonal bands over a gradient, so that the camera's motion shows.
   const uint32_t ramp = 0x30 + 0x80 * x / kDemoPictureWidth;
   const uint32_t band = ((x + 2 * y) / 12) % 2 ? 0x30 : 0x00;
-  if (slide == 0 || slide == 5) return 0xFF000000u | 0xE0u << 16 | (ramp + band) << 8 | 0x20u;
+  if (slide == 0 || slide == 5 || slide == 9) return 0xFF000000u | 0xE0u << 16 | (ramp + band) << 8 | 0x20u;
   if (slide >= 2) return 0xFF000000u | (ramp / 8) << 8 | (ramp / 3);  // a night sky for particles
   return 0xFF000000u | 0x20u << 16 | (ramp + band) << 8 | 0xE0u;
 }
@@ -594,6 +607,7 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   for (auto& object : Captures(document, 6)) show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 7, L"Code rain", 0, CodeRain(document)));
   show.slides.push_back(Slide(document, 8, L"Water rings", 0, WaterRings()));
+  show.slides.push_back(Slide(document, 9, L"Glass ball", 0, GlassBall()));
 
   if (firstPicturesSwapped) {
     for (int index : {0, 1}) {
