@@ -237,7 +237,7 @@ const TagEntry kTags[] = {
     {Family::DS_2D_Light, L"DS_GlassBallLight", kBuilt},
     {Family::DS_2D_Light, L"DS_MatrixCodeLight", kBuilt},
     {Family::DS_2D_Light, L"FakeUndervater", kPending},
-    {Family::DS_2D_Light, L"FakeLake2D", kPending},
+    {Family::DS_2D_Light, L"FakeLake2D", kBuilt},
     {Family::DS_2D_Light, L"DS_WaterRingLight", kBuilt},
     // QXI_TextureSRC
     {Family::QXI_TextureSRC, L"QXI_ResIDTex", kBuilt},

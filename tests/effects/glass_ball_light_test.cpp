@@ -220,21 +220,9 @@ class GlassBallTest : public LightFramesTest {
 
 bool Gradient(uint32_t rgb) { return (rgb & 0xFF0000) == 0 && (rgb & 0x00FFFF) != 0; }
 
-// The ball's picture pass needs bump mapping and texture coordinates made from the camera-
-// space position.
-bool BallPassSupported(IDirect3DDevice9* device, std::string* missing) {
-  D3DCAPS9 caps{};
-  device->GetDeviceCaps(&caps);
-  if (!(caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAP))
-    *missing = "bump-environment mapping";
-  else if (!(caps.VertexProcessingCaps & D3DVTXPCAPS_TEXGEN))
-    *missing = "generated texture coordinates";
-  return missing->empty();
-}
-
 TEST_F(GlassBallTest, ThePictureInTheBallOverTheGradient) {
-  std::string missing;
-  if (!BallPassSupported(device(), &missing)) GTEST_SKIP() << "this device lacks " << missing;
+  const std::string missing = MissingBumpSupport(device());
+  if (!missing.empty()) GTEST_SKIP() << "this device lacks " << missing;
   UseBall(0, 0, TwoColours(64, 32));
   const Pixels pixels = Frames(3);
   // The 32 x 32 ball square stands in the middle of the 64 x 32 view.

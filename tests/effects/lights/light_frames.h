@@ -2,11 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "player/all_classes.h"
 #include "player/light_fixture.h"
 #include "player/slides/slide_container.h"
+
+// What the device lacks of the fixed-function stages the lights bend their pictures with
+// (bump-environment mapping, generated texture coordinates); empty when it has them all.
+inline std::string MissingBumpSupport(IDirect3DDevice9* device) {
+  D3DCAPS9 caps{};
+  device->GetDeviceCaps(&caps);
+  if (!(caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAP)) return "bump-environment mapping";
+  if (!(caps.VertexProcessingCaps & D3DVTXPCAPS_TEXGEN)) return "generated texture coordinates";
+  return {};
+}
 
 // Reading tests: every class registered.
 class LightReadTest : public ::testing::Test {
