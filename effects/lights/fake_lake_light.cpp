@@ -11,16 +11,6 @@
 #include "player/render/device.h"
 #include "player/render/scene_context.h"
 
-namespace {
-
-DWORD FloatBits(float value) {
-  DWORD bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-}  // namespace
-
 FakeLake2D::FakeLake2D() {
   waveSpeed.SetScale(0.02f);
   waveSpeed.Set(50);

@@ -6,6 +6,7 @@
 
 #include "core/links/file_link_key.h"
 #include "core/params/param_archive.h"
+#include "effects/lights/light_helpers.h"
 #include "player/document/doc_res_manager.h"
 #include "player/render/buffer_lock.h"
 #include "player/render/device.h"
@@ -26,12 +27,6 @@ float FiniteOr(float value, float otherwise) { return std::isfinite(value) ? val
 void MoveRect(ColourRect& rect, float x0, float y0, float x1, float y1) {
   const D3DXVECTOR3 corners[4] = {{x0, y1, 0.0f}, {x0, y0, 0.0f}, {x1, y1, 0.0f}, {x1, y0, 0.0f}};
   rect.SetCorners(corners);
-}
-
-DWORD FloatBits(float value) {
-  DWORD bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
 }
 
 // A managed one-level texture written by `write(bits, pitch)`; none when it cannot be made

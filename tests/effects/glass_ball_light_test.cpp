@@ -206,16 +206,6 @@ class GlassBallTest : public LightFramesTest {
     ShowPicture(picture);
     return ball;
   }
-
-  // A width x height picture red on its left half and blue on its right.
-  DS_ImageFileLink TwoColours(uint32_t width, uint32_t height) {
-    std::vector<uint32_t> pixels(width * height);
-    for (uint32_t i = 0; i < pixels.size(); ++i) pixels[i] = i % width < width / 2 ? 0xFFFF0000 : 0xFF0000FF;
-    StoredResource record(L"two.dds");
-    const std::vector<uint8_t> bytes = MakeDdsImage(width, height, pixels);
-    record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return document->LoadImageLink(record);
-  }
 };
 
 bool Gradient(uint32_t rgb) { return (rgb & 0xFF0000) == 0 && (rgb & 0x00FFFF) != 0; }

@@ -8,6 +8,7 @@
 #include "player/all_classes.h"
 #include "player/light_fixture.h"
 #include "player/slides/slide_container.h"
+#include "support/gfx/dds_image.h"
 
 // What the device lacks of the fixed-function stages the lights bend their pictures with
 // (bump-environment mapping, generated texture coordinates); empty when it has them all.
@@ -32,6 +33,17 @@ class LightFramesTest : public LightTest {
   void SetUp() override {
     LightTest::SetUp();
     std::srand(17);
+  }
+
+  // A width x height picture red on its left half and blue on its right, stored in the
+  // document.
+  DS_ImageFileLink TwoColours(uint32_t width, uint32_t height) {
+    std::vector<uint32_t> pixels(width * height);
+    for (uint32_t i = 0; i < pixels.size(); ++i) pixels[i] = i % width < width / 2 ? 0xFFFF0000 : 0xFF0000FF;
+    StoredResource record(L"two.dds");
+    const std::vector<uint8_t> bytes = MakeDdsImage(width, height, pixels);
+    record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return document->LoadImageLink(record);
   }
 
   // `count` frames, the last one read back.
