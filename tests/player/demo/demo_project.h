@@ -11,8 +11,8 @@
 // its zoomed picture; two short phrases as the music, the second at 80 %. Each later kind of scene object
 // gets a slide of its own here; the seventh shows objects that read the scene behind them
 // (a glow screened over it, a ribbon multiplying it) under the wandering camera. The last
-// three are shown through lights: falling code, water rings over the captured scene, and
-// the picture in a swinging glass ball.
+// four are shown through lights: falling code, water rings over the captured scene, a lake
+// mirroring the picture, and the picture in a swinging glass ball.
 //
 // With `firstPicturesSwapped` the first two slides show each other's picture: a project
 // that differs from the embedded one only in what it shows.
