@@ -2,8 +2,16 @@
 #include <d3d9.h>
 
 #include <cstdint>
+#include <cstring>
 
 // Small routines the fixed-function lights share.
+
+// The bits of a float, for the device states that take one as a DWORD.
+inline DWORD FloatBits(float value) {
+  DWORD bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
 
 // A scene size as whole pixels for a grid: NaN and negatives give 0, sizes beyond
 // 2^24 are capped there.

@@ -83,6 +83,9 @@ class DS_DocResManager : public DS_IOF_Item {
   // an image with at most one frame.
   DS_ImageFileLink ResolveImageLink(const qxi_string& path, float delay);
 
+  // Files the image in `bytes` under `guid`, replacing what was filed there; its texture is
+  // made on the next request.
+  void FileGuidImage(const GUID& guid, const void* bytes, uint32_t size);
   // The texture of an image the project stores under `guid` (one frame only), or null.
   ComRef<IDirect3DTexture9> GetStoredTexture(const GUID& guid);
   // A 512 x 512 render-target copy of the stored texture, made on the first request. The
@@ -110,6 +113,9 @@ class DS_DocResManager : public DS_IOF_Item {
   // an image with its frames in the tables that Save writes.
   void StoreFileLink(const DS_FileLink3& link);
   void StoreImageLink(const DS_FileLink3& link);
+  // Records the image filed under `guid` with its text and flag in the GUID table; nothing
+  // when no image is filed there.
+  void StoreGuidImage(const GUID& guid, const qxi_string& text, bool flag);
 
  private:
   using StoredList = std::vector<StoredResource>;

@@ -178,3 +178,19 @@ void DS_DocResManager::StoreImageLink(const DS_FileLink3& link) {
   const auto frames = imageFrames_.find(key);
   if (frames != imageFrames_.end()) pending_.framesToStore[key] = frames->second;
 }
+
+void DS_DocResManager::FileGuidImage(const GUID& guid, const void* bytes, uint32_t size) {
+  imageFrames_[ResourceKey(GuidToString(guid), 0)] = std::vector<ImageFrame>{MakeImageFrame(bytes, size)};
+  storedTextures_.erase(guid);
+}
+
+void DS_DocResManager::StoreGuidImage(const GUID& guid, const qxi_string& text, bool flag) {
+  const auto frames = imageFrames_.find(ResourceKey(GuidToString(guid), 0));
+  if (frames == imageFrames_.end() || frames->second.size() != 1 || !frames->second.front().Data()) return;
+  const ImageFrame& frame = frames->second.front();
+  GuidImageRecord& record = pending_.guidImages[guid];
+  record.guid = guid;
+  record.text = text;
+  record.flag = flag;
+  record.image.SetBytes(frame.Data(), frame.byteCount);
+}

@@ -27,6 +27,13 @@ struct PT {  // position, one texture coordinate pair
   static constexpr DWORD kFVF = D3DFVF_XYZ | D3DFVF_TEX1;
 };
 
+struct PT2 {  // position, two texture coordinate pairs
+  float x, y, z;
+  float u, v;
+  float u2, v2;
+  static constexpr DWORD kFVF = D3DFVF_XYZ | D3DFVF_TEX2;
+};
+
 struct PNT {  // position, normal, one texture coordinate pair
   float x, y, z;
   float nx, ny, nz;
@@ -64,6 +71,7 @@ struct TPCT {  // pre-transformed position, colour, one texture coordinate pair
 static_assert(sizeof(PCT) == 24 && PCT::kFVF == 0x142, "PCT layout");
 static_assert(sizeof(PCT2) == 32 && PCT2::kFVF == 0x242, "PCT2 layout");
 static_assert(sizeof(PT) == 20 && PT::kFVF == 0x102, "PT layout");
+static_assert(sizeof(PT2) == 28 && PT2::kFVF == 0x202, "PT2 layout");
 static_assert(sizeof(PNT) == 32 && PNT::kFVF == 0x112, "PNT layout");
 static_assert(sizeof(PNCT) == 36 && PNCT::kFVF == 0x152, "PNCT layout");
 static_assert(sizeof(PC) == 16 && PC::kFVF == 0x42, "PC layout");

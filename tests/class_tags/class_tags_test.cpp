@@ -234,10 +234,10 @@ const TagEntry kTags[] = {
     // DS_2D_Light
     {Family::DS_2D_Light, L"DS_2D_Light", kBuilt},
     {Family::DS_2D_Light, L"DS_FlameLight", kBuilt},
-    {Family::DS_2D_Light, L"DS_GlassBallLight", kPending},
+    {Family::DS_2D_Light, L"DS_GlassBallLight", kBuilt},
     {Family::DS_2D_Light, L"DS_MatrixCodeLight", kBuilt},
     {Family::DS_2D_Light, L"FakeUndervater", kBuilt},
-    {Family::DS_2D_Light, L"FakeLake2D", kPending},
+    {Family::DS_2D_Light, L"FakeLake2D", kBuilt},
     {Family::DS_2D_Light, L"DS_WaterRingLight", kBuilt},
     // QXI_TextureSRC
     {Family::QXI_TextureSRC, L"QXI_ResIDTex", kBuilt},

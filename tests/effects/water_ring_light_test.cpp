@@ -71,16 +71,6 @@ TEST(WaterRingClockTest, DropsFollowTheRateAndTheClock) {
 
 class WaterLightTest : public LightFramesTest {
  protected:
-  // A picture red on its left half and blue on its right.
-  DS_ImageFileLink TwoColours(uint32_t width, uint32_t height) {
-    std::vector<uint32_t> pixels(width * height);
-    for (uint32_t i = 0; i < pixels.size(); ++i) pixels[i] = i % width < width / 2 ? 0xFFFF0000 : 0xFF0000FF;
-    StoredResource record(L"two.dds");
-    const std::vector<uint8_t> bytes = MakeDdsImage(width, height, pixels);
-    record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return document->LoadImageLink(record);
-  }
-
   DS_WaterRingLight& UseWater(int waterMode, const DS_ImageFileLink& picture) {
     auto made = std::make_unique<DS_WaterRingLight>();
     DS_WaterRingLight& water = *made;

@@ -156,6 +156,28 @@ TEST_P(DocResStoredFormTest, StoredLinksAreSavedAsTheyAreReadBack) {
   EXPECT_EQ(frames.delays, (std::vector<float>{0.25f, 0.75f}));
 }
 
+TEST_P(DocResStoredFormTest, AnImageFiledUnderAGuidIsSavedInTheGuidTable) {
+  const std::vector<uint8_t> image = SolidDds(2, 2, 0xFF102030);
+  const GUID missing = {0xD00D, 1, 1, {0, 0, 0, 0, 0, 0, 0, 1}};
+  DS_DocResManager document;
+  document.FileGuidImage(kStoredGuid, image.data(), static_cast<uint32_t>(image.size()));
+  EXPECT_TRUE(document.GetStoredTexture(kStoredGuid));
+  document.StoreGuidImage(kStoredGuid, L"bump", true);
+  document.StoreGuidImage(missing, L"none", true);  // nothing filed: nothing recorded
+  EXPECT_EQ(SavedBytes(document), ArchiveWriter()
+                                      .Block(L"DS_DocResManager", 4)
+                                      .Int(0)
+                                      .Int(0)
+                                      .Int(0)
+                                      .Int(1)
+                                      .Guid(kStoredGuid)
+                                      .WString(L"bump")
+                                      .Bool(true)
+                                      .NamedBuffer(L"", image)
+                                      .Int(0)
+                                      .bytes());
+}
+
 TEST(ResourceKeyTest, NamesOrderFirstThenIdsAsSignedNumbers) {
   EXPECT_TRUE(ResourceKey(L"a", -1) < ResourceKey(L"a", 0));
   EXPECT_TRUE(ResourceKey(L"a", 0x7FFFFFFFFFFFFFFF) < ResourceKey(L"ab", -5));

@@ -2,11 +2,23 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "player/all_classes.h"
 #include "player/light_fixture.h"
 #include "player/slides/slide_container.h"
+#include "support/gfx/dds_image.h"
+
+// What the device lacks of the fixed-function stages the lights bend their pictures with
+// (bump-environment mapping, generated texture coordinates); empty when it has them all.
+inline std::string MissingBumpSupport(IDirect3DDevice9* device) {
+  D3DCAPS9 caps{};
+  device->GetDeviceCaps(&caps);
+  if (!(caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAP)) return "bump-environment mapping";
+  if (!(caps.VertexProcessingCaps & D3DVTXPCAPS_TEXGEN)) return "generated texture coordinates";
+  return {};
+}
 
 // Reading tests: every class registered.
 class LightReadTest : public ::testing::Test {
@@ -21,6 +33,17 @@ class LightFramesTest : public LightTest {
   void SetUp() override {
     LightTest::SetUp();
     std::srand(17);
+  }
+
+  // A width x height picture red on its left half and blue on its right, stored in the
+  // document.
+  DS_ImageFileLink TwoColours(uint32_t width, uint32_t height) {
+    std::vector<uint32_t> pixels(width * height);
+    for (uint32_t i = 0; i < pixels.size(); ++i) pixels[i] = i % width < width / 2 ? 0xFFFF0000 : 0xFF0000FF;
+    StoredResource record(L"two.dds");
+    const std::vector<uint8_t> bytes = MakeDdsImage(width, height, pixels);
+    record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return document->LoadImageLink(record);
   }
 
   // `count` frames, the last one read back.

@@ -8,6 +8,8 @@
 #include "core/timing/timelines.h"
 #include "demo/demo_nodes.h"
 #include "effects/fire/fire_fx.h"
+#include "effects/lights/fake_lake_light.h"
+#include "effects/lights/glass_ball_light.h"
 #include "effects/lights/matrix_code_light.h"
 #include "effects/lights/water_ring_light.h"
 #include "effects/shader_lights/fake_underwater.h"
@@ -941,13 +943,49 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Meshes(DS_DocResManager& document, int sl
   return objects;
 }
 
+// The slide's picture in a swinging glass ball over a night-blue gradient.
+DS_GlassBallLight* GlassBall() {
+  auto* light = new DS_GlassBallLight();
+  light->showFirstOverlay.Set(0);
+  light->showSecondOverlay.Set(0);
+  light->gradientTop.Set(0x00603010);
+  light->gradientBottom.Set(0x00100400);
+  light->swingSpeed.Set(60);
+  light->ballSize.Set(80);
+  return light;
+}
+
+// A lake under the lower third of the slide's picture, its water rippled by rings filed
+// under a fixed GUID, so that the bytes do not depend on the run.
+FakeLake2D* Lake(DS_DocResManager& document) {
+  constexpr uint32_t kSide = 64;
+  std::vector<uint32_t> pixels;
+  for (uint32_t y = 0; y < kSide; ++y)
+    for (uint32_t x = 0; x < kSide; ++x) {
+      const float dx = static_cast<float>(x) - 32.0f, dy = static_cast<float>(y) - 32.0f;
+      const float ring = std::sin(std::sqrt(dx * dx + dy * dy) * 0.6f);
+      const uint32_t du = static_cast<uint32_t>(128.0f + 100.0f * ring);
+      const uint32_t dv = static_cast<uint32_t>(128.0f - 100.0f * ring);
+      pixels.push_back(0xFF000000u | du << 16 | dv << 8);
+    }
+  const std::vector<uint8_t> bump = MakeDdsImage(kSide, kSide, pixels);
+  auto* light = new FakeLake2D();
+  light->bumpKey.guid = DemoId(1, 15);
+  document.FileGuidImage(light->bumpKey.guid, bump.data(), static_cast<uint32_t>(bump.size()));
+  light->horizon.Set(34);  // the lake takes the bottom third
+  light->bumpTiling.Set(400);
+  light->tintAlpha.Set(50);
+  return light;
+}
+
 }  // namespace
 
 uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
   // Diagonal bands over a gradient, so that the camera's motion shows.
   const uint32_t ramp = 0x30 + 0x80 * x / kDemoPictureWidth;
   const uint32_t band = ((x + 2 * y) / 12) % 2 ? 0x30 : 0x00;
-  if (slide == 0 || slide == 5) return 0xFF000000u | 0xE0u << 16 | (ramp + band) << 8 | 0x20u;
+  if (slide == 0 || slide == 5 || slide == 15 || slide == 16)
+    return 0xFF000000u | 0xE0u << 16 | (ramp + band) << 8 | 0x20u;
   if (slide == 14) return 0xFF000000u | (ramp / 4) << 16 | (ramp / 2 + band) << 8 | (ramp + 0x30);  // the sea
   if (slide >= 2) return 0xFF000000u | (ramp / 8) << 8 | (ramp / 3);  // a night sky for particles
   return 0xFF000000u | 0x20u << 16 | (ramp + band) << 8 | 0xE0u;
@@ -990,10 +1028,14 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   show.slides.push_back(Slide(document, 13, L"Flames and heat haze", 0));
   for (auto& object : Flames(document, *show.slides.back(), 13))
     show.slides.back()->objects.push_back(object);
-  // Last: a slide that draws through its capture pair.
   show.slides.push_back(Slide(document, 14, L"Under water", 0));
   for (auto& object : UnderWater(document, *show.slides.back(), 14))
     show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 15, L"Lake", 0));
+  UseLight(*show.slides.back(), Lake(document));
+  // Last: a slide that draws off-screen.
+  show.slides.push_back(Slide(document, 16, L"Glass ball", 0));
+  UseLight(*show.slides.back(), GlassBall());
 
   if (firstPicturesSwapped) {
     for (int index : {0, 1}) {
