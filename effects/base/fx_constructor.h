@@ -16,6 +16,10 @@ class DS_ABRender;
 // a / b, or 0 where b is 0: a scene or a scale of size 0 gives no infinity to a shader.
 float RatioOrZero(float a, float b);
 
+// Writes an image link's key, recording the link in the document's image tables so that
+// the project saves the image with it.
+void SaveImageLink(DS_IOF_Archive& archive, const DS_FileLink3& link);
+
 // The persistent full-screen effect: a compiled effect named by a link, a clock scaled by
 // its speed, an optional mask image, a quad on the scene and a wave phase. Its run-time
 // object is a DS_BrushObj on a clone, which advances it and has it draw itself.
@@ -80,6 +84,8 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   // The technique by mask mode, "Scale" (two floats), "Mask" and "Background", then every
   // pass over the renderer's full-target quad.
   void DrawFullScreen(DS_ABRender& renderer);
+  // DrawFullScreen with `background` as "Background".
+  void DrawFullScreen(DS_ABRender& renderer, IDirect3DTexture9* background);
   // After BindCommonParameters: mode 0 draws the effect's own mesh with "Main", any other
   // the full-target quad with "MainFX".
   void DrawByMaskMode(DS_ABRender& renderer);
@@ -101,5 +107,5 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
  private:
   const char* Technique() const { return maskMode.Value() != 0 ? "MainFX" : "Main"; }
   // "Mask" and "Background".
-  void BindMaskAndBackground(DS_ABRender& renderer);
+  void BindMaskAndBackground(IDirect3DTexture9* background);
 };

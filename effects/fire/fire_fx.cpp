@@ -17,11 +17,6 @@ ComRef<IDirect3DTexture9> FirstFrame(const DS_ImageFileLink& link) {
   return image.textures.empty() ? ComRef<IDirect3DTexture9>() : image.textures.front();
 }
 
-void SaveImageLink(DS_IOF_Archive& archive, const DS_ImageFileLink& link) {
-  if (DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr)) document->StoreImageLink(link);
-  WriteFileLinkKey(archive, link.Value());
-}
-
 // A COLORREF's channel `shift` (0 red, 8 green, 16 blue) in 0..1.
 float Channel(unsigned long colour, int shift) {
   return static_cast<float>((colour >> shift) & 0xFF) / 255.0f;
