@@ -17,6 +17,17 @@ void SaveImageLink(DS_IOF_Archive& archive, const DS_FileLink3& link) {
   WriteFileLinkKey(archive, link.Value());
 }
 
+ComRef<IDirect3DTexture9> FirstImageFrame(const DS_FileLink3& link) {
+  DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr);
+  if (!document) return {};
+  const LoadedImage& image = document->GetImageTextures(link);
+  return image.textures.empty() ? ComRef<IDirect3DTexture9>() : image.textures.front();
+}
+
+float ColourChannel(unsigned long colour, int shift) {
+  return static_cast<float>((colour >> shift) & 0xFF) / 255.0f;
+}
+
 DS_FX_Constructor::DS_FX_Constructor() { speed.lastTime = 0.0f; }
 
 bool DS_FX_Constructor::Save(DS_IOF_Archive& archive) {

@@ -2,10 +2,20 @@
 
 #include "core/registry/registry.h"
 #include "effects/shaders/background_copy.h"
+#include "effects/shaders/blur_fx.h"
+#include "effects/shaders/light_fx.h"
 #include "effects/shaders/pattern_brush.h"
+#include "effects/shaders/water_fx.h"
+#include "effects/shaders/waves_fx.h"
 
 void RegisterShaderEffectClasses() {
   RegisterClass<DS_PatternBrush>({L"DS_PatternBrush"});
   RegisterClass<DS_PatternBrushC>({L"DS_PatternBrushC"});
   RegisterClass<DS_BackgroundCopy>({L"DS_BackgroundCopy"});
+  RegisterClass<DS_WavesFX>({L"DS_WavesFX"});
+  RegisterClass<DS_LightFX>({L"DS_LightFX"});
+  RegisterClass<DS_LightFX_II>({L"DS_LightFX_II"});
+  RegisterClass<DS_LightWaveFX>({L"DS_LightWaveFX"});
+  RegisterClass<DS_BlureFX>({L"DS_BlureFX"});
+  RegisterClass<DS_WaterFX>({L"DS_WaterFX"});
 }

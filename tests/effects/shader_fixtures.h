@@ -39,4 +39,43 @@ inline void WriteCopyBlock(ArchiveWriter& w, int version, const CopyValues& c = 
   WriteFxBlock(w, 4, v);
 }
 
+inline void WriteWavesBlock(ArchiveWriter& w, uint32_t angle = 90, int32_t reverse = 1,
+                            const FxValues& v = {}) {
+  w.Block(L"DS_WavesFX", 1).UInt(60).UInt(80).UInt(angle).Int(reverse);
+  WriteFxBlock(w, 4, v);
+}
+
+inline void WriteLightFxBlock(ArchiveWriter& w, const FxValues& v = {}) {
+  w.Block(L"DS_LightFX", 1).UInt(70).Int(2);
+  WriteFxBlock(w, 4, v);
+}
+
+// Opacity 30, wave 2, the given blend, colour 0x00405060, mask choice 1 (version 3).
+inline void WriteBlendLightFields(ArchiveWriter& w, int version, int32_t blend = 3) {
+  w.UInt(30).Int(2).Int(blend).Int(0x00405060);
+  if (version >= 3) w.Int(1);
+}
+
+inline void WriteBlendLightBlock(ArchiveWriter& w, int version, int32_t blend = 3, const FxValues& v = {}) {
+  w.Block(L"DS_LightFX_II", version);
+  WriteBlendLightFields(w, version, blend);
+  WriteFxBlock(w, 4, v);
+}
+
+inline void WriteLightWaveBlock(ArchiveWriter& w, int parentVersion = 3, const FxValues& v = {}) {
+  w.Block(L"DS_LightWaveFX", 1).Float(10).Float(20).Float(1).Float(50).Float(80).Float(2).UInt(16);
+  WriteBlendLightBlock(w, parentVersion, 3, v);
+}
+
+inline void WriteBlurBlock(ArchiveWriter& w, const FxValues& v = {}) {
+  w.Block(L"DS_BlureFX", 1).UInt(12).Int(2);
+  WriteFxBlock(w, 4, v);
+}
+
+inline void WriteWaterBlock(ArchiveWriter& w, uint32_t angle = 90, const FxValues& v = {}) {
+  w.Block(L"DS_WaterFX", 1).UInt(5000).UInt(40).UInt(80).UInt(30).UInt(angle).UInt(50).UInt(100);
+  w.Int(0x00102030).WString(L"bump.dds").Int64(88);
+  WriteFxBlock(w, 4, v);
+}
+
 }  // namespace fx_fixtures

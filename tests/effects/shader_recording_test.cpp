@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "../player/doc_res_test_support.h"
 #include "effects/base/brush_obj.h"
 #include "effects/shaders/background_copy.h"
+#include "effects/shaders/blur_fx.h"
+#include "effects/shaders/light_fx.h"
 #include "effects/shaders/pattern_brush.h"
+#include "effects/shaders/water_fx.h"
+#include "effects/shaders/waves_fx.h"
 #include "fx_drawing_fixture.h"
 #include "player/render/device.h"
+#include "player/render/scene_context.h"
 
 namespace {
 
@@ -179,6 +186,208 @@ TEST_F(ShaderRecordingTest, TwoCopiesOfEachOtherEndAndTheTargetComesBackAfterALo
   // reads the renderer's target instead of going round once more.
   EXPECT_EQ(r.begun.size(), mark + 3);
   EXPECT_TRUE(r.Balanced());
+}
+
+}  // namespace
+
+namespace {
+
+class WaveLightRecordingTest : public ShaderRecordingTest {
+ protected:
+  // Draws `fx` once after its clock reached `t`, at timeline value `v`, and returns the
+  // record of that draw's effect.
+  const EffectRecord& DrawAt(DS_FX_Constructor& fx, float t, float v) {
+    StoreRecordedEffect(fx.effectLink);
+    fx.timing.SetTimeline(DS_SafePtr<QXI_Timing>(new FixedTimeline(v)));
+    brush = Brush(fx);
+    brush->Update(t);
+    brush->Draw(*light);
+    return RecordOf(brush->Effect().effect.Get());
+  }
+
+  static void ExpectFloats(const EffectRecord& r, const std::string& name, std::vector<float> expected) {
+    const std::vector<float> got = Floats(r, name);
+    ASSERT_EQ(got.size(), expected.size()) << name;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], expected[i], 1e-5f) << name << " " << i;
+  }
+
+  std::unique_ptr<DS_BrushObj> brush;
+};
+
+TEST_F(WaveLightRecordingTest, WavesRunAgainstTheirDirection) {
+  DS_WavesFX fx;
+  fx.amplitude.Set(40);   // 0.01
+  fx.wavelength.Set(38);  // 0.02
+  fx.reverse.Set(1);
+  fx.speed.Set(1);
+  const EffectRecord& r = DrawAt(fx, 0.1f, 0.5f);
+  ExpectFloats(r, "direction", {-1, 0});
+  ExpectFloats(r, "direction_n", {-1, 0});  // reversed: against the travel
+  ExpectFloats(r, "frequency", {50});
+  ExpectFloats(r, "amplitude", {0.005f});
+  ExpectFloats(r, "time", {0.1f * 0.08f});
+  EXPECT_EQ(r.technique, "Main");
+}
+
+TEST_F(WaveLightRecordingTest, TheLightMultiplierFlickers) {
+  struct Case {
+    int flicker;
+    float t;
+    float multiplier;
+  };
+  const float smooth = (std::sin(0.2f * 0.2f) + 1) * 0.5f;
+  // Speed 1: the clock is t; sin(u 0.2) crosses its midpoint at u = 5 pi.
+  for (const Case& c : {Case{0, 0.2f, 0.8f * 0.5f * smooth}, Case{1, 0.2f, 0.8f * 0.5f}}) {
+    SCOPED_TRACE(c.flicker);
+    DS_LightFX fx;
+    fx.speed.Set(1);
+    fx.intensity.Set(80);
+    fx.flicker.Value() = c.flicker;
+    ExpectFloats(DrawAt(fx, c.t, 0.5f), "multiplier", {c.multiplier});
+  }
+  // Past the midpoint the on/off light is off.
+  DS_LightFX off;
+  off.speed.Set(100);
+  off.intensity.Set(80);
+  off.flicker.Value() = 1;
+  StoreRecordedEffect(off.effectLink);
+  off.timing.SetTimeline(DS_SafePtr<QXI_Timing>(new FixedTimeline(0.5f)));
+  const auto b = Brush(off);
+  float t = 0;
+  while (b->Effect().EffectTime() < 5 * 3.14159265f + 1) b->Update(t += 0.2f);  // 20 s a step
+  b->Draw(*light);
+  ExpectFloats(RecordOf(b->Effect().effect.Get()), "multiplier", {0});
+}
+
+TEST_F(WaveLightRecordingTest, TheBlendLightPicksItsTechniqueAndColour) {
+  struct Case {
+    int blend;
+    const char* technique;
+  };
+  for (const Case& c :
+       {Case{0, "Blend_Normal"}, Case{1, "Blend_Screen"}, Case{2, "Blend_ColorDodge"},
+        Case{3, "Linear_Dodge"}, Case{5, "Blend_Sum"}, Case{4, "Blend_Sum"}, Case{9, "Blend_Sum"}}) {
+    SCOPED_TRACE(c.blend);
+    DS_LightFX_II fx;
+    fx.effectLink = DS_HLSLEffectFile(FileLinkKey{L"blend.fxo", 3});
+    fx.blendMode.Value() = c.blend;
+    fx.colour.Value() = 0x00336699;
+    fx.opacity.Set(80);
+    const EffectRecord& r = DrawAt(fx, 0, 0.5f);
+    EXPECT_EQ(r.technique, c.technique) << "4 and unknown modes keep the last one";
+    ExpectFloats(r, "BlendColor", {0x99 / 255.0f, 0x66 / 255.0f, 0x33 / 255.0f, 0.4f});
+    EXPECT_EQ(r.textures.at("Background"), light->GetTargetTexture());
+    EXPECT_EQ(brush->Effect().mesh.VertexCount(), 9u);
+    EXPECT_EQ(brush->NeedsPrepass(), 1);
+  }
+}
+
+TEST_F(WaveLightRecordingTest, TheBlendLightsMaskChoiceReplacesTheMaskMode) {
+  struct Case {
+    int select;
+    bool one, two;
+  };
+  for (const Case& c : {Case{0, true, false}, Case{1, false, true}, Case{2, false, false}}) {
+    DS_LightFX_II fx;
+    fx.maskMode.Value() = 0;
+    fx.maskSelect.Value() = c.select;
+    EXPECT_TRUE(fx.HasMaskMode());
+    EXPECT_EQ(fx.IsMaskModeOne(), c.one);
+    EXPECT_EQ(fx.IsMaskModeTwo(), c.two);
+    EXPECT_FALSE(fx.SkipsBackgroundCopy());
+  }
+}
+
+TEST_F(WaveLightRecordingTest, TheLightBandFollowsTheTimelineOrTheClock) {
+  struct Case {
+    int waveMode;
+    float v;
+    std::vector<float> pos;
+    float alpha;
+  };
+  // Wave 2 (triangle) at clock 0 is -1: the start.
+  for (const Case& c :
+       {Case{0, 0, {10, 20}, 0.5f}, Case{0, 1, {50, 80}, 0.5f}, Case{1, 0.5f, {10, 20}, 0.25f}}) {
+    SCOPED_TRACE(testing::Message() << c.waveMode << " at " << c.v);
+    DS_LightWaveFX fx;
+    fx.effectLink = DS_HLSLEffectFile(FileLinkKey{L"band.fxo", 4});
+    fx.start.Value() = D3DXVECTOR3(10, 20, 0);
+    fx.end.Value() = D3DXVECTOR3(50, 80, 0);
+    fx.waveLength.Set(8);
+    fx.waveMode.Value() = c.waveMode;
+    fx.opacity.Set(50);
+    fx.colour.Value() = 0x000000FF;
+    const EffectRecord& r = DrawAt(fx, 0, c.v);
+    ExpectFloats(r, "WavePos", c.pos);
+    const float length = std::sqrt(40.0f * 40 + 60 * 60);
+    ExpectFloats(r, "WaveDir", {-40 / length, -60 / length});
+    ExpectFloats(r, "WaveFreq", {3.14159265f / 8});
+    ExpectFloats(r, "BgSize",
+                 {SceneContext::Current()->SceneWidth(), SceneContext::Current()->SceneHeight()});
+    ExpectFloats(r, "BlendColor", {1, 0, 0, c.alpha});
+    EXPECT_EQ(r.technique, "Blend_Normal");
+  }
+}
+
+TEST_F(WaveLightRecordingTest, WaterSetsItsSurface) {
+  DS_WaterFX fx;
+  fx.speed.Set(50);
+  fx.depth.Set(5000);        // 0.5: x = 3
+  fx.bumpScale.Set(100);     // 0.1
+  fx.waveStrength.Set(400);  // 0.1
+  fx.waveLength.Set(48);     // 0.025
+  fx.angle.Set(90);
+  fx.shadows.Set(30);
+  fx.lightHeight.Set(20);  // 2
+  fx.colour.Value() = 0x00FF0080;
+  const EffectRecord& r = DrawAt(fx, 0.2f, 1);
+  const float a = 0.2f * 0.5f * 9.0f;
+  ExpectFloats(r, "BampTrans",
+               {std::cos(a) * 0.1f, -std::sin(a) * 0.1f, std::sin(a) * 0.1f, std::cos(a) * 0.1f});
+  ExpectFloats(r, "P1", {-0.5f, -1, -0.5f});
+  ExpectFloats(r, "P2", {1, (std::sqrt(3.0f) + 3) / 2, 1});
+  ExpectFloats(r, "Time", {0.4f});
+  ExpectFloats(r, "Direction1", {0, -20});
+  ExpectFloats(r, "Direction2", {0, -0.05f});
+  ExpectFloats(r, "Shadows", {0.3f});
+  ExpectFloats(r, "Vhalf", {1 / 3.0f, 2 / 3.0f, 2 / 3.0f});
+  ExpectFloats(r, "Color", {128 / 255.0f, 0, 1});
+  EXPECT_EQ(r.textures.count("BumpMap"), 0u) << "no bump image in the document";
+}
+
+TEST_F(WaveLightRecordingTest, TheBlurDrawsTwoPassesAndTheResultEvenAfterAReset) {
+  DS_BlureFX fx;
+  fx.effectLink = DS_HLSLEffectFile(FileLinkKey{L"blur.fxo", 6});
+  fx.radius.Value() = 10;
+  fx.waveMode.Value() = 2;  // the sine
+  fx.phase.Set(25);         // a quarter turn on: 1
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const EffectRecord& r = DrawAt(fx, 0, 0.5f);
+    auto& blur = static_cast<DS_BlureFX&>(brush->Effect());
+    const size_t mark = r.begun.size();
+    const int index = blur.Target().Index();
+    IDirect3DTexture9* first = blur.Target().Current();
+    if (round == 1) {
+      blur.ReleaseDeviceObjects();
+      ASSERT_FALSE(blur.Target().Current());
+    }
+    IDirect3DSurface9* before = RenderTarget0();
+    brush->Draw(*light);
+    EXPECT_EQ(RenderTarget0(), before);
+    ASSERT_TRUE(blur.Target().Current());
+    ASSERT_EQ(r.begun.size(), mark + 3);
+    EXPECT_EQ(r.begun[mark].first, "BlurPassBG");
+    EXPECT_EQ(r.begun[mark].second.at("PixelSize"), (std::vector<float>{0, 1.0f / 32}));
+    EXPECT_EQ(r.begun[mark + 1].second.at("PixelSize"), (std::vector<float>{1.0f / 64, 0}));
+    EXPECT_EQ(r.begun[mark + 2].first, "FinalPass");
+    EXPECT_NEAR(r.begun[mark].second.at("Radius").at(0), 0.5f * 10, 1e-5f);
+    EXPECT_EQ(r.textures.at("Background"), blur.Target().Current());
+    EXPECT_NE(blur.Target().Index(), index) << "the pair is not switched back";
+    if (round == 0) EXPECT_NE(blur.Target().Current(), first);
+    EXPECT_EQ(r.matrices.count("WorldViewProj"), 1u);
+    EXPECT_TRUE(r.Balanced());
+  }
 }
 
 }  // namespace
