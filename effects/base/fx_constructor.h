@@ -79,6 +79,8 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   // 5 double sine, anything else 0.
   float WaveValue(int mode) const;
   float EffectTime() const { return speed.clockTime; }
+  // The wave of `mode` swinging between p (wave +1) and -q (wave -1).
+  float WaveMix(int mode, float p, float q) const { return WaveValue(mode) * (p + q) / 2 + (p - q) / 2; }
   // The object's timeline value.
   float TimelineValue() const { return timing.Current()->GetValue(); }
   // The renderer's width / height.

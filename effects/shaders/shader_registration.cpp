@@ -3,6 +3,8 @@
 #include "core/registry/registry.h"
 #include "effects/shaders/background_copy.h"
 #include "effects/shaders/blur_fx.h"
+#include "effects/shaders/centre_fx.h"
+#include "effects/shaders/direction_fx.h"
 #include "effects/shaders/light_fx.h"
 #include "effects/shaders/pattern_brush.h"
 #include "effects/shaders/water_fx.h"
@@ -18,4 +20,14 @@ void RegisterShaderEffectClasses() {
   RegisterClass<DS_LightWaveFX>({L"DS_LightWaveFX"});
   RegisterClass<DS_BlureFX>({L"DS_BlureFX"});
   RegisterClass<DS_WaterFX>({L"DS_WaterFX"});
+  RegisterClass<DS_MoveFX>({L"DS_MoveFX"});
+  RegisterClass<DS_WaterfallFX>({L"DS_WaterfallFX"});
+  RegisterClass<DS_CloudFX>({L"DS_CloudFX"});
+  RegisterClass<DS_EmberwingLinear>({L"DS_EmberwingLinear"});
+  RegisterClass<DS_ExpandFX>({L"DS_ExpandFX"});
+  RegisterClass<DS_RadialWaveFX>({L"DS_RadialWaveFX"});
+  RegisterClass<DS_RotationFX>({L"DS_RotationFX"});
+  RegisterClass<DS_BendFX>({L"DS_BendFX"});
+  RegisterClass<DS_EmberwingRadial>({L"DS_EmberwingRadial"});
+  RegisterClass<DS_EmberwingVortical>({L"DS_EmberwingVortical"});
 }

@@ -78,4 +78,15 @@ inline void WriteWaterBlock(ArchiveWriter& w, uint32_t angle = 90, const FxValue
   WriteFxBlock(w, 4, v);
 }
 
+inline void WriteDirectionBlock(ArchiveWriter& w, uint32_t amount = 150, uint32_t angle = 90,
+                                const FxValues& v = {}) {
+  w.Block(L"DS_DirectionBased", 1).UInt(amount).UInt(angle);
+  WriteFxBlock(w, 4, v);
+}
+
+inline void WriteCentreBlock(ArchiveWriter& w, const FxValues& v = {}) {
+  w.Block(L"DS_CentralBased", 1).Float(12).Float(34).Float(5);
+  WriteFxBlock(w, 4, v);
+}
+
 }  // namespace fx_fixtures
