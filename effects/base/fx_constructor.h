@@ -86,6 +86,12 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   // The renderer's width / height.
   static float Aspect(const DS_ABRender& renderer);
 
+  // A 2 x 2 grid on the mesh, spanned over the quad.
+  void SpanGridOverQuad() {
+    mesh.SetGrid(2, 2);
+    UpdateQuadCoords();
+  }
+
   // ---- drawing steps ------------------------------------------------------------------------
   // "Scale" (four floats), "Mask", "Background" and the technique by mask mode.
   void BindCommonParameters(DS_ABRender& renderer);

@@ -154,8 +154,7 @@ void DS_RotationFX::ApplyParameters(DS_ABRender& renderer) {
 
 void DS_GridCentralBased::AcquireEffect(const ComRef<IDirect3DTexture9>& mask) {
   DS_CentralBased::AcquireEffect(mask);
-  mesh.SetGrid(2, 2);
-  UpdateQuadCoords();
+  SpanGridOverQuad();
 }
 
 // ---- bend ---------------------------------------------------------------------------------

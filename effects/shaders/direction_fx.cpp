@@ -116,8 +116,7 @@ void DS_WaterfallFX::AcquireEffect(const ComRef<IDirect3DTexture9>& mask) {
   layers.resize(std::min(layerCount.Value(), kMaxLayers), Layer{0, 0, 0});
   noiseTexture = FirstImageFrame(noiseImage);
   DS_FX_Constructor::AcquireEffect(mask);
-  mesh.SetGrid(2, 2);
-  UpdateQuadCoords();
+  SpanGridOverQuad();
 }
 
 void DS_WaterfallFX::AdvanceTime(float time) {
@@ -208,8 +207,7 @@ void DS_CloudFX::AcquireEffect(const ComRef<IDirect3DTexture9>& mask) {
       document ? document->GetImageTextures(cloudImage).textures : std::vector<ComRef<IDirect3DTexture9>>();
   frame = 0;
   DS_FX_Constructor::AcquireEffect(mask);
-  mesh.SetGrid(2, 2);
-  UpdateQuadCoords();
+  SpanGridOverQuad();
 }
 
 void DS_CloudFX::UpdateQuadCoords() {
@@ -274,8 +272,7 @@ void DS_EmberwingLinear::Load(DS_IOF_Archive& archive, int /*version*/) {
 
 void DS_EmberwingLinear::AcquireEffect(const ComRef<IDirect3DTexture9>& mask) {
   DS_FX_Constructor::AcquireEffect(mask);
-  mesh.SetGrid(2, 2);
-  UpdateQuadCoords();
+  SpanGridOverQuad();
 }
 
 void DS_EmberwingLinear::ApplyParameters(DS_ABRender& renderer) {

@@ -83,8 +83,7 @@ void DS_LightFX_II::Load(DS_IOF_Archive& archive, int version) {
 
 void DS_LightFX_II::AcquireEffect(const ComRef<IDirect3DTexture9>& mask) {
   DS_FX_Constructor::AcquireEffect(mask);
-  mesh.SetGrid(2, 2);
-  UpdateQuadCoords();
+  SpanGridOverQuad();
 }
 
 void DS_LightFX_II::DrawBlend(DS_ABRender& renderer, float alpha) {

@@ -4,8 +4,10 @@
 #include "effects/shaders/background_copy.h"
 #include "effects/shaders/blur_fx.h"
 #include "effects/shaders/centre_fx.h"
+#include "effects/shaders/colour_fx.h"
 #include "effects/shaders/direction_fx.h"
 #include "effects/shaders/light_fx.h"
+#include "effects/shaders/line_fx.h"
 #include "effects/shaders/pattern_brush.h"
 #include "effects/shaders/water_fx.h"
 #include "effects/shaders/waves_fx.h"
@@ -30,4 +32,9 @@ void RegisterShaderEffectClasses() {
   RegisterClass<DS_BendFX>({L"DS_BendFX"});
   RegisterClass<DS_EmberwingRadial>({L"DS_EmberwingRadial"});
   RegisterClass<DS_EmberwingVortical>({L"DS_EmberwingVortical"});
+  RegisterClass<DS_PerspectiveFX>({L"DS_PerspectiveFX"});
+  RegisterClass<DS_StretchFX>({L"DS_StretchFX"});
+  RegisterClass<DS_DayToNight>({L"DS_DayToNight"});
+  RegisterClass<DS_HeatDistortion>({L"DS_HeatDistortion"});
+  RegisterClass<DS_BumpFX>({L"DS_BumpFX"});
 }

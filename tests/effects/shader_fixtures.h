@@ -89,4 +89,10 @@ inline void WriteCentreBlock(ArchiveWriter& w, const FxValues& v = {}) {
   WriteFxBlock(w, 4, v);
 }
 
+// Axis 30, centre (12, 34, 5): a line effect's block holds the centre itself.
+inline void WriteLineBlock(ArchiveWriter& w, const FxValues& v = {}) {
+  w.Block(L"DS_LineBased", 1).UInt(30).Float(12).Float(34).Float(5);
+  WriteFxBlock(w, 4, v);
+}
+
 }  // namespace fx_fixtures
