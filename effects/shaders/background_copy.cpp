@@ -4,17 +4,8 @@
 #include "core/registry/render_object_registry.h"
 #include "player/render/ab_render.h"
 #include "player/scene/render_object.h"
-#include "player/slides/light.h"
 
 DS_BackgroundCopy::DS_BackgroundCopy() { effectLink = DS_HLSLEffectFile(75, L"assetpak.dll"); }
-
-// A copy makes its own target when drawn; it shares none with the original.
-DS_BackgroundCopy::DS_BackgroundCopy(const DS_BackgroundCopy& other)
-    : DS_FX_Constructor(other),
-      area(other.area),
-      wrapY(other.wrapY),
-      wrapX(other.wrapX),
-      sourceId(other.sourceId) {}
 
 bool DS_BackgroundCopy::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"DS_BackgroundCopy", kVersion);
@@ -33,22 +24,12 @@ void DS_BackgroundCopy::Load(DS_IOF_Archive& archive, int version) {
   DS_FX_Constructor::Load(archive, archive.ReadParentVersion());
 }
 
-void DS_BackgroundCopy::RestoreDeviceObjects() { DS_2D_Light::CreateScaledTarget(target); }
-
-void DS_BackgroundCopy::ReleaseDeviceObjects() { target.Release(); }
-
-void DS_BackgroundCopy::AcquireEffect(const ComRef<IDirect3DTexture9>& mask) {
-  DS_FX_Constructor::AcquireEffect(mask);
-  DS_2D_Light::CreateScaledTarget(target);
-}
-
 IDirect3DTexture9* DS_BackgroundCopy::SourceTexture(DS_ABRender& renderer) {
   const GUID& source = sourceId.Value();
   if (source == GUID{} || source == id || rendering) return renderer.GetTargetTexture();
   QXI_RenderObj* object = RenderObjectRegistry::Get()->Find(source);
   if (!object) return renderer.GetTargetTexture();
-  // A device reset releases the target without restoring it: it is made again here.
-  if (!target.Current() && !DS_2D_Light::CreateScaledTarget(target)) return renderer.GetTargetTexture();
+  if (!HasTarget()) return renderer.GetTargetTexture();
   rendering = true;
   target.BeginTarget(target.Current());
   renderer.PushViewState(target.Width(), target.Height(), 3);

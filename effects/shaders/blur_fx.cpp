@@ -5,13 +5,8 @@
 #include "player/render/device.h"
 #include "player/render/image_quad.h"
 #include "player/render/scene_context.h"
-#include "player/slides/light.h"
 
 DS_BlureFX::DS_BlureFX() { speed.SetScale(0.04f); }
-
-// A copy makes its own targets; it shares none with the original.
-DS_BlureFX::DS_BlureFX(const DS_BlureFX& other)
-    : DS_FX_Constructor(other), radius(other.radius), waveMode(other.waveMode) {}
 
 bool DS_BlureFX::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"DS_BlureFX", kVersion);
@@ -24,15 +19,6 @@ void DS_BlureFX::Load(DS_IOF_Archive& archive, int /*version*/) {
   ReadParamValue(archive, radius.Value());
   archive->ReadInt(waveMode.Value());
   DS_FX_Constructor::Load(archive, archive.ReadParentVersion());
-}
-
-void DS_BlureFX::RestoreDeviceObjects() { DS_2D_Light::CreateScaledTarget(target); }
-
-void DS_BlureFX::ReleaseDeviceObjects() { target.Release(); }
-
-void DS_BlureFX::AcquireEffect(const ComRef<IDirect3DTexture9>& mask) {
-  DS_FX_Constructor::AcquireEffect(mask);
-  DS_2D_Light::CreateScaledTarget(target);
 }
 
 void DS_BlureFX::SetQuadTransform(DS_ABRender& renderer) {
@@ -51,8 +37,7 @@ void DS_BlureFX::DrawPass(DS_ABRender& renderer) {
 
 void DS_BlureFX::ApplyParameters(DS_ABRender& renderer) {
   if (!effect) return;
-  // A device reset releases the targets without restoring them: they are made again here.
-  if (!target.Current() && !DS_2D_Light::CreateScaledTarget(target)) {
+  if (!HasTarget()) {
     if (IsMaskModeOne() && SkipsBackgroundCopy()) renderer.DrawTextureQuad(renderer.GetTargetTexture());
     return;
   }

@@ -14,23 +14,11 @@ namespace {
 
 using namespace fx_fixtures;
 
-template <class T>
-std::unique_ptr<T> Read(const std::vector<uint8_t>& bytes) {
-  return ReadWhole<T>(bytes, [](DS_IOF_Archive& a) { return IOF_Virtual_Reader::ReadByClassName(a); });
-}
-
-void ExpectTail(const DS_FX_Constructor& fx) {
-  EXPECT_EQ(fx.maskMode.Value(), 2);
-  EXPECT_EQ(fx.effectLink.Value(), (FileLinkKey{L"effect.fxo", 31}));
-  EXPECT_EQ(fx.phase.Value(), 25u);
-  EXPECT_EQ(fx.name, L"fx");
-}
-
 void ExpectLine(const DS_LineBased& fx) {
   EXPECT_EQ(fx.axis.Value(), 30u);
   EXPECT_NEAR(fx.axis.UnitX().x, std::cos(30 * D3DX_PI / 180), 1e-6f) << "the axis is brought up to date";
   EXPECT_EQ(fx.centre.Value(), D3DXVECTOR3(12, 34, 5));
-  ExpectTail(fx);
+  ExpectFxTail(fx);
 }
 
 class LineColourArchiveTest : public ::testing::Test {
@@ -55,7 +43,7 @@ TEST_F(LineColourArchiveTest, PerspectiveConvertsOldBlocks) {
     if (c.version >= 2) w.Int(2);
     if (c.version >= 3) w.UInt(60);
     WriteLineBlock(w);
-    const auto fx = Read<DS_PerspectiveFX>(w.bytes());
+    const auto fx = ReadFx<DS_PerspectiveFX>(w.bytes());
     ASSERT_TRUE(fx);
     EXPECT_EQ(fx->depthA.Value(), c.depthA);
     EXPECT_EQ(fx->depthB.Value(), c.depthB);
@@ -87,7 +75,7 @@ TEST_F(LineColourArchiveTest, StretchColourHeatAndBumpReadTheirFields) {
       .UInt(100);
   WriteFxBlock(bump, 4);
 
-  const auto s = Read<DS_StretchFX>(stretch.bytes());
+  const auto s = ReadFx<DS_StretchFX>(stretch.bytes());
   ASSERT_TRUE(s);
   EXPECT_EQ(s->mode.Value(), 1);
   EXPECT_FLOAT_EQ(s->stretchA.ScaledValue(), 0.2f);
@@ -95,24 +83,24 @@ TEST_F(LineColourArchiveTest, StretchColourHeatAndBumpReadTheirFields) {
   ExpectLine(*s);
   EXPECT_EQ(SavedBytes(*s), stretch.bytes());
 
-  const auto n = Read<DS_DayToNight>(night.bytes());
+  const auto n = ReadFx<DS_DayToNight>(night.bytes());
   ASSERT_TRUE(n);
   EXPECT_EQ(n->tint.Value(), 0x00203040ul);
   EXPECT_EQ(n->glow.hue.Value(), 10u);
   EXPECT_EQ(n->glow.Color(), D3DXCOLOR(0.1f, 0.2f, 0.3f, 0.4f));
   EXPECT_FLOAT_EQ(n->desaturation.ScaledValue(), 0.7f);
-  ExpectTail(*n);
+  ExpectFxTail(*n);
   EXPECT_EQ(SavedBytes(*n), night.bytes());
 
-  const auto h = Read<DS_HeatDistortion>(heat.bytes());
+  const auto h = ReadFx<DS_HeatDistortion>(heat.bytes());
   ASSERT_TRUE(h);
   EXPECT_FLOAT_EQ(h->riseSpeed.ScaledValue(), 0.5f);
   EXPECT_FLOAT_EQ(h->strength.ScaledValue(), 0.2f);
   EXPECT_FLOAT_EQ(h->bumpScale.ScaledValue(), 1 - 0.45f);
-  ExpectTail(*h);
+  ExpectFxTail(*h);
   EXPECT_EQ(SavedBytes(*h), heat.bytes());
 
-  const auto b = Read<DS_BumpFX>(bump.bytes());
+  const auto b = ReadFx<DS_BumpFX>(bump.bytes());
   ASSERT_TRUE(b);
   EXPECT_EQ(b->animKind.Value(), 2);
   EXPECT_EQ(b->waveMode.Value(), 3);
@@ -121,7 +109,7 @@ TEST_F(LineColourArchiveTest, StretchColourHeatAndBumpReadTheirFields) {
   EXPECT_NEAR(b->elevation.Radians(), 30 * D3DX_PI / 180, 1e-6f);
   EXPECT_NEAR(b->azimuth.Radians(), 120 * D3DX_PI / 180, 1e-6f);
   EXPECT_FLOAT_EQ(b->animSpeed.ScaledValue(), 2);
-  ExpectTail(*b);
+  ExpectFxTail(*b);
   EXPECT_EQ(SavedBytes(*b), bump.bytes());
 
   for (const ArchiveWriter* w : {&stretch, &night, &heat, &bump})

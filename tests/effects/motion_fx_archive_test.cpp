@@ -20,21 +20,9 @@ class MotionFxArchiveTest : public ::testing::Test {
   void SetUp() override { RegisterAllClasses(); }
 };
 
-template <class T>
-std::unique_ptr<T> Read(const std::vector<uint8_t>& bytes) {
-  return ReadWhole<T>(bytes, [](DS_IOF_Archive& a) { return IOF_Virtual_Reader::ReadByClassName(a); });
-}
-
-void ExpectTail(const DS_FX_Constructor& fx) {
-  EXPECT_EQ(fx.maskMode.Value(), 2);
-  EXPECT_EQ(fx.effectLink.Value(), (FileLinkKey{L"effect.fxo", 31}));
-  EXPECT_EQ(fx.phase.Value(), 25u);
-  EXPECT_EQ(fx.name, L"fx");
-}
-
 void ExpectCentre(const DS_CentralBased& fx) {
   EXPECT_EQ(fx.centre.Value(), D3DXVECTOR3(12, 34, 5));
-  ExpectTail(fx);
+  ExpectFxTail(fx);
 }
 
 TEST_F(MotionFxArchiveTest, MoveConvertsOldBlocks) {
@@ -49,13 +37,13 @@ TEST_F(MotionFxArchiveTest, MoveConvertsOldBlocks) {
     w.Block(L"DS_MoveFX", c.version).Int(1);
     if (c.version >= 2) w.UInt(70);
     WriteDirectionBlock(w);
-    const auto move = Read<DS_MoveFX>(w.bytes());
+    const auto move = ReadFx<DS_MoveFX>(w.bytes());
     ASSERT_TRUE(move);
     EXPECT_EQ(move->mode.Value(), c.mode);
     EXPECT_FLOAT_EQ(move->backSpeed.ScaledValue(), c.back);
     EXPECT_FLOAT_EQ(move->amount.ScaledValue(), 150 * 0.0002f);
     EXPECT_EQ(move->angle.Value(), 90u);
-    ExpectTail(*move);
+    ExpectFxTail(*move);
     if (c.version == 3) EXPECT_EQ(SavedBytes(*move), w.bytes());
   }
 }
@@ -72,7 +60,7 @@ TEST_F(MotionFxArchiveTest, DirectionEffectsReadTheirFields) {
   ember.Block(L"DS_EmberwingLinear", 1);
   WriteDirectionBlock(ember);
 
-  const auto fall = Read<DS_WaterfallFX>(waterfall.bytes());
+  const auto fall = ReadFx<DS_WaterfallFX>(waterfall.bytes());
   ASSERT_TRUE(fall);
   EXPECT_FLOAT_EQ(fall->layerAlpha.ScaledValue(), 0.8f);
   EXPECT_EQ(fall->layerCount.Value(), 4u);
@@ -83,10 +71,10 @@ TEST_F(MotionFxArchiveTest, DirectionEffectsReadTheirFields) {
   EXPECT_EQ(fall->baseColor.Value(), 0x00112233ul);
   EXPECT_EQ(fall->passMode.Value(), 1);
   EXPECT_FLOAT_EQ(fall->amount.ScaledValue(), 150 * 0.004f);
-  ExpectTail(*fall);
+  ExpectFxTail(*fall);
   EXPECT_EQ(SavedBytes(*fall), waterfall.bytes());
 
-  const auto c = Read<DS_CloudFX>(cloud.bytes());
+  const auto c = ReadFx<DS_CloudFX>(cloud.bytes());
   ASSERT_TRUE(c);
   EXPECT_EQ(c->colour1.Value(), 0x00010203ul);
   EXPECT_EQ(c->colour2.Value(), 0x00040506ul);
@@ -102,13 +90,13 @@ TEST_F(MotionFxArchiveTest, DirectionEffectsReadTheirFields) {
   EXPECT_EQ(c->projection.unused2.Value(), 70u);
   EXPECT_FLOAT_EQ(c->scale.ScaledValue(), 150 * 0.008f);
   EXPECT_FLOAT_EQ(c->speed.ScaledValue(), 70 * 0.001f);
-  ExpectTail(*c);
+  ExpectFxTail(*c);
   EXPECT_EQ(SavedBytes(*c), cloud.bytes());
 
-  const auto e = Read<DS_EmberwingLinear>(ember.bytes());
+  const auto e = ReadFx<DS_EmberwingLinear>(ember.bytes());
   ASSERT_TRUE(e);
   EXPECT_FLOAT_EQ(e->amount.ScaledValue(), 150 * 0.002f);
-  ExpectTail(*e);
+  ExpectFxTail(*e);
   EXPECT_EQ(SavedBytes(*e), ember.bytes());
 }
 
@@ -117,7 +105,7 @@ TEST_F(MotionFxArchiveTest, TheWaterfallsLayerCountIsCapped) {
   w.Block(L"DS_WaterfallFX", 1).UInt(20).UInt(0xFFFFFFFF).UInt(30).UInt(7).UInt(100);
   w.WString(L"noise.dds").Int64(61).Int(0).Int(0);
   WriteDirectionBlock(w);
-  const auto fall = Read<DS_WaterfallFX>(w.bytes());
+  const auto fall = ReadFx<DS_WaterfallFX>(w.bytes());
   ASSERT_TRUE(fall);
   EXPECT_EQ(fall->layerCount.Value(), DS_WaterfallFX::kMaxLayers);
 }
@@ -192,7 +180,7 @@ TEST_F(MotionFxArchiveTest, CentreEffectsConvertOldBlocks) {
       w.Block(c.tag, version);
       c.fields(w, version);
       WriteCentreBlock(w);
-      const auto fx = Read<DS_CentralBased>(w.bytes());
+      const auto fx = ReadFx<DS_CentralBased>(w.bytes());
       ASSERT_TRUE(fx);
       c.check(*fx, version);
       ExpectCentre(*fx);
@@ -222,7 +210,7 @@ TEST_F(MotionFxArchiveTest, StoredAnglesBecomeDirectionsInThePlayingCopy) {
     ArchiveWriter w;
     w.Block(L"DS_EmberwingLinear", 1);
     WriteDirectionBlock(w, 150, c.angle);
-    auto fx = Read<DS_EmberwingLinear>(w.bytes());
+    auto fx = ReadFx<DS_EmberwingLinear>(w.bytes());
     ASSERT_TRUE(fx);
     EXPECT_NEAR(fx->direction.x, 1, 1e-6f) << "read without notice";
     EXPECT_NEAR(fx->direction.y, 0, 1e-6f);

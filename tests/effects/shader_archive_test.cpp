@@ -20,26 +20,12 @@ class ShaderArchiveTest : public ::testing::Test {
   void SetUp() override { RegisterAllClasses(); }
 };
 
-template <class T>
-std::unique_ptr<T> Read(const std::vector<uint8_t>& bytes) {
-  return ReadWhole<T>(bytes, [](DS_IOF_Archive& a) { return IOF_Virtual_Reader::ReadByClassName(a); });
-}
-
-void ExpectFxTail(const DS_FX_Constructor& fx) {
-  EXPECT_EQ(fx.speed.Value(), 70u);
-  EXPECT_EQ(fx.maskMode.Value(), 2);
-  EXPECT_EQ(fx.effectLink.Value(), (FileLinkKey{L"effect.fxo", 31}));
-  EXPECT_EQ(fx.phase.Value(), 25u);
-  EXPECT_EQ(fx.name, L"fx");
-  EXPECT_EQ(fx.depth.Value(), 120);
-}
-
 TEST_F(ShaderArchiveTest, BothPatternTagsReadTheSameFields) {
   for (bool secondTag : {false, true}) {
     SCOPED_TRACE(secondTag);
     ArchiveWriter w;
     WritePatternBlock(w, secondTag);
-    const auto brush = Read<DS_PatternBrush>(w.bytes());
+    const auto brush = ReadFx<DS_PatternBrush>(w.bytes());
     ASSERT_TRUE(brush);
     EXPECT_EQ(dynamic_cast<DS_PatternBrushC*>(brush.get()) != nullptr, secondTag);
     EXPECT_EQ(brush->patternLink.Value(), (FileLinkKey{L"tiles.dds", 44}));
@@ -70,7 +56,7 @@ TEST_F(ShaderArchiveTest, TheCopyReadsBothVersions) {
     SCOPED_TRACE(version);
     ArchiveWriter w;
     WriteCopyBlock(w, version);
-    const auto copy = Read<DS_BackgroundCopy>(w.bytes());
+    const auto copy = ReadFx<DS_BackgroundCopy>(w.bytes());
     ASSERT_TRUE(copy);
     const MediaRectangle& a = copy->area;
     EXPECT_EQ(a.left.Value(), 1);
@@ -102,11 +88,6 @@ namespace {
 
 using namespace fx_fixtures;
 
-template <class T>
-std::unique_ptr<T> ReadAgain(const std::vector<uint8_t>& bytes) {
-  return ReadWhole<T>(bytes, [](DS_IOF_Archive& a) { return IOF_Virtual_Reader::ReadByClassName(a); });
-}
-
 // The copy made for playing, the way a slide makes it.
 template <class T>
 std::unique_ptr<DS_ABObj> Playing(T& fx) {
@@ -117,7 +98,7 @@ TEST_F(ShaderArchiveTest, WavesAndLightReadTheirFields) {
   ArchiveWriter waves, light;
   WriteWavesBlock(waves);
   WriteLightFxBlock(light);
-  const auto w = ReadAgain<DS_WavesFX>(waves.bytes());
+  const auto w = ReadFx<DS_WavesFX>(waves.bytes());
   ASSERT_TRUE(w);
   EXPECT_FLOAT_EQ(w->amplitude.ScaledValue(), 60 * 0.00025f);
   EXPECT_FLOAT_EQ(w->wavelength.ScaledValue(), 80 * 0.0005f + 0.001f);
@@ -125,7 +106,7 @@ TEST_F(ShaderArchiveTest, WavesAndLightReadTheirFields) {
   EXPECT_EQ(w->reverse.Value(), 1);
   ExpectFxTail(*w);
   EXPECT_EQ(SavedBytes(*w), waves.bytes());
-  const auto l = ReadAgain<DS_LightFX>(light.bytes());
+  const auto l = ReadFx<DS_LightFX>(light.bytes());
   ASSERT_TRUE(l);
   EXPECT_FLOAT_EQ(l->intensity.ScaledValue(), 0.7f);
   EXPECT_EQ(l->flicker.Value(), 2);
@@ -145,7 +126,7 @@ TEST_F(ShaderArchiveTest, TheBlendLightConvertsOldBlocks) {
     SCOPED_TRACE(c.version);
     ArchiveWriter w;
     WriteBlendLightBlock(w, c.version);
-    const auto light = ReadAgain<DS_LightFX_II>(w.bytes());
+    const auto light = ReadFx<DS_LightFX_II>(w.bytes());
     ASSERT_TRUE(light);
     EXPECT_FLOAT_EQ(light->opacity.ScaledValue(), 0.3f);
     EXPECT_EQ(light->waveMode.Value(), 2);
@@ -159,7 +140,7 @@ TEST_F(ShaderArchiveTest, TheBlendLightConvertsOldBlocks) {
   // Blends other than 3 stay.
   ArchiveWriter w;
   WriteBlendLightBlock(w, 1, 1);
-  EXPECT_EQ(ReadAgain<DS_LightFX_II>(w.bytes())->blendMode.Value(), 1);
+  EXPECT_EQ(ReadFx<DS_LightFX_II>(w.bytes())->blendMode.Value(), 1);
 }
 
 TEST_F(ShaderArchiveTest, TheLightWaveReadsItsBandThenTheBlendLight) {
@@ -167,7 +148,7 @@ TEST_F(ShaderArchiveTest, TheLightWaveReadsItsBandThenTheBlendLight) {
     SCOPED_TRACE(parent);
     ArchiveWriter w;
     WriteLightWaveBlock(w, parent);
-    const auto wave = ReadAgain<DS_LightWaveFX>(w.bytes());
+    const auto wave = ReadFx<DS_LightWaveFX>(w.bytes());
     ASSERT_TRUE(wave);
     EXPECT_EQ(wave->start.Value(), D3DXVECTOR3(10, 20, 1));
     EXPECT_EQ(wave->end.Value(), D3DXVECTOR3(50, 80, 2));
@@ -183,14 +164,14 @@ TEST_F(ShaderArchiveTest, BlurAndWaterReadTheirFields) {
   ArchiveWriter blur, water;
   WriteBlurBlock(blur);
   WriteWaterBlock(water);
-  const auto b = ReadAgain<DS_BlureFX>(blur.bytes());
+  const auto b = ReadFx<DS_BlureFX>(blur.bytes());
   ASSERT_TRUE(b);
   EXPECT_EQ(b->radius.Value(), 12u);
   EXPECT_EQ(b->waveMode.Value(), 2);
   EXPECT_FLOAT_EQ(b->speed.ScaledValue(), 70 * 0.04f);
   ExpectFxTail(*b);
   EXPECT_EQ(SavedBytes(*b), blur.bytes());
-  const auto fx = ReadAgain<DS_WaterFX>(water.bytes());
+  const auto fx = ReadFx<DS_WaterFX>(water.bytes());
   ASSERT_TRUE(fx);
   EXPECT_FLOAT_EQ(fx->depth.ScaledValue(), 0.5f);
   EXPECT_FLOAT_EQ(fx->bumpScale.ScaledValue(), 0.04f);
@@ -240,8 +221,8 @@ TEST_F(ShaderArchiveTest, StoredAnglesBecomeDirectionsInThePlayingCopy) {
     ArchiveWriter waves, water;
     WriteWavesBlock(waves, c.angle, c.reverse);
     WriteWaterBlock(water, c.angle);
-    const auto w = ReadAgain<DS_WavesFX>(waves.bytes());
-    const auto f = ReadAgain<DS_WaterFX>(water.bytes());
+    const auto w = ReadFx<DS_WavesFX>(waves.bytes());
+    const auto f = ReadFx<DS_WaterFX>(water.bytes());
     ASSERT_TRUE(w && f);
     const auto playingWaves = Playing(*w);
     const auto playingWater = Playing(*f);

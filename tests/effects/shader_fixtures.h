@@ -1,8 +1,25 @@
 #pragma once
+#include "effects/base/fx_constructor.h"
 #include "fx_fixtures.h"
 
 // Stored blocks of the picture effects, each field with a value of its own.
 namespace fx_fixtures {
+
+// Reads the effect in `bytes` by its tag, with a sentinel after it.
+template <class T>
+std::unique_ptr<T> ReadFx(const std::vector<uint8_t>& bytes) {
+  return ReadWhole<T>(bytes, [](DS_IOF_Archive& a) { return IOF_Virtual_Reader::ReadByClassName(a); });
+}
+
+// The base and scene-object fields that WriteFxBlock stores at version 4.
+inline void ExpectFxTail(const DS_FX_Constructor& fx) {
+  EXPECT_EQ(fx.speed.Value(), 70u);
+  EXPECT_EQ(fx.maskMode.Value(), 2);
+  EXPECT_EQ(fx.effectLink.Value(), (FileLinkKey{L"effect.fxo", 31}));
+  EXPECT_EQ(fx.phase.Value(), 25u);
+  EXPECT_EQ(fx.name, L"fx");
+  EXPECT_EQ(fx.depth.Value(), 120);
+}
 
 constexpr GUID kSourceGuid = {0x5005CE00, 0x3, 0x4, {8, 7, 6, 5, 4, 3, 2, 1}};
 
