@@ -12,6 +12,22 @@
 
 float RatioOrZero(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
 
+void SaveImageLink(DS_IOF_Archive& archive, const DS_FileLink3& link) {
+  if (DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr)) document->StoreImageLink(link);
+  WriteFileLinkKey(archive, link.Value());
+}
+
+ComRef<IDirect3DTexture9> FirstImageFrame(const DS_FileLink3& link) {
+  DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr);
+  if (!document) return {};
+  const LoadedImage& image = document->GetImageTextures(link);
+  return image.textures.empty() ? ComRef<IDirect3DTexture9>() : image.textures.front();
+}
+
+float ColourChannel(unsigned long colour, int shift) {
+  return static_cast<float>((colour >> shift) & 0xFF) / 255.0f;
+}
+
 DS_FX_Constructor::DS_FX_Constructor() { speed.lastTime = 0.0f; }
 
 bool DS_FX_Constructor::Save(DS_IOF_Archive& archive) {
@@ -118,9 +134,9 @@ float DS_FX_Constructor::Aspect(const DS_ABRender& renderer) {
   return RatioOrZero(static_cast<float>(renderer.GetWidth()), static_cast<float>(renderer.GetHeight()));
 }
 
-void DS_FX_Constructor::BindMaskAndBackground(DS_ABRender& renderer) {
+void DS_FX_Constructor::BindMaskAndBackground(IDirect3DTexture9* background) {
   effect->SetTexture("Mask", maskTexture.Get());
-  effect->SetTexture("Background", renderer.GetTargetTexture());
+  effect->SetTexture("Background", background);
 }
 
 void DS_FX_Constructor::BindCommonParameters(DS_ABRender& renderer) {
@@ -129,17 +145,21 @@ void DS_FX_Constructor::BindCommonParameters(DS_ABRender& renderer) {
   const float s = scale.ScaledValue();
   const float values[4] = {RatioOrZero(aspect, s), RatioOrZero(1.0f, s), RatioOrZero(s, aspect), s};
   effect->SetFloatArray("Scale", values, 4);
-  BindMaskAndBackground(renderer);
+  BindMaskAndBackground(renderer.GetTargetTexture());
   effect->SetTechnique(Technique());
 }
 
 void DS_FX_Constructor::DrawFullScreen(DS_ABRender& renderer) {
+  DrawFullScreen(renderer, renderer.GetTargetTexture());
+}
+
+void DS_FX_Constructor::DrawFullScreen(DS_ABRender& renderer, IDirect3DTexture9* background) {
   if (!effect) return;
   effect->SetTechnique(Technique());
   const float s = scale.ScaledValue();
   const float values[2] = {RatioOrZero(Aspect(renderer), s), RatioOrZero(1.0f, s)};
   effect->SetFloatArray("Scale", values, 2);
-  BindMaskAndBackground(renderer);
+  BindMaskAndBackground(background);
   renderer.DrawPrimitivesPT(renderer.GetImageQuad(), effect.Get());
 }
 

@@ -16,6 +16,14 @@ class DS_ABRender;
 // a / b, or 0 where b is 0: a scene or a scale of size 0 gives no infinity to a shader.
 float RatioOrZero(float a, float b);
 
+// Writes an image link's key, recording the link in the document's image tables so that
+// the project saves the image with it.
+void SaveImageLink(DS_IOF_Archive& archive, const DS_FileLink3& link);
+// The first frame of the link's image; none when the document has no image for it.
+ComRef<IDirect3DTexture9> FirstImageFrame(const DS_FileLink3& link);
+// A COLORREF's channel `shift` (0 red, 8 green, 16 blue) in 0..1.
+float ColourChannel(unsigned long colour, int shift);
+
 // The persistent full-screen effect: a compiled effect named by a link, a clock scaled by
 // its speed, an optional mask image, a quad on the scene and a wave phase. Its run-time
 // object is a DS_BrushObj on a clone, which advances it and has it draw itself.
@@ -59,9 +67,9 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   virtual void AdvanceTime(float time);
   // Sets the effect's parameters and draws; nothing without a compiled effect.
   virtual void ApplyParameters(DS_ABRender& renderer) = 0;
-  bool HasMaskMode() const { return maskMode.Value() > 0; }
-  bool IsMaskModeOne() const { return maskMode.Value() == 1; }
-  bool IsMaskModeTwo() const { return maskMode.Value() == 2; }
+  virtual bool HasMaskMode() const { return maskMode.Value() > 0; }
+  virtual bool IsMaskModeOne() const { return maskMode.Value() == 1; }
+  virtual bool IsMaskModeTwo() const { return maskMode.Value() == 2; }
   // Whether the capture pass of mask mode 1 may leave the picture to the effect.
   virtual bool SkipsBackgroundCopy() const { return true; }
   void SetMaskTexture(const ComRef<IDirect3DTexture9>& mask) { maskTexture = mask; }
@@ -71,8 +79,18 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   // 5 double sine, anything else 0.
   float WaveValue(int mode) const;
   float EffectTime() const { return speed.clockTime; }
+  // The wave of `mode` swinging between p (wave +1) and -q (wave -1).
+  float WaveMix(int mode, float p, float q) const { return WaveValue(mode) * (p + q) / 2 + (p - q) / 2; }
+  // The object's timeline value.
+  float TimelineValue() const { return timing.Current()->GetValue(); }
   // The renderer's width / height.
   static float Aspect(const DS_ABRender& renderer);
+
+  // A 2 x 2 grid on the mesh, spanned over the quad.
+  void SpanGridOverQuad() {
+    mesh.SetGrid(2, 2);
+    UpdateQuadCoords();
+  }
 
   // ---- drawing steps ------------------------------------------------------------------------
   // "Scale" (four floats), "Mask", "Background" and the technique by mask mode.
@@ -80,6 +98,8 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   // The technique by mask mode, "Scale" (two floats), "Mask" and "Background", then every
   // pass over the renderer's full-target quad.
   void DrawFullScreen(DS_ABRender& renderer);
+  // DrawFullScreen with `background` as "Background".
+  void DrawFullScreen(DS_ABRender& renderer, IDirect3DTexture9* background);
   // After BindCommonParameters: mode 0 draws the effect's own mesh with "Main", any other
   // the full-target quad with "MainFX".
   void DrawByMaskMode(DS_ABRender& renderer);
@@ -98,8 +118,10 @@ class DS_FX_Constructor : public DS_ABObj_Constructor {
   ComRef<ID3DXEffect> effect;
   GridMesh mesh;
 
+ protected:
+  // "Mask" and "Background".
+  void BindMaskAndBackground(IDirect3DTexture9* background);
+
  private:
   const char* Technique() const { return maskMode.Value() != 0 ? "MainFX" : "Main"; }
-  // "Mask" and "Background".
-  void BindMaskAndBackground(DS_ABRender& renderer);
 };

@@ -9,24 +9,6 @@
 
 namespace {
 
-// The first frame of the link's image; none when the document has no image for it.
-ComRef<IDirect3DTexture9> FirstFrame(const DS_ImageFileLink& link) {
-  DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr);
-  if (!document) return {};
-  const LoadedImage& image = document->GetImageTextures(link);
-  return image.textures.empty() ? ComRef<IDirect3DTexture9>() : image.textures.front();
-}
-
-void SaveImageLink(DS_IOF_Archive& archive, const DS_ImageFileLink& link) {
-  if (DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr)) document->StoreImageLink(link);
-  WriteFileLinkKey(archive, link.Value());
-}
-
-// A COLORREF's channel `shift` (0 red, 8 green, 16 blue) in 0..1.
-float Channel(unsigned long colour, int shift) {
-  return static_cast<float>((colour >> shift) & 0xFF) / 255.0f;
-}
-
 // The device's clip planes off for a draw; the state it had comes back after.
 class ClipPlanesOff {
  public:
@@ -87,8 +69,8 @@ void DS_FireFX::Load(DS_IOF_Archive& archive, int version) {
 
 void DS_FireFX::AcquireEffect(const ComRef<IDirect3DTexture9>& mask) {
   DS_FX_Constructor::AcquireEffect(mask);
-  patternTexture = FirstFrame(patternLink);
-  noiseTexture = FirstFrame(noiseLink);
+  patternTexture = FirstImageFrame(patternLink);
+  noiseTexture = FirstImageFrame(noiseLink);
   mesh.SetGrid(8, 8);
   UpdateQuadCoords();
 }
@@ -126,7 +108,7 @@ void DS_FireFX::SetFireTransforms(const DS_Frame& frame) {
 
 void DS_FireFX::ApplyParameters(DS_ABRender& renderer) {
   if (!effect) return;
-  const float v = timing.Current()->GetValue();
+  const float v = TimelineValue();
   const ClipPlanesOff clipPlanes;
   SetFireTransforms(mesh);
   const SceneFrame& frame = GetCurrentSceneFrame();
@@ -137,8 +119,8 @@ void DS_FireFX::ApplyParameters(DS_ABRender& renderer) {
   const unsigned long base = colour2.Value();
   float k1[3], k2[3];
   for (int i = 0; i < 3; ++i) {
-    k1[i] = Channel(base, 8 * i);
-    k2[i] = Channel(heat, 8 * i) - k1[i];
+    k1[i] = ColourChannel(base, 8 * i);
+    k2[i] = ColourChannel(heat, 8 * i) - k1[i];
   }
   effect->SetFloatArray("ColorK1", k1, 3);
   effect->SetFloatArray("ColorK2", k2, 3);

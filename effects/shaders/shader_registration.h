@@ -1,0 +1,4 @@
+#pragma once
+
+// Enters the full-screen shader effects in the generic registry.
+void RegisterShaderEffectClasses();
