@@ -89,20 +89,23 @@ void WriteTextMeshRecord(DS_IOF_Archive& archive, const TextMeshRecord& record) 
 
 ComRef<ID3DXMesh> BuildTextMesh(const TextMeshRecord& record, IDirect3DDevice9* device) {
   if (!device || !record.Buildable()) return nullptr;
+  // Whatever pool the record names, the mesh lives in the managed pool: a default-pool mesh
+  // would make every device reset fail.
+  constexpr DWORD kPools = D3DXMESH_SYSTEMMEM | D3DXMESH_DYNAMIC | D3DXMESH_MANAGED;
+  const DWORD options = (static_cast<DWORD>(record.options) & ~kPools) | D3DXMESH_MANAGED;
   ComRef<ID3DXMesh> mesh;
   if (FAILED(D3DXCreateMeshFVF(static_cast<DWORD>(record.faceCount), static_cast<DWORD>(record.vertexCount),
-                               static_cast<DWORD>(record.options), static_cast<DWORD>(record.fvf), device,
-                               mesh.Receive())))
+                               options, static_cast<DWORD>(record.fvf), device, mesh.Receive())))
     return nullptr;
   void* data = nullptr;
-  if (FAILED(mesh->LockVertexBuffer(D3DLOCK_DISCARD, &data))) return nullptr;
+  if (FAILED(mesh->LockVertexBuffer(0, &data))) return nullptr;
   std::memcpy(data, record.vertices.data(), record.vertices.size());
   mesh->UnlockVertexBuffer();
-  if (FAILED(mesh->LockIndexBuffer(D3DLOCK_DISCARD, &data))) return nullptr;
+  if (FAILED(mesh->LockIndexBuffer(0, &data))) return nullptr;
   std::memcpy(data, record.indices.data(), record.indices.size() * sizeof(uint16_t));
   mesh->UnlockIndexBuffer();
   DWORD* attributes = nullptr;
-  if (FAILED(mesh->LockAttributeBuffer(D3DLOCK_DISCARD, &attributes))) return nullptr;
+  if (FAILED(mesh->LockAttributeBuffer(0, &attributes))) return nullptr;
   std::memcpy(attributes, record.attributes.data(), record.attributes.size() * sizeof(uint32_t));
   mesh->UnlockAttributeBuffer();
   return mesh;

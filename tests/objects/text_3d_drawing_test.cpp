@@ -60,6 +60,8 @@ TEST_F(Text3DDrawTest, StoredRecordBecomesTheMesh) {
   EXPECT_EQ(mesh->GetNumFaces(), 6u);
   EXPECT_EQ(mesh->GetNumVertices(), 12u);
   EXPECT_EQ(mesh->GetFVF(), 0x112u);
+  EXPECT_EQ(mesh->GetOptions() & D3DXMESH_MANAGED, static_cast<DWORD>(D3DXMESH_MANAGED))
+      << "a record of the default pool must not block device resets";
   void* data = nullptr;
   ASSERT_EQ(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data), D3D_OK);
   EXPECT_EQ(0, std::memcmp(data, record.vertices.data(), record.vertices.size())) << "positions and normals";
