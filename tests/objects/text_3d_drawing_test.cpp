@@ -14,17 +14,7 @@ constexpr uint32_t kGrey = 0x404040;  // the slide's background
 // The font colour 0x0020A0E0 (blue, green, red) as a back-buffer pixel.
 constexpr uint32_t kLit = 0xE0A020;
 
-TextMeshRecord RecordOf(const LetterMesh& mesh) {
-  TextMeshRecord record;
-  record.faceCount = mesh.FaceCount();
-  record.vertexCount = mesh.VertexCount();
-  record.fvf = LetterMesh::kFvf;
-  record.stride = LetterMesh::kStride;
-  record.vertices = mesh.vertices;
-  record.indices = mesh.indices;
-  record.attributes = mesh.attributes;
-  return record;
-}
+TextMeshRecord RecordOf(const LetterMesh& mesh) { return mesh.ToRecord<TextMeshRecord>(); }
 
 // Two letters of 16 x 16 pixels in subsets 1 and 2 at rows 8 to 24, columns 8 to 24 and
 // 40 to 56, and a square in subset 0 at the top middle. The font size 1 and the offset

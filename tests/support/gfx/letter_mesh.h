@@ -14,6 +14,19 @@ struct LetterMesh {
 
   int VertexCount() const { return static_cast<int>(vertices.size() / kStride); }
   int FaceCount() const { return static_cast<int>(attributes.size()); }
+  // The mesh as a record of the player's stored-mesh type (counts, format and data).
+  template <class Record>
+  Record ToRecord() const {
+    Record record;
+    record.faceCount = FaceCount();
+    record.vertexCount = VertexCount();
+    record.fvf = kFvf;
+    record.stride = kStride;
+    record.vertices = vertices;
+    record.indices = indices;
+    record.attributes = attributes;
+    return record;
+  }
 
   std::vector<uint8_t> vertices;
   std::vector<uint16_t> indices;
