@@ -16,6 +16,7 @@
 #include "objects/sprite_family/stat_obj.h"
 #include "objects/text/particle_text.h"
 #include "objects/text/sprite_text.h"
+#include "objects/text/text_3d.h"
 #include "objects/text/text_picture.h"
 #include "objects/three_d/butterfly.h"
 #include "objects/three_d/clock.h"
@@ -36,6 +37,7 @@ void RegisterSceneObjectClasses() {
   RegisterClass<DS_FlowerConstructor>({L"DS_FlowerConstructor"});
   RegisterClass<DS_DischargeConstructor>({L"DS_DischargeConstructor"});
   RegisterClass<QXI_2DTex>({L"QXI_2DTex"});
+  RegisterClass<QXI_3DTex>({L"QXI_3DTex"});
   RegisterClass<DS_ExplosionConstructor>({L"DS_ExplosionConstructor"});
   RegisterClass<DS_DischargeFXConstructor>({L"DS_DischargeFXConstructor"});
   RegisterClass<DS_StaticTextConstructor>({L"DS_StaticTextConstructor"});

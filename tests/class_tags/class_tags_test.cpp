@@ -78,7 +78,7 @@ const TagEntry kTags[] = {
     {Family::Generic, L"QXI_PtclSys_Constructor", kBuilt},
     {Family::Generic, L"QXI_PtclSys_Builder", kBuilt},
     {Family::Generic, L"QXI_2DTex", kBuilt},
-    {Family::Generic, L"QXI_3DTex", kPending},
+    {Family::Generic, L"QXI_3DTex", kBuilt},
     {Family::Generic, L"DS_GodRayConstructor", kBuilt},
     {Family::Generic, L"DS_SparkleConstructor", kBuilt},
     {Family::Generic, L"DS_FlowConstructor", kBuilt},

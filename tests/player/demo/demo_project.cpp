@@ -25,6 +25,7 @@
 #include "objects/sprite_family/sparkle.h"
 #include "objects/sprite_family/stat_obj.h"
 #include "objects/text/particle_text.h"
+#include "objects/text/text_3d.h"
 #include "objects/three_d/butterfly.h"
 #include "objects/three_d/clock.h"
 #include "objects/three_d/falling_leaves.h"
@@ -45,6 +46,7 @@
 #include "player/slides/slide_show.h"
 #include "support/gfx/dds_image.h"
 #include "support/gfx/effect_library.h"
+#include "support/gfx/letter_mesh.h"
 #include "support/gfx/x_mesh.h"
 #include "support/writing_stream.h"
 
@@ -886,6 +888,50 @@ StoredResource NamedRecord(const wchar_t* name, const std::vector<uint8_t>& byte
   return record;
 }
 
+// "HI!" in block letters as a lit mesh on the left of the slide, swinging about its
+// vertical axis while its letters hop one after the other.
+QXI_3DTex BlockText(int slide) {
+  // Rows from the top of the slide to the mesh's upward y: the text's base matrix turns
+  // it over about its centre row 18.
+  constexpr float kCentreRow = 18;
+  LetterMesh mesh;
+  const auto bar = [&mesh](float x0, float row0, float x1, float row1, uint32_t letter) {
+    mesh.AddLetter(x0, 2 * kCentreRow - row1, x1, 2 * kCentreRow - row0, letter);
+  };
+  bar(60, 10, 63, 26, 1);
+  bar(69, 10, 72, 26, 1);
+  bar(63, 16, 69, 19, 1);
+  bar(77, 10, 80, 26, 2);
+  bar(86, 10, 89, 21, 3);
+  bar(86, 23, 89, 26, 3);
+
+  QXI_3DTex text;
+  text.id = DemoId(0x0016, slide);
+  text.meshRecord = mesh.ToRecord<TextMeshRecord>();
+  text.quad.SetCentered(D3DXVECTOR3(74, kCentreRow, 0), 32, 16);
+  text.letterQuads.resize(3);
+  const float letters[3][2] = {{66, 12}, {78.5f, 3}, {87.5f, 3}};
+  for (int i = 0; i < 3; ++i)
+    text.letterQuads[i].SetCentered(D3DXVECTOR3(letters[i][0], kCentreRow, 0), letters[i][1], 16);
+  text.offset = D3DXVECTOR3(74, kCentreRow, 0);
+  text.params.text.Set(L"HI!");
+  text.params.size.Set(1);
+  text.params.fontColour.Set(0x0030C0F0);
+  text.light.ambient.Set(0x70);
+  text.light.angleA.Set(70);
+  text.light.angleB.Set(80);
+  text.motionAxis.Set(1);
+  text.motionMode.Set(3);
+  text.motionAmplitude.Set(35);
+  text.motionSpeed.Set(1000);
+  text.letterEffect.Set(1);
+  text.letterPeriodic.Set(1);
+  text.letterAmplitude.Set(20);
+  text.letterDelay.Set(25);
+  text.letterPeriod.Set(200);
+  return text;
+}
+
 // Meshes: butterflies fluttering over the slide (wings spread across the body's axis, z,
 // flapping about it), a clock at the right showing the local
 // time, and leaves drifting down in a gusty wind and tumbling.
@@ -940,6 +986,7 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Meshes(DS_DocResManager& document, int sl
   leaves.leafParams.spin = 80;
   leaves.leafParams.SetWindAngle(280);
   objects.emplace_back(leaves.CreateRenderObject());
+  objects.emplace_back(BlockText(slide).CreateRenderObject());
   return objects;
 }
 
