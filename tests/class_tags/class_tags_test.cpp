@@ -192,7 +192,7 @@ const TagEntry kTags[] = {
     {Family::Item, L"QXI_PSGeometry_Trace", kPending},
     {Family::Item, L"QXI_PSGeomEmit_Point", kPending},
     {Family::Item, L"QXI_PSGeometry_Swarm", kPending},
-    {Family::Item, L"QXI_PSSource_Group", kPending},
+    {Family::Item, L"QXI_PSSource_Group", kBuilt},
     {Family::Item, L"QXI_PSGeomEmit_Sector", kPending},
     {Family::Item, L"QXI_PSGeomEmit_Rect", kPending},
     {Family::Item, L"QXI_PSGeomEmit_Stream", kPending},
