@@ -43,3 +43,26 @@ class PtclTr_AgeTransform : public PtclTr_FloatPrm {
  private:
   const SevenScaledParams* curve_;
 };
+
+class QXI_PSGeometry_Swarm;
+
+// The wander of a swarm particle: a drifting velocity that changes now and then while the
+// particle is inside the swarm's box, and is steered back towards the swarm's offset when
+// it leaves.
+class PtclTr_Brownian : public QXI_PtclTransform {
+ public:
+  // Draws the wander velocity (length, then angle) and the time to the first change.
+  explicit PtclTr_Brownian(const QXI_PSGeometry_Swarm* swarm);
+  bool Apply(float dt, PtclSysParticle& particle) override;
+
+ private:
+  float DrawChangeTime() const;
+  void SteerTowards(const D3DXVECTOR3& target);
+
+  const QXI_PSGeometry_Swarm* swarm_;
+  D3DXVECTOR3 wander_;
+  D3DXVECTOR3 steering_{0, 0, 0};
+  float steeringLeft_ = 0;
+  float toChange_;
+  bool inside_ = true;
+};

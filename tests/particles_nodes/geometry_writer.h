@@ -78,3 +78,27 @@ inline ArchiveWriter GroupBlock(uint32_t rows, uint32_t columns, int32_t random,
 }
 
 }  // namespace geometry_writer
+
+namespace geometry_writer {
+
+// The emitter block of `version` (the figure only from 2) without its tag.
+inline ArchiveWriter EmitterFields(int version, const ArchiveWriter& figure) {
+  ArchiveWriter w;
+  w.Float(4.5f).UInt(7).Float(1.5f).Float(0.25f).Float(0.75f).UInt(30).UInt(40).Int(1);
+  if (version >= 2) w.Bytes(figure.bytes());
+  return w.Bytes(GeometryBlock().bytes());
+}
+
+inline ArchiveWriter SwarmBlock(uint32_t count, uint32_t width, uint32_t height) {
+  return ArchiveWriter()
+      .Block(L"QXI_PSGeometry_Swarm", 1)
+      .UInt(count)
+      .UInt(25)
+      .UInt(35)
+      .UInt(49)
+      .UInt(width)
+      .UInt(height)
+      .Bytes(GeometryBlock().bytes());
+}
+
+}  // namespace geometry_writer
