@@ -7,6 +7,7 @@
 
 #include "geometry/registration.h"
 #include "geometry_writer.h"
+#include "item_read_test.h"
 #include "particles_nodes/registration.h"
 #include "particles_nodes/transforms/emit_transforms.h"
 #include "support/test_archive.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kSentinel = 0x7E57;
+constexpr int kSentinel = NodeItemReadTest::kSentinel;
 constexpr float kPi = 3.14159265f;
 
 using geometry_writer::GeometryBlock;
@@ -114,23 +115,7 @@ TEST(EmitTransformsTest, AgeTransformFollowsTheOverLifeCurve) {
 
 // ---- stored form
 
-class EmitGeometryReadTest : public BothModesTest {
- protected:
-  void SetUp() override {
-    RegisterGeometryClasses();
-    RegisterNodeParticleClasses();
-  }
-  template <class T>
-  std::unique_ptr<T> Read(ArchiveWriter w) {
-    w.Int(kSentinel);
-    auto& a = Open(w);
-    auto item = QXI_IOF_Item::ReadByClassName<T>(a.archive());
-    int sentinel = 0;
-    a.stream().ReadInt(sentinel);
-    EXPECT_EQ(sentinel, kSentinel);
-    return item;
-  }
-};
+using EmitGeometryReadTest = NodeItemReadTest;
 INSTANTIATE_BOTH_MODES(EmitGeometryReadTest);
 
 TEST_P(EmitGeometryReadTest, GroupReadsEveryField) {

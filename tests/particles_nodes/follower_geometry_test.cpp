@@ -7,6 +7,7 @@
 
 #include "geometry/registration.h"
 #include "geometry_writer.h"
+#include "item_read_test.h"
 #include "particles_nodes/geometry/emitter_geometry.h"
 #include "particles_nodes/registration.h"
 #include "support/test_archive.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kSentinel = 0x7E57;
+constexpr int kSentinel = NodeItemReadTest::kSentinel;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
@@ -90,18 +91,7 @@ TEST(EmitterGeometryTest, HostileCountStopsAtTheParticleLimit) {
 
 // ---- stored forms
 
-class FollowerGeometryReadTest : public BothModesTest {
- protected:
-  void SetUp() override {
-    RegisterGeometryClasses();
-    RegisterNodeParticleClasses();
-  }
-  void ExpectSentinel(TestArchive& a) {
-    int sentinel = 0;
-    a.stream().ReadInt(sentinel);
-    EXPECT_EQ(sentinel, kSentinel);
-  }
-};
+using FollowerGeometryReadTest = NodeItemReadTest;
 INSTANTIATE_BOTH_MODES(FollowerGeometryReadTest);
 
 TEST_P(FollowerGeometryReadTest, EmitterVersionsAndTheLineAboveThem) {
