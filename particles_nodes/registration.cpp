@@ -5,6 +5,8 @@
 #include "particles_nodes/effects/look_effects.h"
 #include "particles_nodes/effects/multiplicator_effects.h"
 #include "particles_nodes/effects/wave_effects.h"
+#include "particles_nodes/geometry/emit_geometry.h"
+#include "particles_nodes/geometry/follower_geometry.h"
 #include "particles_nodes/laws/centred_laws.h"
 #include "particles_nodes/nodes/picture_node.h"
 #include "particles_nodes/physics/emitting_physics.h"
@@ -72,6 +74,10 @@ void RegisterNodeParticleClasses() {
   RegisterFamilyClass<QXI_PtclSysPhys_Swarm, QXI_IOF_Item>({L"QXI_PtclSysPhys_Swarm"});
   RegisterFamilyClass<QXI_PtclSysPhys_Flow, QXI_IOF_Item>({L"QXI_PtclSysPhys_Flow"});
   RegisterFamilyClass<QXI_PtclSysPhys_ExplodingPic, QXI_IOF_Item>({L"QXI_PtclSysPhys_ExplodingPic"});
+  RegisterFamilyClass<QXI_PSSource_Group, QXI_IOF_Item>({L"QXI_PSSource_Group"});
+  RegisterFamilyClass<QXI_PSGeometry_Swarm, QXI_IOF_Item>({L"QXI_PSGeometry_Swarm"});
+  RegisterFamilyClass<QXI_PSGeometry_Point, QXI_IOF_Item>({L"QXI_PSGeometry_Point"});
+  RegisterFamilyClass<QXI_PSGeometry_Trace, QXI_IOF_Item>({L"QXI_PSGeometry_Trace"});
   RegisterLaws();
   RegisterEffects();
   RegisterNodes();

@@ -36,6 +36,22 @@ void SevenScaledParams::Load(DS_IOF_Archive& archive) {
   LoadParam(archive, factor);
 }
 
+float SevenScaledParams::OverLife(float f) const {
+  const float v = factor.ScaledValue();
+  const float e1 = fadeInEnd.ScaledValue();
+  const float e2 = fadeOutStart.ScaledValue();
+  if (f < e1) {
+    const float b = birthLevel.ScaledValue();
+    return (f / e1 * (1 - b) + b) * v;
+  }
+  // A fade-out start at or past the end of the life has no fade-out to divide by.
+  if (f > e2 && e2 < 1) {
+    const float d = deathLevel.ScaledValue();
+    return ((1 - f) / (1 - e2) * (1 - d) + d) * v;
+  }
+  return v;
+}
+
 void SevenScaledParams::Save(DS_IOF_Archive& archive) const {
   archive->WriteLong(kVersion);
   SaveParam(archive, fadeInStart);

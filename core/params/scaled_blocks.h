@@ -31,6 +31,10 @@ class SevenScaledParams {
   void Load(DS_IOF_Archive& archive);
   void Save(DS_IOF_Archive& archive) const;
 
+  // The factor at life fraction `f`: rising from the birth level until the fade-in end,
+  // falling to the death level after the fade-out start, the plain factor between.
+  float OverLife(float f) const;
+
   // The over-life curve reads fade-in end, fade-out start, the two levels and the factor;
   // fade-in start and fade-out end are kept for the record.
   UINTSclaleTo<float> fadeInStart{0.01f, 0.0f, 0};

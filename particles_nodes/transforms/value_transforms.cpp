@@ -24,8 +24,8 @@ bool PtclTr_TimePrm::Apply(float, PtclSysParticle& particle) {
 }
 
 bool PtclTr_Harmonic::Apply(float dt, PtclSysParticle& particle) {
-  phase_ += wave_->frequency.ScaledValue() * dt;
-  const float amplitude = wave_->amplitude.ScaledValue();
+  phase_ += frequency_->ScaledValue() * dt;
+  const float amplitude = amplitude_->ScaledValue();
   if (reference_ != 0) {
     Target(particle) *= (Wave() - reference_) * amplitude + reference_;
   } else {
@@ -36,8 +36,9 @@ bool PtclTr_Harmonic::Apply(float dt, PtclSysParticle& particle) {
 
 float PtclTr_Harmonic::Wave() const { return std::cos(phase_); }
 
-PtclTr_Perlin::PtclTr_Perlin(int index, const ModeScaledParams* wave, float reference, float phase)
-    : PtclTr_Harmonic(index, wave, reference, phase) {
+PtclTr_Perlin::PtclTr_Perlin(int index, const UINTSclaleTo<float>* frequency,
+                             const UINTSclaleTo<float>* amplitude, float reference, float phase)
+    : PtclTr_Harmonic(index, frequency, amplitude, reference, phase) {
   const int32_t r = std::rand() % 32767;
   noise_.persistence = 0.5;
   noise_.baseFrequency = 1.0;

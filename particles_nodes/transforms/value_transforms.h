@@ -63,8 +63,15 @@ class PtclTr_TimePrm : public PtclTr_FloatPrm {
 // multiplied by (wave - q) x amplitude + q. The phase runs at the owner's frequency.
 class PtclTr_Harmonic : public PtclTr_FloatPrm {
  public:
+  PtclTr_Harmonic(int index, const UINTSclaleTo<float>* frequency, const UINTSclaleTo<float>* amplitude,
+                  float reference, float phase)
+      : PtclTr_FloatPrm(index),
+        frequency_(frequency),
+        amplitude_(amplitude),
+        reference_(reference),
+        phase_(phase) {}
   PtclTr_Harmonic(int index, const ModeScaledParams* wave, float reference, float phase)
-      : PtclTr_FloatPrm(index), wave_(wave), reference_(reference), phase_(phase) {}
+      : PtclTr_Harmonic(index, &wave->frequency, &wave->amplitude, reference, phase) {}
   bool Apply(float dt, PtclSysParticle& particle) override;
 
  protected:
@@ -73,7 +80,8 @@ class PtclTr_Harmonic : public PtclTr_FloatPrm {
   float Phase() const { return phase_; }
 
  private:
-  const ModeScaledParams* wave_;
+  const UINTSclaleTo<float>* frequency_;
+  const UINTSclaleTo<float>* amplitude_;
   float reference_;
   float phase_;
 };
@@ -81,7 +89,10 @@ class PtclTr_Harmonic : public PtclTr_FloatPrm {
 // As the harmonic wave with value noise in place of the cosine. Draws its noise seed.
 class PtclTr_Perlin : public PtclTr_Harmonic {
  public:
-  PtclTr_Perlin(int index, const ModeScaledParams* wave, float reference, float phase);
+  PtclTr_Perlin(int index, const UINTSclaleTo<float>* frequency, const UINTSclaleTo<float>* amplitude,
+                float reference, float phase);
+  PtclTr_Perlin(int index, const ModeScaledParams* wave, float reference, float phase)
+      : PtclTr_Perlin(index, &wave->frequency, &wave->amplitude, reference, phase) {}
 
  protected:
   float Wave() const override;
