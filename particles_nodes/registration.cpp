@@ -7,6 +7,7 @@
 #include "particles_nodes/effects/wave_effects.h"
 #include "particles_nodes/laws/centred_laws.h"
 #include "particles_nodes/nodes/picture_node.h"
+#include "particles_nodes/physics/curve_physics.h"
 #include "particles_nodes/physics/emitting_physics.h"
 #include "particles_nodes/physics/exploding_physics.h"
 #include "particles_nodes/physics/point_groups.h"
@@ -72,6 +73,10 @@ void RegisterNodeParticleClasses() {
   RegisterFamilyClass<QXI_PtclSysPhys_Swarm, QXI_IOF_Item>({L"QXI_PtclSysPhys_Swarm"});
   RegisterFamilyClass<QXI_PtclSysPhys_Flow, QXI_IOF_Item>({L"QXI_PtclSysPhys_Flow"});
   RegisterFamilyClass<QXI_PtclSysPhys_ExplodingPic, QXI_IOF_Item>({L"QXI_PtclSysPhys_ExplodingPic"});
+  RegisterFamilyClass<QXI_PtclSysPhys_TraceLine, QXI_IOF_Item>({L"QXI_PtclSysPhys_TraceLine"});
+  RegisterFamilyClass<QXI_PtclSysPhys_LineCurv, QXI_IOF_Item>({L"QXI_PtclSysPhys_LineCurv"});
+  RegisterFamilyClass<QXI_PtclSysPhys_FractalCurv, QXI_IOF_Item>({L"QXI_PtclSysPhys_FractalCurv"});
+  RegisterFamilyClass<QXI_PtclSysPhys_PerlinCurv, QXI_IOF_Item>({L"QXI_PtclSysPhys_PerlinCurv"});
   RegisterLaws();
   RegisterEffects();
   RegisterNodes();
