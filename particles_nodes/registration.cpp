@@ -9,6 +9,7 @@
 #include "particles_nodes/geometry/follower_geometry.h"
 #include "particles_nodes/laws/centred_laws.h"
 #include "particles_nodes/nodes/picture_node.h"
+#include "particles_nodes/physics/curve_physics.h"
 #include "particles_nodes/physics/emitting_physics.h"
 #include "particles_nodes/physics/exploding_physics.h"
 #include "particles_nodes/physics/point_groups.h"
@@ -78,6 +79,10 @@ void RegisterNodeParticleClasses() {
   RegisterFamilyClass<QXI_PSGeometry_Swarm, QXI_IOF_Item>({L"QXI_PSGeometry_Swarm"});
   RegisterFamilyClass<QXI_PSGeometry_Point, QXI_IOF_Item>({L"QXI_PSGeometry_Point"});
   RegisterFamilyClass<QXI_PSGeometry_Trace, QXI_IOF_Item>({L"QXI_PSGeometry_Trace"});
+  RegisterFamilyClass<QXI_PtclSysPhys_TraceLine, QXI_IOF_Item>({L"QXI_PtclSysPhys_TraceLine"});
+  RegisterFamilyClass<QXI_PtclSysPhys_LineCurv, QXI_IOF_Item>({L"QXI_PtclSysPhys_LineCurv"});
+  RegisterFamilyClass<QXI_PtclSysPhys_FractalCurv, QXI_IOF_Item>({L"QXI_PtclSysPhys_FractalCurv"});
+  RegisterFamilyClass<QXI_PtclSysPhys_PerlinCurv, QXI_IOF_Item>({L"QXI_PtclSysPhys_PerlinCurv"});
   RegisterLaws();
   RegisterEffects();
   RegisterNodes();

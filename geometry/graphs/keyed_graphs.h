@@ -38,6 +38,11 @@ class QXI_VGraph_QBezier final : public QXI_VGraph_Line {
   const char* GetTypeName() const override { return "QXI_VGraph_QBezier"; }
 
   const GraphKey* ControlPoints() const { return controlPoints_; }
+  void SetControlPoints(const GraphKey& p0, const GraphKey& p1, const GraphKey& p2) {
+    controlPoints_[0] = p0;
+    controlPoints_[1] = p1;
+    controlPoints_[2] = p2;
+  }
 
  private:
   GraphKey controlPoints_[3];

@@ -5,6 +5,7 @@
 #include "geometry/registration.h"
 #include "geometry/shapes/area_shapes.h"
 #include "node_fixtures.h"
+#include "particles_nodes/physics/curve_physics.h"
 #include "particles_nodes/physics/point_groups.h"
 #include "particles_nodes/registration.h"
 #include "particles_nodes/transforms/life_transforms.h"
@@ -373,6 +374,157 @@ TEST_P(PhysicsReadTest, SaveThenLoadGivesTheSameBytes) {
     ASSERT_TRUE(read);
     EXPECT_EQ(typeid(*read), typeid(*physics));
     EXPECT_EQ(SavedBytes(*read), saved);
+  }
+}
+
+// ---- stripes and curves
+
+ArchiveWriter GraphSpread(uint32_t base, uint32_t spread) {
+  return ArchiveWriter().Bytes(ConstGraphBlock()).UInt(base).UInt(spread);
+}
+
+ArchiveWriter StripesBlock() {
+  return ArchiveWriter().Block(L"QXI_PtclSysPhys_PntStripes", 1).Bytes(PhysicsBlock(3).bytes());
+}
+
+// Spin direction 1, speed 40, mode 2; line values B 2, A 3, alpha 4, from version 2 C 5
+// and D 6, each with its own spread.
+ArchiveWriter CurvesBlock(int version) {
+  ArchiveWriter w;
+  w.Block(L"QXI_PtclSysPhys_Curves", version).Int(1).Int(1).UInt(40).UInt(0).Int(2).UInt(0).UInt(0);
+  w.Bytes(GraphSpread(2, 12).bytes()).Bytes(GraphSpread(3, 13).bytes()).Bytes(GraphSpread(4, 14).bytes());
+  if (version >= 2) w.Bytes(GraphSpread(5, 15).bytes()).Bytes(GraphSpread(6, 16).bytes());
+  return w.Bytes(StripesBlock().bytes());
+}
+
+TEST_P(PhysicsReadTest, TraceLineReadsItsThreePointParameters) {
+  auto trace = Read<QXI_PtclSysPhys_TraceLine>(ArchiveWriter()
+                                                   .Block(L"QXI_PtclSysPhys_TraceLine", 1)
+                                                   .Bytes(GraphSpread(25, 10).bytes())
+                                                   .Bytes(GraphSpread(30, 20).bytes())
+                                                   .Bytes(GraphSpread(70, 5).bytes())
+                                                   .Bytes(StripesBlock().bytes()));
+  ASSERT_TRUE(trace);
+  EXPECT_FLOAT_EQ(trace->pointLifetime.base.ScaledValue(), 2.5f);
+  EXPECT_FLOAT_EQ(trace->pointLifetime.spread.ScaledValue(), 0.9f);
+  EXPECT_FLOAT_EQ(trace->pointSize.base.ScaledValue(), 30);
+  EXPECT_FLOAT_EQ(trace->pointSize.spread.ScaledValue(), 0.8f);
+  EXPECT_FLOAT_EQ(trace->pointAlpha.base.ScaledValue(), 0.7f);
+  EXPECT_FLOAT_EQ(trace->pointAlpha.spread.ScaledValue(), 0.95f);
+  EXPECT_EQ(SavedBytes(*Read<QXI_PtclSysPhys_TraceLine>(ArchiveWriter().Bytes(SavedBytes(*trace)))),
+            SavedBytes(*trace));
+}
+
+TEST_P(PhysicsReadTest, CurveKindsReadTheirSizesAndTheCurveBlock) {
+  auto line = Read<QXI_PtclSysPhys_LineCurv>(
+      ArchiveWriter().Block(L"QXI_PtclSysPhys_LineCurv", 1).UInt(7).Bytes(CurvesBlock(2).bytes()));
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->segments.Value(), 7u);
+  EXPECT_EQ(line->spin.spinDirection.Value(), 1);
+  EXPECT_FLOAT_EQ(line->spin.spinSpeed.base.ScaledValue(), 2.0f);
+  EXPECT_EQ(line->spin.spinMode.Value(), 2);
+  const GraphSpreadParam* values[] = {&line->lineValueB, &line->lineValueA, &line->lineAlpha,
+                                      &line->lineValueC, &line->lineValueD};
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(values[k]->base.Value(), static_cast<unsigned>(k + 2));
+    EXPECT_EQ(values[k]->spread.Value(), static_cast<unsigned>(k + 12));
+  }
+
+  // Version 1 has no C and D: they keep their defaults.
+  auto fractal = Read<QXI_PtclSysPhys_FractalCurv>(ArchiveWriter()
+                                                       .Block(L"QXI_PtclSysPhys_FractalCurv", 1)
+                                                       .UInt(3)
+                                                       .UInt(100)
+                                                       .Bytes(CurvesBlock(1).bytes()));
+  ASSERT_TRUE(fractal);
+  EXPECT_EQ(fractal->iterations.Value(), 3u);
+  EXPECT_FLOAT_EQ(fractal->amplitude.ScaledValue(), 0.4f);
+  EXPECT_EQ(fractal->lineValueC.base.Value(), 1u);
+  EXPECT_EQ(fractal->lineValueD.base.Value(), 0u);
+  EXPECT_EQ(fractal->lineValueB.base.Value(), 2u);
+}
+
+TEST_P(PhysicsReadTest, NoiseCurveVersions) {
+  struct Case {
+    int version;
+    float amplitude;
+    unsigned octaves;
+    unsigned knots;
+    float knotSpeed;
+    float scrollSpeed;
+  };
+  const Case cases[] = {
+      {1, 0.0f, 2, 2, 2.5f, 0},   // no displacement
+      {2, 0.06f, 2, 2, 2.5f, 0},  // the amplitude base alone
+      {3, 0.08f, 3, 5, 0.35f, 0},
+      {4, 0.08f, 3, 5, 0.35f, 9},
+  };
+  for (const Case& c : cases) {
+    ArchiveWriter w;
+    w.Block(L"QXI_PtclSysPhys_PerlinCurv", c.version).UInt(4);
+    if (c.version == 2) w.UInt(30);
+    if (c.version >= 3) w.Bytes(GraphSpread(40, 0).bytes()).UInt(3).UInt(5).UInt(7);
+    if (c.version >= 4) w.UInt(9);
+    auto perlin = Read<QXI_PtclSysPhys_PerlinCurv>(w.Bytes(CurvesBlock(2).bytes()));
+    ASSERT_TRUE(perlin) << c.version;
+    EXPECT_EQ(perlin->subdivisions.Value(), 4u);
+    EXPECT_FLOAT_EQ(perlin->noiseAmplitude.base.ScaledValue(), c.amplitude) << c.version;
+    EXPECT_EQ(perlin->octaves.Value(), c.octaves);
+    EXPECT_EQ(perlin->knots.Value(), c.knots);
+    EXPECT_FLOAT_EQ(perlin->knotSpeed.ScaledValue(), c.knotSpeed);
+    EXPECT_FLOAT_EQ(perlin->scrollSpeed.ScaledValue(), c.scrollSpeed);
+  }
+}
+
+TEST_P(PhysicsReadTest, HostileCurveSizesAreHeldWithinBounds) {
+  constexpr uint32_t kHuge = 0xFFFFFFFFu;
+  auto line = Read<QXI_PtclSysPhys_LineCurv>(
+      ArchiveWriter().Block(L"QXI_PtclSysPhys_LineCurv", 1).UInt(0).Bytes(CurvesBlock(2).bytes()));
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->segments.Value(), 1u);
+  line = Read<QXI_PtclSysPhys_LineCurv>(
+      ArchiveWriter().Block(L"QXI_PtclSysPhys_LineCurv", 1).UInt(kHuge).Bytes(CurvesBlock(2).bytes()));
+  EXPECT_EQ(line->segments.Value(), QXI_PtclSysPhys_Curves::kMaxCurvePoints - 1);
+
+  auto fractal = Read<QXI_PtclSysPhys_FractalCurv>(ArchiveWriter()
+                                                       .Block(L"QXI_PtclSysPhys_FractalCurv", 1)
+                                                       .UInt(kHuge)
+                                                       .UInt(kHuge)
+                                                       .Bytes(CurvesBlock(2).bytes()));
+  ASSERT_TRUE(fractal);
+  EXPECT_EQ(fractal->iterations.Value(), QXI_PtclSysPhys_FractalCurv::kMaxIterations);
+
+  for (uint32_t octaves : {0u, kHuge}) {
+    auto perlin = Read<QXI_PtclSysPhys_PerlinCurv>(ArchiveWriter()
+                                                       .Block(L"QXI_PtclSysPhys_PerlinCurv", 4)
+                                                       .UInt(kHuge)
+                                                       .Bytes(GraphSpread(50, 0).bytes())
+                                                       .UInt(octaves)
+                                                       .UInt(0)
+                                                       .UInt(0)
+                                                       .UInt(0)
+                                                       .Bytes(CurvesBlock(2).bytes()));
+    ASSERT_TRUE(perlin);
+    EXPECT_EQ(perlin->octaves.Value(), octaves == 0 ? 1u : QXI_PtclSysPhys_PerlinCurv::kMaxOctaves);
+    EXPECT_EQ(perlin->knots.Value(), 1u);
+    ParticleList out;
+    perlin->Emit({Make(0)}, out);
+    EXPECT_LE(perlin->stripes[0].points->particles.size(), QXI_PtclSysPhys_Curves::kMaxCurvePoints);
+  }
+}
+
+TEST_P(PhysicsReadTest, TruncatedStripeBlocksEndTheStream) {
+  QXI_PtclSysPhys_TraceLine trace;
+  QXI_PtclSysPhys_LineCurv line;
+  QXI_PtclSysPhys_FractalCurv fractal;
+  QXI_PtclSysPhys_PerlinCurv perlin;
+  for (DS_IOF_Item* item : std::initializer_list<DS_IOF_Item*>{&trace, &line, &fractal, &perlin}) {
+    const std::vector<uint8_t> whole = SavedBytes(*item);
+    for (size_t cut : {size_t{8}, whole.size() / 3, whole.size() / 2, whole.size() - 4}) {
+      auto& a = Open(ArchiveWriter().Bytes(std::vector<uint8_t>(whole.begin(), whole.begin() + cut)));
+      QXI_IOF_Item::ReadByClassName<QXI_PtclSys_Physics>(a.archive());
+      EXPECT_TRUE(a.stream().Ended()) << cut;
+    }
   }
 }
 
