@@ -5,6 +5,7 @@
 #include "objects/effect_sprites/glow_discharge.h"
 #include "objects/generators/falling_stars.h"
 #include "objects/generators/firework.h"
+#include "objects/generators/radial_rays.h"
 #include "objects/generators/smoke.h"
 #include "objects/generators/sprite_animations.h"
 #include "objects/sprite_family/fish.h"
@@ -54,4 +55,5 @@ void RegisterSceneObjectClasses() {
   RegisterClass<DS_PathAnimtion>({L"DS_PathAnimtion"});
   RegisterClass<DS_BrownAnimation>({L"DS_BrownAnimation"});
   RegisterClass<DS_StaticAnimation>({L"DS_StaticAnimation"});
+  RegisterClass<DS_RadialRays>({L"DS_RadialRays"});
 }

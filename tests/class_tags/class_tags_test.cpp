@@ -146,7 +146,7 @@ const TagEntry kTags[] = {
     {Family::Generic, L"DS_PtclSmoke3", kBuilt},
     {Family::Generic, L"DS_PtclFireStream", kBuilt},
     {Family::Generic, L"DS_Shimmer", kBuilt},
-    {Family::Generic, L"DS_RadialRays", kPending},
+    {Family::Generic, L"DS_RadialRays", kBuilt},
     {Family::Generic, L"QXI_SprayPtclSys", kBuilt},
     {Family::Generic, L"QXI_BurstPtclSys", kBuilt},
     {Family::Generic, L"QXI_SplashPtclSys", kBuilt},

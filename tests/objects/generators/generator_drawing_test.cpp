@@ -9,6 +9,7 @@
 #include "objects/generators/falling_stars.h"
 #include "objects/generators/firework.h"
 #include "objects/generators/particle_processes.h"
+#include "objects/generators/radial_rays.h"
 #include "objects/generators/smoke.h"
 #include "objects/generators/sprite_animations.h"
 #include "player/all_classes.h"
@@ -319,6 +320,25 @@ TEST_F(GeneratorDrawTest, TheStillAnimationBlendsItsFrameInColourAAndTheTimeline
   EXPECT_FLOAT_EQ(colour[2], 0x33 / 255.0f);
   EXPECT_FLOAT_EQ(colour[3], 0.5f * 204 / 255.0f);
   EXPECT_TRUE(r.Balanced());
+}
+
+TEST_F(GeneratorDrawTest, RaysTakeTheirSlotsTextureAndNoneOutOfRange) {
+  for (int slot : {0, 7}) {
+    SCOPED_TRACE(testing::Message() << "slot " << slot);
+    DS_RadialRays gen;
+    gen.images = {Picture(L"red.dds", 1, 1, {kRed})};
+    gen.origin.Set(D3DXVECTOR3(8, 16, 0));
+    gen.length.Set(30);
+    gen.width.Set(6);
+    gen.count.Set(1);
+    gen.textureSlot.Set(slot);
+    objects.clear();
+    Make(gen);
+    const Pixels pixels = Frame(0.1f);
+    EXPECT_EQ(pixels.RgbAt(20, 16), slot == 0 ? 0xFF0000u : 0xFFFFFFu);
+    EXPECT_EQ(pixels.RgbAt(20, 24), kBackground & 0xFFFFFF);
+    EXPECT_EQ(pixels.RgbAt(4, 16), kBackground & 0xFFFFFF);
+  }
 }
 
 TEST_F(GeneratorDrawTest, BothFlipsTurnTheRectangleOver) {
