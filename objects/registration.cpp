@@ -5,7 +5,9 @@
 #include "objects/effect_sprites/glow_discharge.h"
 #include "objects/generators/falling_stars.h"
 #include "objects/generators/firework.h"
+#include "objects/generators/radial_rays.h"
 #include "objects/generators/smoke.h"
+#include "objects/generators/sprite_animations.h"
 #include "objects/sprite_family/fish.h"
 #include "objects/sprite_family/flow.h"
 #include "objects/sprite_family/fog.h"
@@ -52,4 +54,8 @@ void RegisterSceneObjectClasses() {
   RegisterClass<DS_Smoke>({L"DS_Smoke"});
   RegisterClass<DS_FallingStars>({L"DS_FallingStars"});
   RegisterClass<DS_FireworkSimple>({L"DS_FireworkSimple"});
+  RegisterClass<DS_PathAnimtion>({L"DS_PathAnimtion"});
+  RegisterClass<DS_BrownAnimation>({L"DS_BrownAnimation"});
+  RegisterClass<DS_StaticAnimation>({L"DS_StaticAnimation"});
+  RegisterClass<DS_RadialRays>({L"DS_RadialRays"});
 }

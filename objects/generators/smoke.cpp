@@ -3,8 +3,6 @@
 #include "core/params/param_archive.h"
 #include "objects/generators/particle_processes.h"
 #include "objects/generators/particles_obj.h"
-#include "player/render/ab_render.h"
-#include "player/render/device.h"
 
 bool DS_Smoke::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"DS_Smoke", kVersion);
@@ -63,10 +61,4 @@ void DS_Smoke::BindRenderObject(DS_ParticlesObj& object) {
   }
 }
 
-void DS_Smoke::Draw(DS_ABRender& renderer, DS_ParticlesObj& object) {
-  if (object.LayerCount() == 0) return;
-  const SpriteLayer& layer = object.Layer(0);
-  if (layer.count == 0) return;
-  if (IDirect3DDevice9* device = CurrentDevice()) device->SetTexture(0, SlotTexture(0));
-  renderer.DrawIndexedPCTRange(layer.mesh, effect.Get(), 0, 2 * layer.count);
-}
+void DS_Smoke::Draw(DS_ABRender& renderer, DS_ParticlesObj& object) { DrawStraight(renderer, object); }

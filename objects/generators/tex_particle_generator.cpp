@@ -87,6 +87,12 @@ IDirect3DTexture9* DS_TexParticleGenerator::SlotTexture(size_t slot) const {
   return frame < list.size() ? list[frame].Get() : nullptr;
 }
 
+void DS_TexParticleGenerator::DrawStraight(DS_ABRender& renderer, DS_ParticlesObj& object) {
+  if (object.LayerCount() == 0 || object.Layer(0).count == 0) return;
+  if (IDirect3DDevice9* device = CurrentDevice()) device->SetTexture(0, SlotTexture(0));
+  DrawLayer(renderer, object.Layer(0), effect.Get());
+}
+
 void DS_TexParticleGenerator::CreateTarget() {
   DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr);
   target = document ? document->GetTextureCopy(targetKey) : nullptr;

@@ -41,6 +41,8 @@ class DS_TexParticleGenerator : public DS_ParticleGenerator {
   // Blend modes 1 and 2 read the picture beneath.
   bool UsesBlendTexture() const override;
 
+  // Layer 0 straight onto the slide with slot 0's texture on stage 0; no technique is set.
+  void DrawStraight(DS_ABRender& renderer, DS_ParticlesObj& object);
   // The document's target of this generator, made again at the back buffer's size.
   void CreateTarget();
   // Layer 0 masked with `texture` into the target, then composed; straight onto the slide

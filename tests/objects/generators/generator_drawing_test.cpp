@@ -9,7 +9,9 @@
 #include "objects/generators/falling_stars.h"
 #include "objects/generators/firework.h"
 #include "objects/generators/particle_processes.h"
+#include "objects/generators/radial_rays.h"
 #include "objects/generators/smoke.h"
+#include "objects/generators/sprite_animations.h"
 #include "player/all_classes.h"
 #include "player/light_fixture.h"
 #include "player/slides/slide_container.h"
@@ -292,6 +294,51 @@ TEST_F(GeneratorDrawTest, WithoutAnEffectTheLayerIsDrawnStraight) {
   const Pixels pixels = Frame(0.1f);
   EXPECT_EQ(pixels.RgbAt(16, 16), 0xFF0000u);
   EXPECT_EQ(pixels.RgbAt(40, 16), kBackground & 0xFFFFFF);
+}
+
+TEST_F(GeneratorDrawTest, TheStillAnimationBlendsItsFrameInColourAAndTheTimeline) {
+  StoreGeneratorEffect();
+  RecordingEffects recording;
+  DS_StaticAnimation gen;
+  gen.images = {Picture(L"red.dds", 1, 1, {kRed})};
+  gen.rectangle.SetCentered(D3DXVECTOR3(16, 16, 0), 8, 8);
+  gen.colourA.Set(0x00336699);
+  gen.colourA.transparency.Set(20);  // alpha 204
+  UseTimeline(gen.timing, 0, 0.5f);
+  DS_ParticlesObj* run = Make(gen);
+  Frame(0.1f);
+  ASSERT_EQ(recording.made().size(), 1u);
+  const EffectRecord& r = *recording.made()[0];
+  EXPECT_EQ(r.technique, "Blend_Normal");
+  auto& g = static_cast<DS_StaticAnimation&>(*run->Generator());
+  ASSERT_NE(g.SlotTexture(0), nullptr);
+  EXPECT_EQ(r.textures.at("Texture"), g.SlotTexture(0));
+  const std::vector<float>& colour = r.floats.at("Color");
+  ASSERT_EQ(colour.size(), 4u);
+  EXPECT_FLOAT_EQ(colour[0], 0x99 / 255.0f);
+  EXPECT_FLOAT_EQ(colour[1], 0x66 / 255.0f);
+  EXPECT_FLOAT_EQ(colour[2], 0x33 / 255.0f);
+  EXPECT_FLOAT_EQ(colour[3], 0.5f * 204 / 255.0f);
+  EXPECT_TRUE(r.Balanced());
+}
+
+TEST_F(GeneratorDrawTest, RaysTakeTheirSlotsTextureAndNoneOutOfRange) {
+  for (int slot : {0, 7}) {
+    SCOPED_TRACE(testing::Message() << "slot " << slot);
+    DS_RadialRays gen;
+    gen.images = {Picture(L"red.dds", 1, 1, {kRed})};
+    gen.origin.Set(D3DXVECTOR3(8, 16, 0));
+    gen.length.Set(30);
+    gen.width.Set(6);
+    gen.count.Set(1);
+    gen.textureSlot.Set(slot);
+    objects.clear();
+    Make(gen);
+    const Pixels pixels = Frame(0.1f);
+    EXPECT_EQ(pixels.RgbAt(20, 16), slot == 0 ? 0xFF0000u : 0xFFFFFFu);
+    EXPECT_EQ(pixels.RgbAt(20, 24), kBackground & 0xFFFFFF);
+    EXPECT_EQ(pixels.RgbAt(4, 16), kBackground & 0xFFFFFF);
+  }
 }
 
 TEST_F(GeneratorDrawTest, BothFlipsTurnTheRectangleOver) {
