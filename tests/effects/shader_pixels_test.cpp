@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "effects/base/brush_obj.h"
 #include "effects/shaders/background_copy.h"
+#include "effects/shaders/blur_fx.h"
 #include "effects/shaders/direction_fx.h"
 #include "effects/shaders/light_fx.h"
 #include "fx_drawing_fixture.h"
+#include "player/slides/slide_container.h"
+#include "support/allocation_counter.h"
 #include "support/gfx/effect_library.h"
 
 namespace {
@@ -16,11 +20,14 @@ class ShaderPixelsTest : public FxDrawingTest {
   void StoreLibraryEffect(const DS_FileLink3& link, const char* name) {
     StoreEffect(link, LibraryEffectBytes(name));
   }
-  Pixels DrawOver(DS_FX_Constructor& fx, std::vector<TestQuadConstructor> below) {
+  // In mask mode 1, at timeline value `v`.
+  static DS_SafePtr<QXI_RenderObj> Masked(DS_FX_Constructor& fx, float v = 1) {
     fx.maskMode.Value() = 1;
-    fx.timing.SetTimeline(DS_SafePtr<QXI_Timing>(new FixedTimeline(1)));
-    std::vector<DS_SafePtr<QXI_RenderObj>> objects;
-    objects.emplace_back(fx.CreateRenderObject());
+    fx.timing.SetTimeline(DS_SafePtr<QXI_Timing>(new FixedTimeline(v)));
+    return DS_SafePtr<QXI_RenderObj>(fx.CreateRenderObject());
+  }
+  Pixels DrawOver(DS_FX_Constructor& fx, std::vector<TestQuadConstructor> below) {
+    std::vector<DS_SafePtr<QXI_RenderObj>> objects{Masked(fx)};
     for (TestQuadConstructor& quad : below) objects.emplace_back(quad.CreateRenderObject());
     for (const auto& object : objects) object->Update(0);  // as the slide does before it draws
     return DrawFrame(objects);
@@ -123,6 +130,47 @@ TEST_F(ShaderPixelsTest, ACopyShowsItsSourceAtItsOffset) {
     const Pixels pixels = c.inScene ? DrawOver(copy, {quad}) : DrawOver(copy, {});
     for (const ExpectedPixel& e : c.expected) ExpectPixels(pixels, {e});
   }
+}
+
+TEST_F(ShaderPixelsTest, SteadyFramesOfAMaskedChainAllocateNothing) {
+  DS_LightFX flicker;
+  StoreLibraryEffect(flicker.effectLink, "LightEffect");
+  DS_LightFX_II blend;
+  blend.effectLink = DS_HLSLEffectFile(190, L"assetpak.dll");
+  StoreLibraryEffect(blend.effectLink, "BlendLightEffect");
+  blend.opacity.Set(30);
+  blend.waveMode.Value() = 1;
+  DS_MoveFX move;
+  StoreLibraryEffect(move.effectLink, "MoveEffect");
+  move.mode.Value() = 3;  // swinging
+  DS_BackgroundCopy copy;
+  StoreLibraryEffect(copy.effectLink, "BackgroundCopyEffect");
+  copy.sourceId.Value() = kSourceId;
+  copy.area.centreX.Value() = 4;
+  DS_BlureFX blur;
+  blur.effectLink = DS_HLSLEffectFile(903, L"assetpak.dll");
+  StoreLibraryEffect(blur.effectLink, "ScreenBlurEffect");
+  blur.radius.Value() = 4;
+  TestQuadConstructor quad = Quad(1, {8, 8, 16, 16}, kRed);
+  quad.QXI_RenderObjData::id = kSourceId;
+  const std::vector<DS_SafePtr<QXI_RenderObj>> objects{
+      Masked(flicker, 0.75f), Masked(blend, 0.75f), Masked(move, 0.75f),
+      Masked(copy, 0.75f),    Masked(blur, 0.75f),  DS_SafePtr<QXI_RenderObj>(quad.CreateRenderObject())};
+  float time = 0;
+  const auto frame = [&] {
+    time += 0.04f;
+    for (const auto& object : objects) object->Update(time);
+    device()->BeginScene();
+    DrawSlideFrame(*light, objects);
+    device()->EndScene();
+  };
+  for (size_t i = 0; i + 1 < objects.size(); ++i)
+    ASSERT_TRUE(static_cast<DS_BrushObj&>(*objects[i]).Effect().effect) << "written effect " << i;
+  frame();
+  frame();
+  AllocationCounter counter;
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_EQ(counter.Count(), 0);
 }
 
 }  // namespace
