@@ -1124,6 +1124,8 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   UseLight(*show.slides.back(), GlassBall());
 
   if (firstPicturesSwapped) {
+    // Held for minutes, so a test on a slow machine still finds the first slide showing.
+    show.slides.front()->hold.Set(600.0f);
     for (int index : {0, 1}) {
       const std::vector<uint8_t> bytes = Picture(1 - index);
       document.GetStoredResources(ResourceKey(SlidePictureKey(index)))

@@ -18,8 +18,8 @@
 // full-screen effects flickers, swings and tints the picture, and the last slide shows the
 // picture in a swinging glass ball.
 //
-// With `firstPicturesSwapped` the first two slides show each other's picture: a project
-// that differs from the embedded one only in what it shows.
+// With `firstPicturesSwapped` the first two slides show each other's picture and the first
+// is held for minutes: a project that differs from the embedded one in what it shows.
 std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped = false);
 
 // The picture colours a test can expect on screen: every pixel of the first slide's
