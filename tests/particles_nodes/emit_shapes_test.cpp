@@ -223,6 +223,18 @@ TEST(EmitShapesTest, LineRunsAlongThePathAtTheEmittersSpeed) {
     EXPECT_NEAR(p.lifeFraction, 0.4f, 1e-4f);
     EXPECT_FALSE(p.Update(4));  // past the end
   }
+
+  // On a path without points the particles have nowhere to run: they leave at once.
+  QXI_PSGeomEmit_Line bare;
+  OneEach(bare);
+  auto parent = At(0, 0);
+  parent->age = 0.05f;
+  ParticleList out;
+  bare.Emit(0.1f, parent, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_TRUE(std::isfinite(out[0]->position.x));
+  bare.UpdateParticles(0.1f);
+  EXPECT_TRUE(bare.Particles.empty());
 }
 
 TEST(EmitShapesTest, PathStartsOnThePathTurnedFromItsTangent) {
