@@ -6,7 +6,10 @@
 #include "particles_nodes/effects/multiplicator_effects.h"
 #include "particles_nodes/effects/wave_effects.h"
 #include "particles_nodes/geometry/emit_geometry.h"
+#include "particles_nodes/geometry/emit_shapes.h"
+#include "particles_nodes/geometry/field_shapes.h"
 #include "particles_nodes/geometry/follower_geometry.h"
+#include "particles_nodes/geometry/line_shapes.h"
 #include "particles_nodes/laws/centred_laws.h"
 #include "particles_nodes/nodes/picture_node.h"
 #include "particles_nodes/physics/curve_physics.h"
@@ -50,6 +53,17 @@ void RegisterEffects() {
   RegisterEffectClass<QXI_PtclSysEff_Graph>(L"QXI_PtclSysEff_Graph");
 }
 
+void RegisterEmitShapes() {
+  RegisterFamilyClass<QXI_PSGeomEmit_Point, QXI_IOF_Item>({L"QXI_PSGeomEmit_Point"});
+  RegisterFamilyClass<QXI_PSGeomEmit_Circular, QXI_IOF_Item>({L"QXI_PSGeomEmit_Circular"});
+  RegisterFamilyClass<QXI_PSGeomEmit_Sector, QXI_IOF_Item>({L"QXI_PSGeomEmit_Sector"});
+  RegisterFamilyClass<QXI_PSGeomEmit_Rect, QXI_IOF_Item>({L"QXI_PSGeomEmit_Rect"});
+  RegisterFamilyClass<QXI_PSGeomEmit_Field, QXI_IOF_Item>({L"QXI_PSGeomEmit_Field"});
+  RegisterFamilyClass<QXI_PSGeomEmit_Stream, QXI_IOF_Item>({L"QXI_PSGeomEmit_Stream"});
+  RegisterFamilyClass<QXI_PSGeomEmit_Line, QXI_IOF_Item>({L"QXI_PSGeomEmit_Line"});
+  RegisterFamilyClass<QXI_PSGeomEmit_Path, QXI_IOF_Item>({L"QXI_PSGeomEmit_Path"});
+}
+
 void RegisterNodes() {
   RegisterFamilyClass<QXI_PtclSysNode_Root, QXI_IOF_Item>({L"QXI_PtclSysNode_Root"});
   RegisterFamilyClass<QXI_PtclSysNode_Emitter, QXI_IOF_Item>({L"QXI_PtclSysNode_Emitter"});
@@ -83,6 +97,7 @@ void RegisterNodeParticleClasses() {
   RegisterFamilyClass<QXI_PtclSysPhys_LineCurv, QXI_IOF_Item>({L"QXI_PtclSysPhys_LineCurv"});
   RegisterFamilyClass<QXI_PtclSysPhys_FractalCurv, QXI_IOF_Item>({L"QXI_PtclSysPhys_FractalCurv"});
   RegisterFamilyClass<QXI_PtclSysPhys_PerlinCurv, QXI_IOF_Item>({L"QXI_PtclSysPhys_PerlinCurv"});
+  RegisterEmitShapes();
   RegisterLaws();
   RegisterEffects();
   RegisterNodes();

@@ -20,6 +20,25 @@ class SpreadFloatParam {
   UINTSclaleTo<float> spread{-0.01f, 1.0f, 0};
 };
 
+// A live view of a base and its spread factor, as a spread pair or a jitter parameter
+// holds them (the same maths, read every time), for transforms that take a speed from
+// either kind of owner. The owner outlives the view.
+class SpreadSource {
+ public:
+  SpreadSource(const SpreadFloatParam* param) : base_(&param->base), spread_(&param->spread) {}
+  SpreadSource(const QXI_JitterParam* param) : base_(param), spread_(&param->percent) {}
+
+  // As SpreadFloatParam::SpreadValue.
+  float SpreadValue(float r) const {
+    const float m = spread_->ScaledValue();
+    return base_->ScaledValue() * ((1 - m) * r + m);
+  }
+
+ private:
+  const UINTSclaleTo<float>* base_;
+  const UINTSclaleTo<float>* spread_;
+};
+
 // A spread value shaped by a graph over a normalised range (a constant 1 unless set).
 // Changes inside the graph reach the graph parameter's controls.
 class GraphSpreadParam : public SpreadFloatParam {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/scalar.h"
 #include "core/params/param_archive.h"
 #include "particles_nodes/transforms/life_transforms.h"
+#include "particles_nodes/transforms/value_transforms.h"
 
 // ---- emitter
 
@@ -29,10 +31,27 @@ int64_t QXI_PSGeometry_Emitter::EmissionCount(float dt, float age) const {
   return due > 0 ? static_cast<int64_t>(std::min(due, static_cast<double>(count))) : 0;
 }
 
+int64_t QXI_PSGeometry_Emitter::DueCount(float dt, const DS_SafePtr<PtclSysParticle>& parent) const {
+  const int64_t room = static_cast<int64_t>(kMaxParticles - std::min(Particles.size(), kMaxParticles));
+  return std::min(EmissionCount(dt, parent ? parent->age : 0.0f), room);
+}
+
+float QXI_PSGeometry_Emitter::DrawSpeed() const { return SpreadSource(&Speed).SpreadValue(Random01()); }
+
+void QXI_PSGeometry_Emitter::AttachOverLifeFactors(PtclSysParticle& particle,
+                                                   const DS_SafePtr<PtclSysParticle>& parent) const {
+  const float life = parent ? parent->lifeFraction : 0.0f;
+  AttachTransform<PtclTr_PrmMultiplicator>(particle, 1, SizeOverLife.OverLife(life));
+  AttachTransform<PtclTr_PrmMultiplicator>(particle, 2, AlphaOverLife.OverLife(life));
+}
+
+void QXI_PSGeometry_Emitter::HoldFrom(const ParticleList& out, size_t first) {
+  Particles.insert(Particles.end(), out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+}
+
 void QXI_PSGeometry_Emitter::EmitBatch(float dt, const DS_SafePtr<PtclSysParticle>& parent,
                                        ParticleList& out) {
-  const int64_t room = static_cast<int64_t>(kMaxParticles - std::min(Particles.size(), kMaxParticles));
-  const int64_t n = std::min(EmissionCount(dt, parent ? parent->age : 0.0f), room);
+  const int64_t n = DueCount(dt, parent);
   for (int64_t i = 0; i < n; ++i) {
     DS_SafePtr<PtclSysParticle> particle(new PtclSysParticle());
     particle->parent = parent;

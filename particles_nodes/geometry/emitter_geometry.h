@@ -30,6 +30,27 @@ class QXI_PSGeometry_Emitter : public QXI_PtclSys_Geometry {
   QXI_JitterParam Speed;
   MediaParamT<int> Attached;
   QXI_CustomFigure Figure;
+
+ protected:
+  // The particles due for `parent` in this frame, never more than the geometry still has
+  // room for.
+  int64_t DueCount(float dt, const DS_SafePtr<PtclSysParticle>& parent) const;
+  // A start speed from `Speed` (one draw).
+  float DrawSpeed() const;
+  // The size and alpha over-life curves at the parent's life fraction now, as fixed
+  // factors of the particle's whole life.
+  void AttachOverLifeFactors(PtclSysParticle& particle, const DS_SafePtr<PtclSysParticle>& parent) const;
+  // Holds the finished particles of `out` from `first` on, in order.
+  void HoldFrom(const ParticleList& out, size_t first);
+  // Appends the batch for `parent` to `out`, lets `finish` place and dress each new
+  // particle in order, then holds them.
+  template <class Finish>
+  void EmitFinished(float dt, const DS_SafePtr<PtclSysParticle>& parent, ParticleList& out, Finish finish) {
+    const size_t first = out.size();
+    EmitBatch(dt, parent, out);
+    for (size_t i = first; i < out.size(); ++i) finish(*out[i]);
+    HoldFrom(out, first);
+  }
 };
 
 // An emitter along a spline path.

@@ -1,10 +1,12 @@
 #include "particles_nodes/transforms/emit_transforms.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/math/matrix_routines.h"
 #include "core/math/scalar.h"
 #include "core/math/vector_routines.h"
+#include "particles_nodes/geometry/field_shapes.h"
 #include "particles_nodes/geometry/follower_geometry.h"
 
 bool PtclTr_JitterUpdater::Apply(float, PtclSysParticle& particle) {
@@ -84,5 +86,78 @@ bool PtclTr_Brownian::Apply(float dt, PtclSysParticle& particle) {
   particle.velocity = wander_;
   wander_ += steering_ * dt;
   particle.direction = NormaliseOrZero(wander_);
+  return true;
+}
+
+bool PtclTr_StandardForces::Apply(float, PtclSysParticle& p) {
+  const int gravityMode = forces_->GravityMode.Value();
+  const int dragMode = forces_->DragMode.Value();
+  const float g = gravityMode >= 1 ? forces_->Gravity.ScaledValue() : 0.0f;
+  D3DXVECTOR3 drag(0, 0, 0);
+  if (dragMode >= 3) {
+    drag = p.velocity * forces_->Drag.ScaledValue();
+  } else if (dragMode >= 1) {
+    float q = D3DXVec3Dot(&p.velocity, &p.velocity);
+    if (dragMode == 1) {
+      const float seed = p.seeds[1];
+      q *= (1 - seed) * sizeJitter_->spread.ScaledValue() + seed;
+    }
+    drag = p.direction * (forces_->Drag.ScaledValue() * 0.02f) * q;
+  }
+  p.acceleration.x += drag.x;
+  p.acceleration.y += gravityMode < 2 ? drag.y + g : drag.y - g;
+  p.acceleration.z += drag.z;
+  return true;
+}
+
+bool PtclTr_PerspectiveField::Apply(float, PtclSysParticle& p) {
+  const float w = static_cast<float>(field_->FieldWidth.Value());
+  const float d = static_cast<float>(field_->FieldDepth.Value());
+  const float t = std::max(-1.0f, std::min(1.0f, field_->Tilt.ScaledValue()));
+  const D3DXVECTOR3& o = field_->Offset.Value();
+  const float z = p.velocity.y * d;
+  const float denominator = std::sqrt(1 - t * t) * z + d;
+  const float k = d > 0 && denominator > 0 ? d / denominator : 1.0f;
+  p.position.x = w * p.velocity.x * k + o.x;
+  p.position.y = z * k * t + o.y;
+  p.position.z = o.z;
+  p.size *= k;
+  return true;
+}
+
+namespace {
+
+// (n . d) / (n.y d.x - n.x d.y); false when the denominator is 0.
+bool FlowSlope(const D3DXVECTOR3& n, const D3DXVECTOR3& d, float& out) {
+  const float denominator = n.y * d.x - n.x * d.y;
+  if (denominator == 0) return false;
+  out = D3DXVec3Dot(&n, &d) / denominator;
+  return true;
+}
+
+}  // namespace
+
+bool PtclTr_PerspectiveFlow::Apply(float, PtclSysParticle& p) {
+  const QXI_PSGeomEmit_Stream& s = *stream_;
+  float f = 1;
+  if (s.Perspective.Value() != 0) {
+    const D3DXVECTOR3& a = s.StreamStart.Value();
+    const D3DXVECTOR3 span = s.StreamEnd.Value() - a;
+    const float length = D3DXVec3Length(&span);
+    float q1 = 0, q2 = 0;
+    if (length > 0) {
+      const D3DXVECTOR3 n = span / length;
+      if (FlowSlope(n, s.StartVector(), q1) && FlowSlope(n, s.EndVector(), q2)) {
+        const D3DXVECTOR3& o = s.Offset.Value();
+        const float rx = p.position.x - o.x;
+        const float ry = p.position.y - o.y;
+        const float e = std::fabs(n.x * (ry - a.y) - n.y * (rx - a.x)) / length;
+        f = 1 - e * (q1 - q2);
+      }
+    }
+  }
+  const float speed = SpreadSource(&s.Speed).SpreadValue(seed_);
+  p.velocity = p.direction * (speed * f);
+  p.size *= f;
   return true;
 }

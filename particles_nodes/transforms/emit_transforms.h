@@ -1,6 +1,8 @@
 #pragma once
 #include "core/params/scaled_blocks.h"
 #include "core/params/scaled_param.h"
+#include "core/params/spread_params.h"
+#include "particles_nodes/params/force_params.h"
 #include "particles_nodes/particle.h"
 #include "particles_nodes/transforms/value_transforms.h"
 
@@ -65,4 +67,46 @@ class PtclTr_Brownian : public QXI_PtclTransform {
   float steeringLeft_ = 0;
   float toChange_;
   bool inside_ = true;
+};
+
+// Gravity and drag into the acceleration, for the kinematic transform after it to
+// integrate. The squared-speed drag of mode 1 is scaled by the particle's size spread.
+class PtclTr_StandardForces : public QXI_PtclTransform {
+ public:
+  PtclTr_StandardForces(const ForceParams* forces, const SpreadFloatParam* sizeJitter)
+      : forces_(forces), sizeJitter_(sizeJitter) {}
+  bool Apply(float dt, PtclSysParticle& particle) override;
+
+ private:
+  const ForceParams* forces_;
+  const SpreadFloatParam* sizeJitter_;
+};
+
+class QXI_PSGeomEmit_Field;
+class QXI_PSGeomEmit_Stream;
+
+// Places a field particle from its fixed field coordinate (held in its velocity x and y)
+// in perspective: the deeper, the smaller and the nearer the horizon. A field without
+// depth shows no perspective; the tilt counts within [-1, 1]; z stays at the field's
+// offset.
+class PtclTr_PerspectiveField : public QXI_PtclTransform {
+ public:
+  explicit PtclTr_PerspectiveField(const QXI_PSGeomEmit_Field* field) : field_(field) {}
+  bool Apply(float dt, PtclSysParticle& particle) override;
+
+ private:
+  const QXI_PSGeomEmit_Field* field_;
+};
+
+// Moves a stream particle along its direction at its own jittered speed; with
+// perspective, speed and size scale with its distance across the stream. A stream whose
+// ends meet, or whose directions give no factor, scales by 1.
+class PtclTr_PerspectiveFlow : public QXI_PtclTransform {
+ public:
+  PtclTr_PerspectiveFlow(const QXI_PSGeomEmit_Stream* stream, float seed) : stream_(stream), seed_(seed) {}
+  bool Apply(float dt, PtclSysParticle& particle) override;
+
+ private:
+  const QXI_PSGeomEmit_Stream* stream_;
+  float seed_;
 };

@@ -11,7 +11,7 @@ namespace {
 const D3DXVECTOR3 kAxisZ(0, 0, 1);
 
 float DirectionSign(int setting, float randomSign) {
-  if (setting == 0) return 1;
+  if (setting <= 0) return 1;
   if (setting == 1) return -1;
   return randomSign;
 }
@@ -26,7 +26,7 @@ void TurnAbout(D3DXVECTOR3& position, const D3DXVECTOR3& centre, float degrees) 
 
 bool PtclTr_Circular::Apply(float dt, PtclSysParticle& p) {
   const float s = DirectionSign(setting_->Value(), sign_);
-  TurnAbout(p.position, centre_, speed_->SpreadValue(r_) * s * dt);
+  TurnAbout(p.position, centre_, speed_.SpreadValue(r_) * s * dt);
   p.velocity = D3DXVECTOR3(-(p.position.y - centre_.y) * s, (p.position.x - centre_.x) * s, 0);
   return true;
 }
@@ -34,7 +34,7 @@ bool PtclTr_Circular::Apply(float dt, PtclSysParticle& p) {
 bool PtclTr_Radial::Apply(float dt, PtclSysParticle& p) {
   const D3DXVECTOR3 u = NormaliseOrZero(p.position - centre_);
   const float sign = SwitchSign(setting_->Value());
-  p.position += u * (speed_->SpreadValue(r_) * sign * dt);
+  p.position += u * (speed_.SpreadValue(r_) * sign * dt);
   return true;
 }
 

@@ -11,7 +11,7 @@
 // direction setting picks +1, -1 or the particle's own random sign.
 class PtclTr_Circular : public QXI_PtclTransform {
  public:
-  PtclTr_Circular(float r, float sign, const D3DXVECTOR3& centre, const SpreadFloatParam* speed,
+  PtclTr_Circular(float r, float sign, const D3DXVECTOR3& centre, SpreadSource speed,
                   const MediaParamT<int>* directionSetting)
       : r_(r), sign_(sign), centre_(centre), speed_(speed), setting_(directionSetting) {}
   bool Apply(float dt, PtclSysParticle& particle) override;
@@ -20,7 +20,7 @@ class PtclTr_Circular : public QXI_PtclTransform {
   float r_;
   float sign_;
   D3DXVECTOR3 centre_;
-  const SpreadFloatParam* speed_;
+  SpreadSource speed_;
   const MediaParamT<int>* setting_;
 };
 
@@ -28,15 +28,14 @@ class PtclTr_Circular : public QXI_PtclTransform {
 // the centre stays.
 class PtclTr_Radial : public QXI_PtclTransform {
  public:
-  PtclTr_Radial(float r, const D3DXVECTOR3& centre, const SpreadFloatParam* speed,
-                const MediaParamT<int>* setting)
+  PtclTr_Radial(float r, const D3DXVECTOR3& centre, SpreadSource speed, const MediaParamT<int>* setting)
       : r_(r), centre_(centre), speed_(speed), setting_(setting) {}
   bool Apply(float dt, PtclSysParticle& particle) override;
 
  private:
   float r_;
   D3DXVECTOR3 centre_;
-  const SpreadFloatParam* speed_;
+  SpreadSource speed_;
   const MediaParamT<int>* setting_;
 };
 

@@ -36,7 +36,7 @@ D3DXMATRIX Mirror(float sx, float sy) {
 
 bool PtclTr_PathTracker::Apply(float dt, PtclSysParticle& p) {
   D3DXVECTOR3 position, direction;
-  const bool more = cursor_->Advance(position, direction, speed_->SpreadValue(r_) * dt);
+  const bool more = cursor_->Advance(position, direction, speed_.SpreadValue(r_) * dt);
   p.position = position;
   // The cursor gives segment vectors; the particle takes the unit direction.
   p.direction = NormaliseOrUnitX(direction);

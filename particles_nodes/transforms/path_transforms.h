@@ -13,13 +13,13 @@
 // fraction. Dies at the path's end.
 class PtclTr_PathTracker : public QXI_PtclTransform {
  public:
-  PtclTr_PathTracker(const DS_SafePtr<CurveTracker>& cursor, const SpreadFloatParam* speed, float r)
+  PtclTr_PathTracker(const DS_SafePtr<CurveTracker>& cursor, SpreadSource speed, float r)
       : cursor_(cursor), speed_(speed), r_(r) {}
   bool Apply(float dt, PtclSysParticle& particle) override;
 
  private:
   DS_SafePtr<CurveTracker> cursor_;
-  const SpreadFloatParam* speed_;
+  SpreadSource speed_;
   float r_;
 };
 

@@ -87,6 +87,16 @@ TEST(EmitterGeometryTest, HostileCountStopsAtTheParticleLimit) {
   ParticleList out;
   e.EmitBatch(1, At(0, 0), out);
   EXPECT_EQ(out.size(), QXI_PtclSys_Geometry::kMaxParticles);
+
+  // A swarm counts per parent, and fills only the room left.
+  QXI_PSGeometry_Swarm swarm;
+  swarm.Count.Set(0xFFFFFFFFu);
+  swarm.Particles.assign(QXI_PtclSys_Geometry::kMaxParticles - 3, At(0, 0));
+  ParticleList swarmed;
+  swarm.EmitFrom(At(0, 0), swarmed);
+  swarm.EmitFrom(At(0, 0), swarmed);
+  EXPECT_EQ(swarmed.size(), 3u);
+  EXPECT_EQ(swarm.Particles.size(), QXI_PtclSys_Geometry::kMaxParticles);
 }
 
 // ---- stored forms

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "support/archive_writer.h"
 
@@ -99,6 +101,44 @@ inline ArchiveWriter SwarmBlock(uint32_t count, uint32_t width, uint32_t height)
       .UInt(width)
       .UInt(height)
       .Bytes(GeometryBlock().bytes());
+}
+
+}  // namespace geometry_writer
+
+namespace geometry_writer {
+
+// The emitter block of `version` with its tag.
+inline ArchiveWriter EmitterBlock(int version, const ArchiveWriter& figure = RectFigure(80, 90)) {
+  return ArchiveWriter()
+      .Block(L"QXI_PSGeometry_Emitter", version)
+      .Bytes(EmitterFields(version, figure).bytes());
+}
+
+// A force block of `version`: the drag mode only from 2.
+inline ArchiveWriter ForceBlock(int version, int32_t dragMode, int32_t gravityMode, uint32_t gravity,
+                                uint32_t drag) {
+  ArchiveWriter w;
+  w.Int(version);
+  if (version >= 2) w.Int(dragMode);
+  return w.Int(gravityMode).UInt(gravity).UInt(drag);
+}
+
+// B-spline points without handles, as a counted list.
+inline ArchiveWriter SplinePoints(std::initializer_list<std::pair<float, float>> points) {
+  ArchiveWriter w;
+  w.UInt(static_cast<uint32_t>(points.size()));
+  for (const auto& p : points) {
+    w.Int(1).Float(p.first).Float(p.second).Float(0);
+    for (int k = 0; k < 6; ++k) w.Float(0);
+  }
+  return w;
+}
+
+inline ArchiveWriter LineBlock(std::initializer_list<std::pair<float, float>> points) {
+  return ArchiveWriter()
+      .Block(L"QXI_PSGeometry_Line", 1)
+      .Bytes(SplinePoints(points).bytes())
+      .Bytes(EmitterBlock(2).bytes());
 }
 
 }  // namespace geometry_writer

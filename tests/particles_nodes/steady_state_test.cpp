@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "geometry/registration.h"
 #include "geometry/shapes/area_shapes.h"
 #include "node_fixtures.h"
@@ -9,6 +11,9 @@
 #include "particles_nodes/effects/look_effects.h"
 #include "particles_nodes/effects/multiplicator_effects.h"
 #include "particles_nodes/effects/wave_effects.h"
+#include "particles_nodes/geometry/emit_shapes.h"
+#include "particles_nodes/geometry/field_shapes.h"
+#include "particles_nodes/geometry/line_shapes.h"
 #include "particles_nodes/laws/centred_laws.h"
 #include "particles_nodes/physics/point_groups.h"
 #include "particles_nodes/transforms/life_transforms.h"
@@ -177,6 +182,64 @@ TEST(SteadyStateTest, ReplacingDeadParticlesAllocatesNothing) {
     EXPECT_EQ(points->Particles().size(), SteadyPoints::kParticles);
     EXPECT_LT(points->Particles().front()->age, 100 / 60.0f);  // all were replaced
   }
+}
+
+// Every emit shape fed by one parent, its particles born and dying every frame; the
+// line shapes' particles run along a path, each with a tracker of its own. Every
+// particle lives as long as the others of its shape, so the numbers alive, and with them
+// the lists that hold them, settle.
+TEST(SteadyStateTest, EmitShapesAllocateNothingOnceWarm) {
+  RegisterGeometryClasses();
+  auto point = std::make_unique<QXI_PSGeomEmit_Point>();
+  point->Forces.DragMode.Set(1);
+  point->Forces.GravityMode.Set(1);
+  auto rect = std::make_unique<QXI_PSGeomEmit_Rect>();
+  rect->EdgeMode.Set(1);
+  auto field = std::make_unique<QXI_PSGeomEmit_Field>();
+  field->FieldWidth.Set(200);
+  field->FieldDepth.Set(100);
+  auto stream = std::make_unique<QXI_PSGeomEmit_Stream>();
+  stream->StreamEnd.Set(D3DXVECTOR3(100, 0, 0));
+  stream->Perspective.Set(1);
+  auto line = std::make_unique<QXI_PSGeomEmit_Line>();
+  auto path = std::make_unique<QXI_PSGeomEmit_Path>();
+  for (QXI_PSGeometry_Line* l :
+       {static_cast<QXI_PSGeometry_Line*>(line.get()), static_cast<QXI_PSGeometry_Line*>(path.get())}) {
+    l->Path.InsertPoint(DX_BSplinePnt(D3DXVECTOR3(0, 0, 0)), nullptr);
+    l->Path.InsertPoint(DX_BSplinePnt(D3DXVECTOR3(100, 50, 0)), nullptr);
+    l->Path.Rebuild();
+  }
+  std::unique_ptr<QXI_PSGeometry_Emitter> shapes[] = {std::move(point),
+                                                      std::make_unique<QXI_PSGeomEmit_Circular>(),
+                                                      std::make_unique<QXI_PSGeomEmit_Sector>(),
+                                                      std::move(rect),
+                                                      std::move(field),
+                                                      std::move(stream),
+                                                      std::move(line),
+                                                      std::move(path)};
+  for (auto& shape : shapes) {
+    shape->Count.Set(30);
+    shape->Lifetime.Set(0.5f);
+    shape->Speed.Set(40);
+    shape->SizeOscillation.mode.Set(2);
+    shape->AlphaOscillation.mode.Set(1);
+  }
+  DS_SafePtr<PtclSysParticle> parent(new PtclSysParticle(D3DXVECTOR3(10, 20, 0)));
+  ParticleList out;
+  const float dt = 1 / 60.0f;
+  auto frame = [&] {
+    parent->age += dt;
+    for (auto& shape : shapes) {
+      out.clear();
+      shape->Emit(dt, parent, out);
+      shape->UpdateParticles(dt);
+    }
+  };
+  for (int i = 0; i < 600; ++i) frame();  // warm-up: the line's particles take 2.8 s along it
+  AllocationCounter counter;
+  for (int i = 0; i < 120; ++i) frame();
+  EXPECT_EQ(counter.Count(), 0);
+  for (auto& shape : shapes) EXPECT_GT(shape->Particles.size(), 10u);
 }
 
 }  // namespace
