@@ -111,6 +111,7 @@ void QXI_PtclSysNode_Line::Load(DS_IOF_Archive& archive, int) {
   LoadParam(archive, anchor);
   int count = 0;
   archive->ReadInt(count);
+  if (count < 0) archive->End();
   std::vector<LineRibbonParams> read;
   ReadCounted(archive.Stream(), count, kMinRibbonBytes, [&](int64_t) {
     read.emplace_back();

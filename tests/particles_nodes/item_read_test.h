@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "core/registry/registry.h"
 #include "geometry/registration.h"
 #include "particles_nodes/registration.h"
 #include "support/test_archive.h"
