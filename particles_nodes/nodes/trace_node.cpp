@@ -50,6 +50,9 @@ void QXI_PtclSysNode_Trace::Reset() {
 
 void QXI_PtclSysNode_Trace::AttachTransforms(PtclSysParticle& particle) {
   AttachTransform<PtclTr_InheritAge>(particle);
+  // Placed relative to its parent, as under a picture node: a group's particle would
+  // otherwise lead its stripe from the origin.
+  particle.flags |= PtclSysParticle::kAttached;
   if (!IsEnabled()) return;
   // The stripe shares the newborn's holder.
   for (const auto& held : newborn_) {
