@@ -86,6 +86,19 @@ TEST_F(RibbonDrawTest, ATrailBehindAMovingParticle) {
   }
 }
 
+TEST_F(RibbonDrawTest, TheDefaultTrailPictureComesFromTheModule) {
+  QXI_PtclSys_Constructor system;
+  auto* trace = new QXI_PtclSysNode_Trace();
+  trace->parent = system.root.Get();
+  system.root->children.Value().push_back(DS_SafePtr<QXI_PtclSys_Node>(trace));
+  Play(system);
+  const TextureSet* set = trace->textureSource.FindTextureSet(0);
+  ASSERT_TRUE(set);
+  EXPECT_TRUE(set->CurrentTexture());
+  EXPECT_EQ(set->imageWidth, 4u);
+  EXPECT_EQ(trace->size.Value(), 4u);
+}
+
 int Count(const EffectRecord& record, const std::string& call) {
   return static_cast<int>(std::count(record.calls.begin(), record.calls.end(), call));
 }
