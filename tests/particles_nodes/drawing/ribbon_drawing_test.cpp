@@ -99,10 +99,6 @@ TEST_F(RibbonDrawTest, TheDefaultTrailPictureComesFromTheModule) {
   EXPECT_EQ(trace->size.Value(), 4u);
 }
 
-int Count(const EffectRecord& record, const std::string& call) {
-  return static_cast<int>(std::count(record.calls.begin(), record.calls.end(), call));
-}
-
 TEST_F(RibbonDrawTest, RecordedTexturesTechniquesAndTheTraceGlowPass) {
   struct Case {
     const char* what;
@@ -144,18 +140,12 @@ TEST_F(RibbonDrawTest, RecordedTexturesTechniquesAndTheTraceGlowPass) {
       EXPECT_EQ(DrawFrame(), 0);
       handOvers = Counting().handOvers;
       made = recording.made();
-      objects.clear();
-      light = std::make_unique<CountingLight>();
-      document = std::make_unique<DS_DocResManager>();
-      DS_DocResManager::MakeCurrent(document.get());
+      StartOver();
     }
     const int glowing = c.line || c.enabled ? 1 : 0;
     EXPECT_EQ(prepasses, glowing);
     EXPECT_EQ(handOvers, glowing);
-    const std::vector<uint8_t> bytes = LibraryEffectBytes("NodePictureEffect");
-    const EffectRecord* quads = nullptr;
-    for (const auto& record : made)
-      if (record->bytes == bytes) quads = record.get();
+    const EffectRecord* quads = RecordOf(made, "NodePictureEffect");
     ASSERT_TRUE(quads);
     const std::string technique = c.additive ? "BlendSum_PMTexture" : "BlendNormal_PMTexture";
     EXPECT_EQ(Count(*quads, "SetTechnique " + technique), c.techniques);
