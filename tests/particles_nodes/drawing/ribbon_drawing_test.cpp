@@ -86,6 +86,19 @@ TEST_F(RibbonDrawTest, ATrailBehindAMovingParticle) {
   }
 }
 
+TEST_F(RibbonDrawTest, ALinesNewPictureTakesEffectAtOnce) {
+  StoreEffects();
+  QXI_PtclSys_Constructor system;
+  auto* line = Add<QXI_PtclSysNode_Line>(*system.root);
+  line->size.Set(0);
+  Play(system);
+  EXPECT_EQ(line->size.Value(), 8u);
+  line->size.Set(0);
+  line->textureSource.Set(Texture(L"wide.dds", 256, 0xFFFFFFFF, 4));
+  EXPECT_EQ(line->size.Value(), 64u);
+  EXPECT_FLOAT_EQ(line->axisY.y, 4.0f);
+}
+
 TEST_F(RibbonDrawTest, TheDefaultTrailPictureComesFromTheModule) {
   QXI_PtclSys_Constructor system;
   auto* trace = new QXI_PtclSysNode_Trace();
