@@ -1080,6 +1080,9 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
     show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 15, L"Lake", 0));
   UseLight(*show.slides.back(), Lake(document));
+  show.slides.push_back(Slide(document, 17, L"Ribbons and trails", 0));
+  for (auto& object : NodeRibbons(document, RibbonImage(document), DemoId(0x0016, 17), DemoId(0x0017, 17)))
+    show.slides.back()->objects.push_back(object);
   // Last: a slide that draws off-screen.
   show.slides.push_back(Slide(document, 16, L"Glass ball", 0));
   UseLight(*show.slides.back(), GlassBall());
