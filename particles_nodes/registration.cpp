@@ -11,7 +11,9 @@
 #include "particles_nodes/geometry/follower_geometry.h"
 #include "particles_nodes/geometry/line_shapes.h"
 #include "particles_nodes/laws/centred_laws.h"
+#include "particles_nodes/nodes/line_node.h"
 #include "particles_nodes/nodes/picture_node.h"
+#include "particles_nodes/nodes/trace_node.h"
 #include "particles_nodes/physics/curve_physics.h"
 #include "particles_nodes/physics/emitting_physics.h"
 #include "particles_nodes/physics/exploding_physics.h"
@@ -71,6 +73,8 @@ void RegisterNodes() {
   RegisterFamilyClass<QXI_PtclSysNode_Picture, QXI_IOF_Item>({L"QXI_PtclSysNode_Picture"});
   RegisterFamilyClass<QXI_PtclSysNode_Blank, QXI_IOF_Item>({L"QXI_PtclSysNode_Blank"});
   RegisterFamilyClass<QXI_PtclSysNodePic_Explode, QXI_IOF_Item>({L"QXI_PtclSysNodePic_Explode"});
+  RegisterFamilyClass<QXI_PtclSysNode_Line, QXI_IOF_Item>({L"QXI_PtclSysNode_Line"});
+  RegisterFamilyClass<QXI_PtclSysNode_Trace, QXI_IOF_Item>({L"QXI_PtclSysNode_Trace"});
   RegisterClass<QXI_PtclSys_Constructor>({L"QXI_PtclSys_Constructor"});
   RegisterClass<QXI_PtclSys_Builder>({L"QXI_PtclSys_Builder"});
 }

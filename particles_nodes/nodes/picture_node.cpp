@@ -33,20 +33,23 @@ void QXI_PtclSysNode_Picture::Prepare() {
   QXI_PtclSys_Node::Prepare();
   DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr);
   effect = document ? document->GetEffect(effectFile) : ComRef<ID3DXEffect>();
-  if (const QXI_TextureSRC* source = textureSource.Value().Get()) {
-    textureSource.LoadTextures(4);
-    textureSource.PremultiplyAlpha();
-    if (const TextureSet* set = textureSource.FindTextureSet(0)) {
-      const float columns = AtlasSide(source->AtlasColumns());
-      const float rows = AtlasSide(source->AtlasRows());
-      if (size.Value() == 0)
-        size.Set(static_cast<unsigned int>(static_cast<float>(set->imageWidth) / columns));
-      axisY.y = columns * set->aspect / rows;
-    }
-  }
+  RefreshTexture();
   glow.Restore();
   radialGlow.Restore();
   shadow.Restore();
+}
+
+void QXI_PtclSysNode_Picture::RefreshTexture() {
+  const QXI_TextureSRC* source = textureSource.Value().Get();
+  if (!source) return;
+  textureSource.LoadTextures(4);
+  textureSource.PremultiplyAlpha();
+  if (const TextureSet* set = textureSource.FindTextureSet(0)) {
+    const float columns = AtlasSide(source->AtlasColumns());
+    const float rows = AtlasSide(source->AtlasRows());
+    if (size.Value() == 0) size.Set(static_cast<unsigned int>(static_cast<float>(set->imageWidth) / columns));
+    axisY.y = columns * set->aspect / rows;
+  }
 }
 
 void QXI_PtclSysNode_Picture::Reset() {
@@ -142,22 +145,28 @@ const char* QXI_PtclSysNode_Picture::Technique() const {
 
 void QXI_PtclSysNode_Picture::Draw(QXI_PtclSys_Obj& obj, int& index, DS_ABRender& renderer, int& pass) {
   QXI_PtclSys_Node::Draw(obj, index, renderer, pass);
+  DrawRecords(obj, index, renderer, pass, 1, radialGlow.IsEnabled());
+}
+
+void QXI_PtclSysNode_Picture::DrawRecords(QXI_PtclSys_Obj& obj, int& index, DS_ABRender& renderer, int& pass,
+                                          size_t count, bool withRadial) {
   // The pass announced for the glow is taken whatever is drawn.
   if (glow.TakesPass()) renderer.PassControl(pass, false);
-  const size_t own = static_cast<size_t>(index++);
-  const size_t radial = radialGlow.IsEnabled() ? static_cast<size_t>(index++) : obj.records.size();
+  const size_t own = static_cast<size_t>(index);
+  index += static_cast<int>(count);
+  const size_t radial = withRadial ? static_cast<size_t>(index++) : obj.records.size();
   ID3DXEffect* e = effect.Get();
   const TextureSet* set = textureSource.FindTextureSet(0);
-  if (!e || !set || own >= obj.records.size()) return;
-  MeshBufferTex2& record = obj.records[own];
+  if (!e || !set || count == 0 || own + count > obj.records.size()) return;
+  MeshBufferTex2* records = &obj.records[own];
   e->SetTexture("Texture0", set->CurrentTexture());
   e->SetTexture("Texture1", (frameFlags & 1u) ? renderer.GetTargetTexture() : set->CurrentTexture());
-  shadow.Draw(renderer, record, e);
+  for (size_t i = 0; i < count; ++i) shadow.Draw(renderer, records[i], e);
   if (glow.IsEnabled() && glow.BeginCapture(renderer)) {
-    record.Draw(e, "BlendNormal_AlphaPM");
+    for (size_t i = 0; i < count; ++i) records[i].Draw(e, "BlendNormal_AlphaPM");
     glow.Compose(renderer);
   }
-  record.Draw(e, Technique());
+  for (size_t i = 0; i < count; ++i) records[i].Draw(e, Technique());
   if (radial < obj.records.size()) radialGlow.Draw(obj.records[radial]);
 }
 

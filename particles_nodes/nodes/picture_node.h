@@ -33,6 +33,9 @@ class QXI_PtclSysNode_Picture : public QXI_PtclSysNode_Emitter {
   // The technique of the quads: "BlendSum" or "BlendNormal", with "_PMTexture" when no
   // particle reads the background.
   const char* Technique() const;
+  // Loads the texture sets, premultiplied; a size of 0 is taken from the first set, and the
+  // cell aspect from its cells. Without a current document nothing loads and both stay.
+  void RefreshTexture();
 
   QXI_AlerterTextureSRC textureSource;
   MediaParamT<unsigned int> size;
@@ -52,6 +55,12 @@ class QXI_PtclSysNode_Picture : public QXI_PtclSysNode_Emitter {
   QXI_PtclSysOption_Shadow shadow;
   int reserved1 = 1;
   int reserved2 = 1;
+
+ protected:
+  // Takes the glow's pass, then draws `count` records from `index` (and the radial glow's
+  // record after them) with the shadow, the glow and the node's technique.
+  void DrawRecords(QXI_PtclSys_Obj& obj, int& index, DS_ABRender& renderer, int& pass, size_t count,
+                   bool withRadial);
 };
 
 // A picture node whose picture settings are never stored.

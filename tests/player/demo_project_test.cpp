@@ -64,8 +64,13 @@ TEST_F(DemoPlayerTest, ARunningDemoFrameAllocatesNothing) {
   // make its device objects.
   const DS_SlideShow_Light* show = player.Document();
   ASSERT_NE(show, nullptr);
+  const auto chain = std::find_if(show->slides.begin(), show->slides.end(), [](const auto& slide) {
+    return slide->name.Value() == L"Light, swing and tint";
+  });
+  ASSERT_NE(chain, show->slides.end());
+  const size_t chainIndex = static_cast<size_t>(chain - show->slides.begin());
   double time = 0;
-  for (const size_t slide : {size_t{0}, show->slides.size() - 2, show->slides.size() - 1}) {
+  for (const size_t slide : {size_t{0}, chainIndex, show->slides.size() - 1}) {
     SCOPED_TRACE(slide);
     for (; show->CurrentSlide() != show->slides[slide].Get() || time < 1.0; time += 0.25) FrameAt(time);
     for (int frame = 0; frame < 60; ++frame) FrameAt(time += 1 / 60.0);
@@ -74,7 +79,7 @@ TEST_F(DemoPlayerTest, ARunningDemoFrameAllocatesNothing) {
     EXPECT_EQ(counter.Count(), 0);
     EXPECT_EQ(show->CurrentSlide(), show->slides[slide].Get());
   }
-  for (const auto& object : show->slides[show->slides.size() - 2]->objects) {
+  for (const auto& object : (*chain)->objects) {
     const auto* brush = dynamic_cast<const DS_BrushObj*>(object.Get());
     ASSERT_NE(brush, nullptr);
     EXPECT_TRUE(brush->Effect().effect) << "the effects chain found its written effect";

@@ -12,19 +12,6 @@
 
 namespace {
 
-// The record of the effect made from the library effect `name`; null when none was made.
-const EffectRecord* RecordOf(const std::vector<std::shared_ptr<EffectRecord>>& made,
-                             const std::string& name) {
-  const std::vector<uint8_t> bytes = LibraryEffectBytes(name);
-  for (const auto& record : made)
-    if (record->bytes == bytes) return record.get();
-  return nullptr;
-}
-
-int Count(const EffectRecord& record, const std::string& call) {
-  return static_cast<int>(std::count(record.calls.begin(), record.calls.end(), call));
-}
-
 TEST_F(NodeDrawTest, ARedSquareAndARadialGlowCentredOnIt) {
   StoreEffects();
   for (bool radial : {false, true}) {
@@ -97,10 +84,7 @@ TEST_F(NodeDrawTest, RecordedTechniquesTexturesAndPasses) {
       EXPECT_EQ(DrawFrame(), 0);
       handOvers = Counting().handOvers;
       made = recording.made();
-      objects.clear();
-      light = std::make_unique<CountingLight>();
-      document = std::make_unique<DS_DocResManager>();
-      DS_DocResManager::MakeCurrent(document.get());
+      StartOver();
     }
     EXPECT_EQ(handOvers, c.glowBlend >= 1 ? 1 : 0);
     const EffectRecord* quads = RecordOf(made, "NodePictureEffect");

@@ -2,8 +2,14 @@
 
 #include <utility>
 
+#include "geometry/graphs/keyed_graphs.h"
+#include "geometry/shapes/area_shapes.h"
+#include "particles_nodes/effects/angle_effects.h"
+#include "particles_nodes/nodes/line_node.h"
 #include "particles_nodes/nodes/picture_node.h"
+#include "particles_nodes/nodes/trace_node.h"
 #include "particles_nodes/physics/emitting_physics.h"
+#include "particles_nodes/physics/shape_nests.h"
 #include "particles_nodes/system/constructor.h"
 #include "support/gfx/effect_library.h"
 
@@ -61,4 +67,57 @@ std::vector<DS_SafePtr<QXI_RenderObj>> NodeSparks(DS_DocResManager& document,
   picture->parent = emitter;
   emitter->children.Value().push_back(DS_SafePtr<QXI_PtclSys_Node>(picture));
   return {DS_SafePtr<QXI_RenderObj>(system.CreateRenderObject())};
+}
+
+std::vector<DS_SafePtr<QXI_RenderObj>> NodeRibbons(DS_DocResManager& document,
+                                                   const DS_NamedFileLinkData& ribbon, const GUID& swarmId,
+                                                   const GUID& lineId) {
+  StoreNodeEffects(document);
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+
+  QXI_PtclSys_Constructor swarmSystem;
+  swarmSystem.id = swarmId;
+  auto* swarm = new QXI_PtclSysPhys_Swarm();
+  swarm->count.Set(6);
+  auto* area = new QXI_VGeom2D_Rect();
+  area->width.Set(80);
+  area->height.Set(20);
+  area->centre.Set(D3DXVECTOR3(55, 18, 0));
+  swarm->shape.SetNew(area);
+  swarm->swarm.speed.Set(30);
+  auto* emitter = new QXI_PtclSysNode_Emitter();
+  emitter->physics = DS_SafePtr<QXI_PtclSysPhys_Points>(swarm);
+  emitter->parent = swarmSystem.root.Get();
+  swarmSystem.root->children.Value().push_back(DS_SafePtr<QXI_PtclSys_Node>(emitter));
+  auto* trace = new QXI_PtclSysNode_Trace();
+  trace->textureSource.Set(DS_SafePtr<QXI_TextureSRC>(new QXI_ResIDTex(ribbon)));
+  // The unused halo keeps a picture of the project, not a soft circle under a new id.
+  trace->radialGlow.texture.Set(DS_SafePtr<QXI_TextureSRC>(new QXI_ResIDTex(ribbon)));
+  trace->traceColour.Set(0x0040C0FF);
+  trace->traceLine->pointSize.base.Set(3);
+  trace->traceLine->pointAlpha.graph.SetGraph(DS_SafePtr<QXI_VGraph>(new QXI_VGraph_StraightLine()));
+  trace->enabled.Set(1);
+  trace->parent = emitter;
+  emitter->children.Value().push_back(DS_SafePtr<QXI_PtclSys_Node>(trace));
+  objects.emplace_back(swarmSystem.CreateRenderObject());
+
+  QXI_PtclSys_Constructor lineSystem;
+  lineSystem.id = lineId;
+  lineSystem.root->physics->position.Set(D3DXVECTOR3(140, 18, 0));
+  auto* line = new QXI_PtclSysNode_Line();
+  line->textureSource.Set(DS_SafePtr<QXI_TextureSRC>(new QXI_ResIDTex(ribbon)));
+  line->radialGlow.texture.Set(DS_SafePtr<QXI_TextureSRC>(new QXI_ResIDTex(ribbon)));
+  line->anchor.Set(50);
+  LineRibbonParams& shape = line->ribbons[0];
+  shape.length.Set(40);
+  shape.width.base.Set(8);
+  auto* taper = new QXI_VGraph_Line();
+  taper->SetKeys({{0, 0.2f}, {20, 1}, {40, 0.2f}});
+  shape.width.graph.SetGraph(DS_SafePtr<QXI_VGraph>(taper));
+  line->effects.Value().push_back(
+      DS_SafePtr<QXI_ParticlSystem_Effect>(new QXI_PtclSysEffect<QXI_PtclSysEffect_Spin>()));
+  line->parent = lineSystem.root.Get();
+  lineSystem.root->children.Value().push_back(DS_SafePtr<QXI_PtclSys_Node>(line));
+  objects.emplace_back(lineSystem.CreateRenderObject());
+  return objects;
 }

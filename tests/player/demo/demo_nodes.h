@@ -13,3 +13,9 @@
 // Kept apart from the classic systems, whose particle list shares its name.
 std::vector<DS_SafePtr<QXI_RenderObj>> NodeSparks(DS_DocResManager& document,
                                                   const DS_NamedFileLinkData& image, const GUID& id);
+
+// The demo's ribbons and trails: a swarm of six wandering in the left half, each dragging a
+// trail of `ribbon` that fades over a second, and a tapered ribbon turning on the right.
+std::vector<DS_SafePtr<QXI_RenderObj>> NodeRibbons(DS_DocResManager& document,
+                                                   const DS_NamedFileLinkData& ribbon, const GUID& swarmId,
+                                                   const GUID& lineId);

@@ -59,11 +59,11 @@ GUID DemoId(uint16_t object, int slide) {
   return {0x0DE30C41, object, static_cast<uint16_t>(slide), {1, 2, 3, 4, 5, 6, 7, 8}};
 }
 
-std::vector<uint8_t> Picture(int slide) {
+std::vector<uint8_t> Picture(DemoBackdrop backdrop) {
   std::vector<uint32_t> pixels;
   pixels.reserve(kDemoPictureWidth * kDemoPictureHeight);
   for (uint32_t y = 0; y < kDemoPictureHeight; ++y)
-    for (uint32_t x = 0; x < kDemoPictureWidth; ++x) pixels.push_back(DemoPicturePixel(slide, x, y));
+    for (uint32_t x = 0; x < kDemoPictureWidth; ++x) pixels.push_back(DemoPicturePixel(backdrop, x, y));
   return MakeDdsImage(kDemoPictureWidth, kDemoPictureHeight, pixels);
 }
 
@@ -117,14 +117,14 @@ std::vector<uint8_t> ImageBytes(uint32_t width, uint32_t height, Argb argb) {
 uint32_t AlphaBits(float a) { return static_cast<uint32_t>(std::fmin(1.0f, std::fmax(0.0f, a)) * 255) << 24; }
 
 DS_SafePtr<DS_SlideContainer> Slide(DS_DocResManager& document, int index, const wchar_t* name,
-                                    int cameraMode) {
+                                    int cameraMode, DemoBackdrop backdrop = DemoBackdrop::Night) {
   DS_SafePtr<DS_SlideContainer> slide(new DS_SlideContainer());
   slide->name.Set(name);
   slide->fadeIn.Set(1.0f);
   slide->fadeOut.Set(1.0f);
   slide->hold.Set(4.0f);
   slide->renderer = DS_SafePtr<DS_2D_Light>(new DS_2D_Light());
-  slide->renderer->imageLink = StoreImage(document, SlidePictureKey(index), Picture(index));
+  slide->renderer->imageLink = StoreImage(document, SlidePictureKey(index), Picture(backdrop));
   slide->renderer->camera.cameraMode.Set(cameraMode);
   return slide;
 }
@@ -1065,14 +1065,21 @@ FakeLake2D* Lake(DS_DocResManager& document) {
 
 }  // namespace
 
-uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
+uint32_t DemoPicturePixel(DemoBackdrop backdrop, uint32_t x, uint32_t y) {
   // Diagonal bands over a gradient, so that the camera's motion shows.
   const uint32_t ramp = 0x30 + 0x80 * x / kDemoPictureWidth;
   const uint32_t band = ((x + 2 * y) / 12) % 2 ? 0x30 : 0x00;
-  if (slide == 0 || slide == 5 || slide >= 15) return 0xFF000000u | 0xE0u << 16 | (ramp + band) << 8 | 0x20u;
-  if (slide == 14) return 0xFF000000u | (ramp / 4) << 16 | (ramp / 2 + band) << 8 | (ramp + 0x30);  // the sea
-  if (slide >= 2) return 0xFF000000u | (ramp / 8) << 8 | (ramp / 3);  // a night sky for particles
-  return 0xFF000000u | 0x20u << 16 | (ramp + band) << 8 | 0xE0u;
+  switch (backdrop) {
+    case DemoBackdrop::Warm:
+      return 0xFF000000u | 0xE0u << 16 | (ramp + band) << 8 | 0x20u;
+    case DemoBackdrop::Cool:
+      return 0xFF000000u | 0x20u << 16 | (ramp + band) << 8 | 0xE0u;
+    case DemoBackdrop::Sea:
+      return 0xFF000000u | (ramp / 4) << 16 | (ramp / 2 + band) << 8 | (ramp + 0x30);
+    case DemoBackdrop::Night:
+      break;
+  }
+  return 0xFF000000u | (ramp / 8) << 8 | (ramp / 3);
 }
 
 std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
@@ -1083,8 +1090,8 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   DS_DocResManager document;
   DS_DocResManager::MakeCurrent(&document);
   DS_SlideShow_Light show;
-  show.slides.push_back(Slide(document, 0, L"Wandering camera", 1));
-  show.slides.push_back(Slide(document, 1, L"Still picture, a chime now and then", 0));
+  show.slides.push_back(Slide(document, 0, L"Wandering camera", 1, DemoBackdrop::Warm));
+  show.slides.push_back(Slide(document, 1, L"Still picture, a chime now and then", 0, DemoBackdrop::Cool));
   show.slides.back()->objects.push_back(Chime(document));
   show.slides.push_back(Slide(document, 2, L"Particles", 0));
   for (auto& object : Particles(document, 2)) show.slides.back()->objects.push_back(object);
@@ -1092,7 +1099,7 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   for (auto& object : Lines(document, 3)) show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 4, L"Light and rain", 0));
   for (auto& object : LightAndRain(document, 4)) show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 5, L"Sprites", 0));
+  show.slides.push_back(Slide(document, 5, L"Sprites", 0, DemoBackdrop::Warm));
   for (auto& object : Sprites(document, 5)) show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 6, L"Glow and shade over the scene", 1));
   for (auto& object : Captures(document, 6)) show.slides.back()->objects.push_back(object);
@@ -1105,29 +1112,32 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
     show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 10, L"Smoke, falling stars and fireworks", 0));
   for (auto& object : Generators(document, 10)) show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 11, L"Code rain", 0));
+  show.slides.push_back(Slide(document, 11, L"Ribbons and trails", 0));
+  for (auto& object : NodeRibbons(document, RibbonImage(document), DemoId(0x0016, 11), DemoId(0x0017, 11)))
+    show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 12, L"Code rain", 0));
   UseLight(*show.slides.back(), CodeRain(document));
-  show.slides.push_back(Slide(document, 12, L"Water rings", 0));
+  show.slides.push_back(Slide(document, 13, L"Water rings", 0));
   UseLight(*show.slides.back(), WaterRings());
-  show.slides.push_back(Slide(document, 13, L"Flames and heat haze", 0));
-  for (auto& object : Flames(document, *show.slides.back(), 13))
+  show.slides.push_back(Slide(document, 14, L"Flames and heat haze", 0));
+  for (auto& object : Flames(document, *show.slides.back(), 14))
     show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 14, L"Under water", 0));
-  for (auto& object : UnderWater(document, *show.slides.back(), 14))
+  show.slides.push_back(Slide(document, 15, L"Under water", 0, DemoBackdrop::Sea));
+  for (auto& object : UnderWater(document, *show.slides.back(), 15))
     show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 15, L"Lake", 0));
+  show.slides.push_back(Slide(document, 16, L"Lake", 0, DemoBackdrop::Warm));
   UseLight(*show.slides.back(), Lake(document));
-  show.slides.push_back(Slide(document, 16, L"Light, swing and tint", 0));
-  for (auto& object : ScreenEffects(document, 16)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 17, L"Light, swing and tint", 0, DemoBackdrop::Warm));
+  for (auto& object : ScreenEffects(document, 17)) show.slides.back()->objects.push_back(object);
   // Last: a slide that draws off-screen.
-  show.slides.push_back(Slide(document, 17, L"Glass ball", 0));
+  show.slides.push_back(Slide(document, 18, L"Glass ball", 0, DemoBackdrop::Warm));
   UseLight(*show.slides.back(), GlassBall());
 
   if (firstPicturesSwapped) {
     // Held for minutes, so a test on a slow machine still finds the first slide showing.
     show.slides.front()->hold.Set(600.0f);
     for (int index : {0, 1}) {
-      const std::vector<uint8_t> bytes = Picture(1 - index);
+      const std::vector<uint8_t> bytes = Picture(index == 0 ? DemoBackdrop::Cool : DemoBackdrop::Warm);
       document.GetStoredResources(ResourceKey(SlidePictureKey(index)))
           .front()
           .SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));

@@ -13,8 +13,8 @@
 // scene behind them (a glow screened over it, a ribbon multiplying it) under the wandering
 // camera, the eighth texts, a burst and a bolt, the ninth meshes (butterflies, a clock,
 // leaves), the tenth node sparks with a glow, the eleventh smoke, falling stars and
-// fireworks. Five are shown through lights: falling code, water rings over the captured
-// scene, flames with a heat haze, the sea and a lake mirroring the picture; then a chain of
+// fireworks, the twelfth ribbons and trails. Five are shown through lights: falling code, water rings over
+// the captured scene, flames with a heat haze, the sea and a lake mirroring the picture; then a chain of
 // full-screen effects flickers, swings and tints the picture, and the last slide shows the
 // picture in a swinging glass ball.
 //
@@ -22,8 +22,9 @@
 // is held for minutes: a project that differs from the embedded one in what it shows.
 std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped = false);
 
-// The picture colours a test can expect on screen: every pixel of the first slide's
-// picture is red above all, of the second blue above all.
-uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y);
+// The slides' pictures. The colours a test can expect on screen: every pixel of the first
+// slide's picture (warm) is red above all, of the second (cool) blue above all.
+enum class DemoBackdrop { Warm, Cool, Night, Sea };
+uint32_t DemoPicturePixel(DemoBackdrop backdrop, uint32_t x, uint32_t y);
 constexpr uint32_t kDemoPictureWidth = 182;
 constexpr uint32_t kDemoPictureHeight = 36;

@@ -1,0 +1,181 @@
+#include "particles_nodes/nodes/trace_node.h"
+
+#include <algorithm>
+
+#include "core/params/param_archive.h"
+#include "particles_nodes/system/constructor.h"
+#include "particles_nodes/transforms/life_transforms.h"
+
+namespace {
+
+uint32_t FractionByte(float value) {
+  if (!(value > 0.0f)) return 0;
+  return value >= 1.0f ? 255u : static_cast<uint32_t>(value * 255.0f);
+}
+
+}  // namespace
+
+D3DCOLOR TraceVertexColour(unsigned long c, float alpha) {
+  return (FractionByte(alpha) << 24) | (FractionByte(static_cast<float>(c & 255) / 255.0f) << 16) |
+         (FractionByte(static_cast<float>((c >> 8) & 255) / 255.0f) << 8) |
+         FractionByte(static_cast<float>((c >> 16) & 255) / 255.0f);
+}
+
+QXI_PtclSysNode_Trace::QXI_PtclSysNode_Trace()
+    : QXI_PtclSys_Option(L"Trace"), traceLine(new QXI_PtclSysPhys_TraceLine()) {
+  traceBindings_.Bind(&QXI_PtclSysNode_Trace::ReloadTexture, &textureSource);
+  traceBindings_.Bind(&QXI_PtclSysNode_Trace::OnSwitched, &enabled);
+  textureSource.SetResIDTex(DS_NamedFileLinkData({DS_ImageFileLink(228, L"assetpak.dll")}));
+}
+
+void QXI_PtclSysNode_Trace::ReloadTexture() {
+  textureSource.LoadTextures(1);
+  textureSource.PremultiplyAlpha();
+}
+
+void QXI_PtclSysNode_Trace::OnSwitched() {
+  auto* emitter = dynamic_cast<QXI_PtclSysNode_Emitter*>(parent);
+  if (emitter && IsEnabled()) {
+    for (const auto& particle : emitter->physics->particles) traceLine->AddStripe(particle);
+    return;
+  }
+  QXI_PtclSysNode_Picture::Reset();
+  traceLine->Clear();
+}
+
+void QXI_PtclSysNode_Trace::Reset() {
+  QXI_PtclSysNode_Picture::Reset();
+  traceLine->Clear();
+}
+
+void QXI_PtclSysNode_Trace::AttachTransforms(PtclSysParticle& particle) {
+  AttachTransform<PtclTr_InheritAge>(particle);
+  // Placed relative to its parent, as under a picture node: a group's particle would
+  // otherwise lead its stripe from the origin.
+  particle.flags |= PtclSysParticle::kAttached;
+  if (!IsEnabled()) return;
+  // The stripe shares the newborn's holder.
+  for (const auto& held : newborn_) {
+    if (held.Get() == &particle) {
+      traceLine->AddStripe(held);
+      return;
+    }
+  }
+}
+
+// ---- frame
+
+int QXI_PtclSysNode_Trace::Update(float dt, const ParticleList& rootParticles) {
+  textureSource.Advance(dt);
+  if (NeedsDepthSort()) physics->SortByDepth();
+  QXI_PtclSysNode_Emitter::Update(dt, rootParticles);
+  if (!IsEnabled()) return 0;
+  traceLine->Update(ParticleList(), dt, newborn_);
+  newborn_.clear();
+  const std::vector<StripeRecord>& stripes = traceLine->stripes;
+  const size_t records = PackStripPieces(
+      stripes.size(), [&](size_t s) { return stripes[s].points->particles.size(); },
+      [](size_t, size_t, size_t, size_t) {});
+  records_ = std::max<size_t>(records, 1);
+  return static_cast<int>(records_);
+}
+
+void QXI_PtclSysNode_Trace::MakeStripPoints(const StripeRecord& stripe) {
+  const ParticleList& list = stripe.points->particles;
+  points_.resize(std::max(points_.size(), list.size()));
+  sides_.resize(points_.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    const PtclSysParticle& p = *list[i];
+    const float alpha = p.parent ? p.alpha * p.parent->GetWorldAlpha() : p.alpha;
+    StripPoint& point = points_[i];
+    point.centre = p.GetWorldPosition();
+    point.halfWidth = p.size / 2;
+    point.colour = TraceVertexColour(traceColour.Value(), alpha);
+    point.v = 0;
+  }
+  MakeStripSides(points_.data(), list.size(), sides_.data());
+}
+
+void QXI_PtclSysNode_Trace::BuildVertices(QXI_PtclSys_Obj& obj, int& index) {
+  if (!IsEnabled()) return;
+  const std::vector<StripeRecord>& stripes = traceLine->stripes;
+  const auto pointsOf = [&](size_t s) { return stripes[s].points->particles.size(); };
+  // Totals per record first, then each record is filled piece by piece.
+  for (size_t r = 0; r < records_; ++r) {
+    if (index < 0 || static_cast<size_t>(index) >= obj.records.size()) return;
+    MeshBufferTex2& record = obj.records[index++];
+    size_t vertices = 0, triangles = 0;
+    PackStripPieces(stripes.size(), pointsOf, [&](size_t buffer, size_t, size_t, size_t count) {
+      if (buffer != r) return;
+      vertices += kStripVerticesPerPoint * count;
+      triangles += kStripTrianglesPerSegment * (count - 1);
+    });
+    if (!record.Reserve(static_cast<UINT>(vertices), static_cast<UINT>(triangles))) {
+      record.SetIndexedPrimitiveCount(0);
+      continue;
+    }
+    record.SetIndexedPrimitiveCount(static_cast<UINT>(triangles));
+    DX_V::PCT2* vertexOut = nullptr;
+    uint16_t* indexOut = nullptr;
+    size_t base = 0;
+    const auto writePieces = [&] {
+      size_t made = stripes.size();  // the stripe whose points are in the scratch lists
+      PackStripPieces(stripes.size(), pointsOf, [&](size_t buffer, size_t s, size_t first, size_t count) {
+        if (buffer != r) return;
+        if (made != s) MakeStripPoints(stripes[s]);
+        made = s;
+        if (vertexOut) {
+          WriteStripVertices(points_.data(), sides_.data(), first, count, vertexOut);
+          vertexOut += kStripVerticesPerPoint * count;
+        } else {
+          WriteStripIndices(sides_.data(), first, count, static_cast<uint16_t>(base), indexOut);
+          indexOut += 3 * kStripTrianglesPerSegment * (count - 1);
+          base += kStripVerticesPerPoint * count;
+        }
+      });
+    };
+    record.WriteVertexData([&](DX_V::PCT2* out) {
+      vertexOut = out;
+      writePieces();
+    });
+    vertexOut = nullptr;
+    record.WriteIndexData([&](uint16_t* out) {
+      indexOut = out;
+      writePieces();
+    });
+  }
+}
+
+// ---- drawing
+
+int QXI_PtclSysNode_Trace::CountPrepasses() const { return IsEnabled() && glow.TakesPass() ? 1 : 0; }
+
+void QXI_PtclSysNode_Trace::Draw(QXI_PtclSys_Obj& obj, int& index, DS_ABRender& renderer, int& pass) {
+  if (IsEnabled()) DrawRecords(obj, index, renderer, pass, records_, false);
+}
+
+// ---- archive
+
+bool QXI_PtclSysNode_Trace::Save(DS_IOF_Archive& archive) {
+  archive.WriteBlockHead(L"QXI_PtclSysNode_Trace", 1);
+  traceLine->Save(archive);
+  archive->WriteInt(static_cast<int>(traceColour.Value()));
+  archive->WriteInt(blockVersion);
+  archive->WriteInt(enabled.Value());
+  archive->WriteWString(QXI_PtclSys_Option::name);
+  return QXI_PtclSysNode_Picture::Save(archive);
+}
+
+void QXI_PtclSysNode_Trace::Load(DS_IOF_Archive& archive, int) {
+  std::unique_ptr<QXI_PtclSys_Physics> read = QXI_IOF_Item::ReadByClassName<QXI_PtclSys_Physics>(archive);
+  if (auto* line = dynamic_cast<QXI_PtclSysPhys_TraceLine*>(read.get())) {
+    read.release();
+    traceLine = DS_SafePtr<QXI_PtclSysPhys_TraceLine>(line);
+  }
+  ReadParamValue(archive, traceColour.Value());
+  int ignored = 0;
+  archive->ReadInt(ignored);
+  archive->ReadInt(enabled.Value());
+  archive->ReadWString(QXI_PtclSys_Option::name);
+  QXI_PtclSysNode_Picture::Load(archive, archive.ReadParentVersion());
+}
