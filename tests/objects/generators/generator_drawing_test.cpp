@@ -322,6 +322,23 @@ TEST_F(GeneratorDrawTest, TheStillAnimationBlendsItsFrameInColourAAndTheTimeline
   EXPECT_TRUE(r.Balanced());
 }
 
+TEST_F(GeneratorDrawTest, TheStillAnimationThroughTheWrittenBlend) {
+  StoreGeneratorEffect();
+  DS_StaticAnimation gen;
+  gen.images = {Picture(L"white.dds", 1, 1, {kWhite})};
+  gen.rectangle.SetCentered(D3DXVECTOR3(16, 16, 0), 8, 8);
+  gen.colourA.Set(0x000080FF);  // red 255, green 128: the vertex colour and "Color" both tint
+  UseTimeline(gen.timing, 0, 0.5f);
+  Make(gen);
+  const Pixels pixels = Frame(0.1f);
+  // White x (1, 0.5, 0) twice, alpha 0.5, over grey 0x40.
+  const uint32_t inside = pixels.RgbAt(16, 16);
+  EXPECT_NEAR(static_cast<int>(inside >> 16), 0xA0, 3);
+  EXPECT_NEAR(static_cast<int>((inside >> 8) & 0xFF), 0x40, 3);
+  EXPECT_NEAR(static_cast<int>(inside & 0xFF), 0x20, 3);
+  EXPECT_EQ(pixels.RgbAt(40, 16), kBackground & 0xFFFFFF);
+}
+
 TEST_F(GeneratorDrawTest, RaysTakeTheirSlotsTextureAndNoneOutOfRange) {
   for (int slot : {0, 7}) {
     SCOPED_TRACE(testing::Message() << "slot " << slot);
