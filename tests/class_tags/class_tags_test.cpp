@@ -132,7 +132,7 @@ const TagEntry kTags[] = {
     {Family::Generic, L"DS_FallingStars", kBuilt},
     {Family::Generic, L"DS_FireworkSimple", kBuilt},
     {Family::Generic, L"DS_LightningGN", kPending},
-    {Family::Generic, L"DS_Plant", kPending},
+    {Family::Generic, L"DS_Plant", kBuilt},
     {Family::Generic, L"DS_PtclFog", kBuilt},
     {Family::Generic, L"DS_PtclFire", kBuilt},
     {Family::Generic, L"DS_WaterJet", kBuilt},

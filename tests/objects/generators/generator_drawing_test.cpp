@@ -9,6 +9,7 @@
 #include "objects/generators/falling_stars.h"
 #include "objects/generators/firework.h"
 #include "objects/generators/particle_processes.h"
+#include "objects/generators/plant.h"
 #include "objects/generators/radial_rays.h"
 #include "objects/generators/smoke.h"
 #include "objects/generators/sprite_animations.h"
@@ -90,11 +91,12 @@ class GeneratorDrawTest : public LightTest {
     record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
     return document->LoadImageLink(record);
   }
-  void StoreGeneratorEffect() {
-    const std::vector<uint8_t> bytes = LibraryEffectBytes("GeneratorEffect");
-    StoredResource record(static_cast<uint32_t>(kEffect.id), kEffect.name);
+  void StoreGeneratorEffect() { StoreEffect("GeneratorEffect", kEffect); }
+  void StoreEffect(const std::string& name, const FileLinkKey& key) {
+    const std::vector<uint8_t> bytes = LibraryEffectBytes(name);
+    StoredResource record(static_cast<uint32_t>(key.id), key.name);
     record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    document->GetStoredResources(ResourceKey(kEffect)).push_back(record);
+    document->GetStoredResources(ResourceKey(key)).push_back(record);
   }
   DS_ParticlesObj* Make(DS_ParticleGenerator& generator) {
     auto* run = static_cast<DS_ParticlesObj*>(generator.CreateRenderObject());
@@ -337,6 +339,79 @@ TEST_F(GeneratorDrawTest, TheStillAnimationThroughTheWrittenBlend) {
   EXPECT_NEAR(static_cast<int>((inside >> 8) & 0xFF), 0x40, 3);
   EXPECT_NEAR(static_cast<int>(inside & 0xFF), 0x20, 3);
   EXPECT_EQ(pixels.RgbAt(40, 16), kBackground & 0xFFFFFF);
+}
+
+// The plant's own effect, a test-side resource of the module.
+const FileLinkKey kPlantEffect{L"assetpak.dll", 902};
+
+TEST_F(GeneratorDrawTest, ThePlantHandsItsClockAndWaveToItsEffect) {
+  struct Case {
+    unsigned speed;
+    int timingMode;
+    float time, alpha;
+  };
+  // Frames at 0.1 s and 0.3 s; a timeline value of 0.3 fades only in timing mode 1.
+  const Case cases[] = {{0, 0, 0.0f, 1.0f}, {100, 1, 0.6f, 0.3f}, {50, 2, 0.3f, 1.0f}};
+  StoreEffect("PlantEffect", kPlantEffect);
+  RecordingEffects recording;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "speed " << c.speed << ", mode " << c.timingMode);
+    DS_Plant gen;
+    gen.effectLink.Set(kPlantEffect);
+    gen.images = {Picture(L"red.dds", 1, 1, {kRed})};
+    gen.rectangle.SetCentered(D3DXVECTOR3(16, 16, 0), 8, 8);
+    gen.speed.Set(c.speed);
+    gen.frequency.Set(20);
+    gen.waveMagnitude.Set(250);
+    gen.bendMagnitude.Set(100);
+    UseTimeline(gen.timing, c.timingMode, 0.3f);
+    objects.clear();
+    DS_ParticlesObj* run = Make(gen);
+    Frame(0.1f);
+    Frame(0.3f);
+    ASSERT_EQ(recording.made().size(), 1u);
+    const EffectRecord& r = *recording.made()[0];
+    EXPECT_EQ(r.technique, "Main");
+    EXPECT_EQ(r.textures.at("Texture"), static_cast<DS_Plant&>(*run->Generator()).SlotTexture(0));
+    EXPECT_NEAR(r.floats.at("Time").at(0), c.time, 1e-5f);
+    EXPECT_FLOAT_EQ(r.floats.at("Frequency").at(0), 2.0f);
+    EXPECT_FLOAT_EQ(r.floats.at("WMagnitude").at(0), 0.5f);
+    EXPECT_FLOAT_EQ(r.floats.at("BMagnitude").at(0), 0.2f);
+    EXPECT_EQ(r.floats.at("color"), (std::vector<float>{1, 1, 1, c.alpha}));
+    EXPECT_TRUE(r.Balanced());
+  }
+}
+
+TEST_F(GeneratorDrawTest, ThePlantSwaysThroughItsWrittenEffect) {
+  StoreEffect("PlantEffect", kPlantEffect);
+  const DS_ImageFileLink picture = Picture(L"halves.dds", 4, 1, {kRed, kRed, kGreen, kGreen});
+  struct Case {
+    unsigned bend;
+    int timingMode;
+    uint32_t left, right;
+  };
+  // A bend of half the picture's width moves its right half under the left; clamped, the
+  // right stays green. Timing mode 1 at 0.5 shows it half over the grey.
+  const Case cases[] = {{0, 0, 0xFF0000, 0x00FF00}, {250, 1, 0x20A020, 0x20A020}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bend " << c.bend);
+    DS_Plant gen;
+    gen.effectLink.Set(kPlantEffect);
+    gen.images = {picture};
+    gen.rectangle.SetCentered(D3DXVECTOR3(16, 16, 0), 16, 8);
+    gen.bendMagnitude.Set(c.bend);
+    UseTimeline(gen.timing, c.timingMode, 0.5f);
+    objects.clear();
+    Make(gen);
+    const Pixels pixels = Frame(0.1f);
+    for (const auto& [x, want] : {std::make_pair(10, c.left), std::make_pair(22, c.right)}) {
+      const uint32_t got = pixels.RgbAt(x, 16);
+      for (int shift : {16, 8, 0})
+        EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((want >> shift) & 0xFF), 3)
+            << "x " << x << ", shift " << shift;
+    }
+    EXPECT_EQ(pixels.RgbAt(40, 16), kBackground & 0xFFFFFF);
+  }
 }
 
 TEST_F(GeneratorDrawTest, RaysTakeTheirSlotsTextureAndNoneOutOfRange) {
