@@ -3,6 +3,7 @@
 #include "core/registry/registry.h"
 #include "objects/effect_sprites/explosion.h"
 #include "objects/effect_sprites/glow_discharge.h"
+#include "objects/generators/animated_font.h"
 #include "objects/generators/falling_stars.h"
 #include "objects/generators/firework.h"
 #include "objects/generators/plant.h"
@@ -60,4 +61,5 @@ void RegisterSceneObjectClasses() {
   RegisterClass<DS_StaticAnimation>({L"DS_StaticAnimation"});
   RegisterClass<DS_RadialRays>({L"DS_RadialRays"});
   RegisterClass<DS_Plant>({L"DS_Plant"});
+  RegisterClass<DS_AnimatedFont>({L"DS_AnimatedFont"});
 }

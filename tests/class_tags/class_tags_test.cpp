@@ -100,7 +100,7 @@ const TagEntry kTags[] = {
     {Family::Generic, L"DS_CustomAirBrush", kPending},
     {Family::Generic, L"DS_TwinklingStars", kPending},
     {Family::Generic, L"DS_Aurora", kPending},
-    {Family::Generic, L"DS_AnimatedFont", kPending},
+    {Family::Generic, L"DS_AnimatedFont", kBuilt},
     {Family::Generic, L"QXI_BrownAnimation", kBuilt},
     {Family::Generic, L"QXI_Firefly", kBuilt},
     {Family::Generic, L"DS_BackgroundCopy", kBuilt},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "generator_fixtures.h"
+#include "objects/generators/animated_font.h"
 #include "objects/generators/falling_stars.h"
 #include "objects/generators/firework.h"
 #include "objects/generators/particle_processes.h"
@@ -411,6 +412,32 @@ TEST_F(GeneratorDrawTest, ThePlantSwaysThroughItsWrittenEffect) {
             << "x " << x << ", shift " << shift;
     }
     EXPECT_EQ(pixels.RgbAt(40, 16), kBackground & 0xFFFFFF);
+  }
+}
+
+TEST_F(GeneratorDrawTest, EachLetterIsDrawnWithItsGlyphAtTheLinesScale) {
+  struct Case {
+    unsigned scale;
+    int y, redX, greenX, emptyX;
+  };
+  // 8 x 8 letters at (4, 4) and (20, 4); halved towards the origin (0, 0) at 50 %.
+  const Case cases[] = {{100, 8, 8, 24, 16}, {50, 4, 4, 12, 24}};
+  const std::vector<DS_ImageFileLink> glyphs = {Picture(L"r.dds", 8, 8, std::vector<uint32_t>(64, kRed)),
+                                                Picture(L"g.dds", 8, 8, std::vector<uint32_t>(64, kGreen))};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale);
+    DS_AnimatedFont gen;
+    gen.glyphImages = glyphs;
+    gen.mainParticles = {GenParticle(D3DXVECTOR3(4, 4, 0)), GenParticle(D3DXVECTOR3(20, 4, 0)),
+                         GenParticle(D3DXVECTOR3(36, 4, 0))};
+    gen.scale.Set(c.scale);
+    objects.clear();
+    Make(gen);
+    const Pixels pixels = Frame(0.1f);
+    EXPECT_EQ(pixels.RgbAt(c.redX, c.y), 0xFF0000u);
+    EXPECT_EQ(pixels.RgbAt(c.greenX, c.y), 0x00FF00u);
+    EXPECT_EQ(pixels.RgbAt(c.emptyX, 8), kBackground & 0xFFFFFF);
+    EXPECT_EQ(pixels.RgbAt(40, 8), kBackground & 0xFFFFFF) << "a third particle without a glyph";
   }
 }
 
