@@ -6,6 +6,7 @@
 #include "objects/generators/animated_font.h"
 #include "objects/generators/falling_stars.h"
 #include "objects/generators/firework.h"
+#include "objects/generators/lightning.h"
 #include "objects/generators/plant.h"
 #include "objects/generators/radial_rays.h"
 #include "objects/generators/smoke.h"
@@ -62,4 +63,5 @@ void RegisterSceneObjectClasses() {
   RegisterClass<DS_RadialRays>({L"DS_RadialRays"});
   RegisterClass<DS_Plant>({L"DS_Plant"});
   RegisterClass<DS_AnimatedFont>({L"DS_AnimatedFont"});
+  RegisterClass<DS_LightningGN>({L"DS_LightningGN"});
 }

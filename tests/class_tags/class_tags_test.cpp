@@ -131,7 +131,7 @@ const TagEntry kTags[] = {
     {Family::Generic, L"DS_ExplosionConstructor", kBuilt},
     {Family::Generic, L"DS_FallingStars", kBuilt},
     {Family::Generic, L"DS_FireworkSimple", kBuilt},
-    {Family::Generic, L"DS_LightningGN", kPending},
+    {Family::Generic, L"DS_LightningGN", kBuilt},
     {Family::Generic, L"DS_Plant", kBuilt},
     {Family::Generic, L"DS_PtclFog", kBuilt},
     {Family::Generic, L"DS_PtclFire", kBuilt},

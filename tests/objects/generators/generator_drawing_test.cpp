@@ -9,6 +9,7 @@
 #include "objects/generators/animated_font.h"
 #include "objects/generators/falling_stars.h"
 #include "objects/generators/firework.h"
+#include "objects/generators/lightning.h"
 #include "objects/generators/particle_processes.h"
 #include "objects/generators/plant.h"
 #include "objects/generators/radial_rays.h"
@@ -285,6 +286,29 @@ TEST_F(GeneratorDrawTest, FireworksDrawBothLayersWithTheFirstSlot) {
                                       "SetTechnique Main", "SetTexture Texture1", "SetTexture Texture2",
                                       "SetTexture Texture3", "Begin"}));
   EXPECT_EQ(r.textures.at("Texture2"), g.Target()->Current());
+  EXPECT_TRUE(r.Balanced());
+}
+
+TEST_F(GeneratorDrawTest, LightningDrawsItsCoreAndGlowButNotItsEndGlows) {
+  StoreGeneratorEffect();
+  RecordingEffects recording;
+  DS_LightningGN lightning;
+  lightning.effectLink.Set(kEffect);
+  lightning.images = {Picture(L"bolt.dds", 1, 1, {kWhite})};
+  lightning.startPoint.Value() = D3DXVECTOR3(4, 16, 0);
+  lightning.endPoint.Value() = D3DXVECTOR3(60, 16, 0);
+  lightning.generations.Set(2);
+  lightning.coreWidth.Set(4);
+  lightning.glowWidth.Set(8);
+  DS_ParticlesObj* run = Make(lightning);
+  Frame(0.1f);
+  ASSERT_EQ(recording.made().size(), 1u);
+  const EffectRecord& r = *recording.made()[0];
+  EXPECT_EQ(Draws(r, "SetTechnique BlendMask_Max"),
+            (std::vector<std::string>{"SetTechnique BlendMask_Max", "SetTexture Texture1", "Begin", "Begin",
+                                      "SetTechnique Main", "SetTexture Texture1", "SetTexture Texture2",
+                                      "SetTexture Texture3", "Begin"}));
+  EXPECT_GT(run->Layer(2).count, 0u) << "filled all the same";
   EXPECT_TRUE(r.Balanced());
 }
 
