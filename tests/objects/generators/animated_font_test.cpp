@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "generator_fixtures.h"
+#include "support/allocation_counter.h"
 #include "support/test_archive.h"
 
 namespace {
@@ -144,6 +145,16 @@ TEST_F(AnimatedFontTest, GlyphsPlayTheirFramesOnTheFontsClock) {
       EXPECT_EQ(font.gen().glyphFrames[1].index, 0u) << "a single frame never changes";
     }
   }
+}
+
+TEST_F(AnimatedFontTest, SteadyFramesAllocateNothing) {
+  DS_AnimatedFont gen;
+  gen.mainParticles.assign(3, GenParticle(D3DXVECTOR3(0, 0, 0)));
+  Font font(gen, std::vector<LoadedImage>(3, Glyph(4, 4, {0.05f, 0.05f, 0.05f})));
+  font.run.Update(0.1f);
+  AllocationCounter counter;
+  for (int i = 2; i < 60; ++i) font.run.Update(i / 20.0f);
+  EXPECT_EQ(counter.Count(), 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "generator_fixtures.h"
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -27,6 +28,21 @@ TEST_F(PlantTest, TheBlockReadsTheSpeedAndTheWaveOverTheRectangle) {
   EXPECT_EQ(p->rectangle.corners[3].Value(), D3DXVECTOR3(10, 11, 12));
   EXPECT_EQ(p->origin.Value(), v.origin);
   EXPECT_EQ(p->effectLink.Value(), v.effect);
+}
+
+TEST_F(PlantTest, OnlyTheClockMovesAndItAllocatesNothing) {
+  DS_Plant gen;
+  gen.speed.Set(100);
+  gen.rectangle.SetCentered(D3DXVECTOR3(20, 30, 0), 10, 6);
+  Running<DS_Plant> run(gen);
+  const std::vector<DX_V::PCT> written = run.object->Layer(0).vertices;
+  run.Update(0.1f);
+  AllocationCounter counter;
+  run.Update(0.2f);
+  EXPECT_EQ(counter.Count(), 0);
+  EXPECT_FLOAT_EQ(run.gen().clock.localTime, 0.4f);
+  EXPECT_EQ(run.object->Layer(0).vertices[1].x, written[1].x);
+  EXPECT_EQ(run.object->Layer(0).vertices[1].x, 15.0f);
 }
 
 }  // namespace
