@@ -266,6 +266,17 @@ TEST_F(GeneratorDrawTest, JoinedLayersDrawEachWithItsSlotsTexture) {
                                       "SetTexture Texture1", "Begin"}));
 }
 
+// Layers 0 and 1 into the two targets with slot 0's texture, then composed.
+const std::vector<std::string> kLayersZeroAndOneInTwoTargets = {"SetTechnique BlendMask_Max",
+                                                                "SetTexture Texture1",
+                                                                "Begin",
+                                                                "Begin",
+                                                                "SetTechnique Main",
+                                                                "SetTexture Texture1",
+                                                                "SetTexture Texture2",
+                                                                "SetTexture Texture3",
+                                                                "Begin"};
+
 TEST_F(GeneratorDrawTest, FireworksDrawBothLayersWithTheFirstSlot) {
   StoreGeneratorEffect();
   RecordingEffects recording;
@@ -281,10 +292,7 @@ TEST_F(GeneratorDrawTest, FireworksDrawBothLayersWithTheFirstSlot) {
   Frame(0.1f);
   ASSERT_EQ(recording.made().size(), 1u);
   const EffectRecord& r = *recording.made()[0];
-  EXPECT_EQ(Draws(r, "SetTechnique BlendMask_Max"),
-            (std::vector<std::string>{"SetTechnique BlendMask_Max", "SetTexture Texture1", "Begin", "Begin",
-                                      "SetTechnique Main", "SetTexture Texture1", "SetTexture Texture2",
-                                      "SetTexture Texture3", "Begin"}));
+  EXPECT_EQ(Draws(r, "SetTechnique BlendMask_Max"), kLayersZeroAndOneInTwoTargets);
   EXPECT_EQ(r.textures.at("Texture2"), g.Target()->Current());
   EXPECT_TRUE(r.Balanced());
 }
@@ -304,10 +312,7 @@ TEST_F(GeneratorDrawTest, LightningDrawsItsCoreAndGlowButNotItsEndGlows) {
   Frame(0.1f);
   ASSERT_EQ(recording.made().size(), 1u);
   const EffectRecord& r = *recording.made()[0];
-  EXPECT_EQ(Draws(r, "SetTechnique BlendMask_Max"),
-            (std::vector<std::string>{"SetTechnique BlendMask_Max", "SetTexture Texture1", "Begin", "Begin",
-                                      "SetTechnique Main", "SetTexture Texture1", "SetTexture Texture2",
-                                      "SetTexture Texture3", "Begin"}));
+  EXPECT_EQ(Draws(r, "SetTechnique BlendMask_Max"), kLayersZeroAndOneInTwoTargets);
   EXPECT_GT(run->Layer(2).count, 0u) << "filled all the same";
   EXPECT_TRUE(r.Balanced());
 }
