@@ -16,6 +16,9 @@ constexpr uint64_t kMinGlyphEntryBytes = 2 + 1 + 8;
 }  // namespace
 
 bool DS_AnimatedFont::Save(DS_IOF_Archive& archive) {
+  // The glyphs' bytes go with the project, as the generator's own images do.
+  if (DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr))
+    for (const DS_ImageFileLink& glyph : glyphImages) document->StoreImageLink(glyph);
   archive.WriteBlockHead(L"DS_AnimatedFont", kVersion);
   archive->WriteWString(text);
   SaveParam(archive, frameSpeed);

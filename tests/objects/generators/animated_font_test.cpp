@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "generator_fixtures.h"
@@ -45,6 +47,22 @@ TEST_F(AnimatedFontTest, TheBlockReadsTheTextTheGlyphTableAndTheImages) {
   EXPECT_EQ(f->origin.Value(), v.origin);
   ASSERT_EQ(f->mainParticles.size(), 2u);
   EXPECT_EQ(f->mainParticles[1].position, v.stored[1]);
+}
+
+TEST_F(AnimatedFontTest, SavingReadsBackAlikeAndFilesTheGlyphs) {
+  ArchiveWriter w = FontHead();
+  w.UInt(1).Short(L'H').WString(L"h.dds").Int64(31);
+  w.UInt(1).WString(L"h.dds").Int64(31);
+  WriteStaticBlock(w);
+  const auto font = ReadWhole<DS_AnimatedFont>(w.bytes());
+  ASSERT_TRUE(font);
+  StoredResource glyph(L"h.dds");
+  const std::string payload = "GLYPH-BYTES";
+  glyph.SetBytes(reinterpret_cast<const uint8_t*>(payload.data()), static_cast<uint32_t>(payload.size()));
+  document->GetStoredResources(ResourceKey(FileLinkKey{L"h.dds", 31})).push_back(glyph);
+  EXPECT_EQ(sprite_fixtures::SavedBytes(*font), w.bytes());
+  const std::vector<uint8_t> filed = sprite_fixtures::SavedBytes(*document);
+  EXPECT_NE(std::search(filed.begin(), filed.end(), payload.begin(), payload.end()), filed.end());
 }
 
 TEST_F(AnimatedFontTest, AGlyphCountPastTheBytesEndsTheStream) {
