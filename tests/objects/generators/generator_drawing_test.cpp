@@ -317,6 +317,27 @@ TEST_F(GeneratorDrawTest, LightningDrawsItsCoreAndGlowButNotItsEndGlows) {
   EXPECT_TRUE(r.Balanced());
 }
 
+TEST_F(GeneratorDrawTest, ALightningBoltLightsItsPathThroughTheWrittenEffect) {
+  StoreGeneratorEffect();
+  DS_LightningGN lightning;
+  lightning.effectLink.Set(kEffect);
+  lightning.images = {Picture(L"bolt.dds", 1, 1, {kWhite})};
+  lightning.startPoint.Value() = D3DXVECTOR3(4, 16, 0);
+  lightning.endPoint.Value() = D3DXVECTOR3(60, 16, 0);
+  lightning.generations.Set(2);
+  lightning.coreWidth.Set(4);
+  lightning.glowWidth.Set(8);
+  lightning.colourA.Set(0x000000FF);  // red core
+  lightning.colourB.Set(0x00FF0000);  // blue glow
+  Make(lightning);
+  const Pixels pixels = Frame(0.1f);
+  // Straight (no jaggedness): the core's red and the glow's blue added to the grey.
+  const uint32_t on = pixels.RgbAt(20, 16);
+  EXPECT_EQ(on >> 16, 0xFFu);
+  EXPECT_EQ(on & 0xFF, 0xFFu);
+  EXPECT_EQ(pixels.RgbAt(20, 28), kBackground & 0xFFFFFF);
+}
+
 TEST_F(GeneratorDrawTest, WithoutAnEffectTheLayerIsDrawnStraight) {
   MaskedSprites gen;
   gen.images = {Picture(L"red.dds", 1, 1, {kRed})};
