@@ -13,9 +13,10 @@
 // scene behind them (a glow screened over it, a ribbon multiplying it) under the wandering
 // camera, the eighth texts, a burst and a bolt, the ninth meshes (butterflies, a clock,
 // leaves), the tenth node sparks with a glow, the eleventh smoke, falling stars and
-// fireworks. The last six are shown through lights: falling code, water rings over the
-// captured scene, flames with a heat haze, the sea, a lake mirroring the picture, and the
-// picture in a swinging glass ball.
+// fireworks. Five are then shown through lights: falling code, water rings over the
+// captured scene, flames with a heat haze, the sea and a lake mirroring the picture; then
+// a slide of lightning, glyph-image letters and a plant; the last shows the picture in a
+// swinging glass ball.
 //
 // With `firstPicturesSwapped` the first two slides show each other's picture: a project
 // that differs from the embedded one only in what it shows.
