@@ -3,8 +3,11 @@
 #include "core/registry/registry.h"
 #include "objects/effect_sprites/explosion.h"
 #include "objects/effect_sprites/glow_discharge.h"
+#include "objects/generators/animated_font.h"
 #include "objects/generators/falling_stars.h"
 #include "objects/generators/firework.h"
+#include "objects/generators/lightning.h"
+#include "objects/generators/plant.h"
 #include "objects/generators/radial_rays.h"
 #include "objects/generators/smoke.h"
 #include "objects/generators/sprite_animations.h"
@@ -58,4 +61,7 @@ void RegisterSceneObjectClasses() {
   RegisterClass<DS_BrownAnimation>({L"DS_BrownAnimation"});
   RegisterClass<DS_StaticAnimation>({L"DS_StaticAnimation"});
   RegisterClass<DS_RadialRays>({L"DS_RadialRays"});
+  RegisterClass<DS_Plant>({L"DS_Plant"});
+  RegisterClass<DS_AnimatedFont>({L"DS_AnimatedFont"});
+  RegisterClass<DS_LightningGN>({L"DS_LightningGN"});
 }

@@ -8,3 +8,6 @@ class QXI_SmartTiming;
 // single duration and the fade length.
 void InstallLegacyRandomTimeline(QXI_SmartTiming& timing, unsigned int off, unsigned int on,
                                  unsigned int first, unsigned int fade);
+// The same with each of the timeline's six stored values given, in its archive order: the
+// off range, the on range, the fade-in and the fade-out.
+void InstallLegacyRandomTimeline(QXI_SmartTiming& timing, const unsigned int (&values)[6]);

@@ -34,7 +34,8 @@ void MakeOrientedSpriteQuad(SpriteQuad& quad, const D3DXVECTOR3& centre, const D
 
 void MakeSegmentSpriteQuad(SpriteQuad& quad, const D3DXVECTOR3& start, const D3DXVECTOR3& d, float w0,
                            float w1, float length) {
-  const D3DXVECTOR3 n = D3DXVECTOR3(-d.y, d.x, 0) / (2 * length);
+  // Without length the piece has no direction to be wide across: a degenerate quad.
+  const D3DXVECTOR3 n = length != 0 ? D3DXVECTOR3(-d.y, d.x, 0) / (2 * length) : D3DXVECTOR3(0, 0, 0);
   const D3DXVECTOR3 end = start + d;
   const D3DXVECTOR3 corners[4] = {start + n * w0, start - n * w0, end + n * w1, end - n * w1};
   for (int i = 0; i < 4; ++i) {

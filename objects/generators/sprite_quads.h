@@ -20,7 +20,7 @@ void MakeOrientedSpriteQuad(SpriteQuad& quad, const D3DXVECTOR3& centre, const D
                             const D3DXVECTOR3& second, float size);
 // A strip piece from `start` along d, w0 wide at the start and w1 at the end, with
 // n = (-d.y, d.x, 0) / (2 length): start + n w0, start - n w0, start + d + n w1,
-// start + d - n w1. Texture coordinates are left to the caller.
+// start + d - n w1; a length of 0 gives n = 0. Texture coordinates are left to the caller.
 void MakeSegmentSpriteQuad(SpriteQuad& quad, const D3DXVECTOR3& start, const D3DXVECTOR3& d, float w0,
                            float w1, float length);
 // The quad at four given corners with the texture coordinates given, in vertex order.

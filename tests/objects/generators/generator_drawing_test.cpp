@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "generator_fixtures.h"
+#include "objects/generators/animated_font.h"
 #include "objects/generators/falling_stars.h"
 #include "objects/generators/firework.h"
+#include "objects/generators/lightning.h"
 #include "objects/generators/particle_processes.h"
+#include "objects/generators/plant.h"
 #include "objects/generators/radial_rays.h"
 #include "objects/generators/smoke.h"
 #include "objects/generators/sprite_animations.h"
@@ -90,11 +93,12 @@ class GeneratorDrawTest : public LightTest {
     record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
     return document->LoadImageLink(record);
   }
-  void StoreGeneratorEffect() {
-    const std::vector<uint8_t> bytes = LibraryEffectBytes("GeneratorEffect");
-    StoredResource record(static_cast<uint32_t>(kEffect.id), kEffect.name);
+  void StoreGeneratorEffect() { StoreEffect("GeneratorEffect", kEffect); }
+  void StoreEffect(const std::string& name, const FileLinkKey& key) {
+    const std::vector<uint8_t> bytes = LibraryEffectBytes(name);
+    StoredResource record(static_cast<uint32_t>(key.id), key.name);
     record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    document->GetStoredResources(ResourceKey(kEffect)).push_back(record);
+    document->GetStoredResources(ResourceKey(key)).push_back(record);
   }
   DS_ParticlesObj* Make(DS_ParticleGenerator& generator) {
     auto* run = static_cast<DS_ParticlesObj*>(generator.CreateRenderObject());
@@ -262,6 +266,17 @@ TEST_F(GeneratorDrawTest, JoinedLayersDrawEachWithItsSlotsTexture) {
                                       "SetTexture Texture1", "Begin"}));
 }
 
+// Layers 0 and 1 into the two targets with slot 0's texture, then composed.
+const std::vector<std::string> kLayersZeroAndOneInTwoTargets = {"SetTechnique BlendMask_Max",
+                                                                "SetTexture Texture1",
+                                                                "Begin",
+                                                                "Begin",
+                                                                "SetTechnique Main",
+                                                                "SetTexture Texture1",
+                                                                "SetTexture Texture2",
+                                                                "SetTexture Texture3",
+                                                                "Begin"};
+
 TEST_F(GeneratorDrawTest, FireworksDrawBothLayersWithTheFirstSlot) {
   StoreGeneratorEffect();
   RecordingEffects recording;
@@ -277,12 +292,50 @@ TEST_F(GeneratorDrawTest, FireworksDrawBothLayersWithTheFirstSlot) {
   Frame(0.1f);
   ASSERT_EQ(recording.made().size(), 1u);
   const EffectRecord& r = *recording.made()[0];
-  EXPECT_EQ(Draws(r, "SetTechnique BlendMask_Max"),
-            (std::vector<std::string>{"SetTechnique BlendMask_Max", "SetTexture Texture1", "Begin", "Begin",
-                                      "SetTechnique Main", "SetTexture Texture1", "SetTexture Texture2",
-                                      "SetTexture Texture3", "Begin"}));
+  EXPECT_EQ(Draws(r, "SetTechnique BlendMask_Max"), kLayersZeroAndOneInTwoTargets);
   EXPECT_EQ(r.textures.at("Texture2"), g.Target()->Current());
   EXPECT_TRUE(r.Balanced());
+}
+
+TEST_F(GeneratorDrawTest, LightningDrawsItsCoreAndGlowButNotItsEndGlows) {
+  StoreGeneratorEffect();
+  RecordingEffects recording;
+  DS_LightningGN lightning;
+  lightning.effectLink.Set(kEffect);
+  lightning.images = {Picture(L"bolt.dds", 1, 1, {kWhite})};
+  lightning.startPoint.Value() = D3DXVECTOR3(4, 16, 0);
+  lightning.endPoint.Value() = D3DXVECTOR3(60, 16, 0);
+  lightning.generations.Set(2);
+  lightning.coreWidth.Set(4);
+  lightning.glowWidth.Set(8);
+  DS_ParticlesObj* run = Make(lightning);
+  Frame(0.1f);
+  ASSERT_EQ(recording.made().size(), 1u);
+  const EffectRecord& r = *recording.made()[0];
+  EXPECT_EQ(Draws(r, "SetTechnique BlendMask_Max"), kLayersZeroAndOneInTwoTargets);
+  EXPECT_GT(run->Layer(2).count, 0u) << "filled all the same";
+  EXPECT_TRUE(r.Balanced());
+}
+
+TEST_F(GeneratorDrawTest, ALightningBoltLightsItsPathThroughTheWrittenEffect) {
+  StoreGeneratorEffect();
+  DS_LightningGN lightning;
+  lightning.effectLink.Set(kEffect);
+  lightning.images = {Picture(L"bolt.dds", 1, 1, {kWhite})};
+  lightning.startPoint.Value() = D3DXVECTOR3(4, 16, 0);
+  lightning.endPoint.Value() = D3DXVECTOR3(60, 16, 0);
+  lightning.generations.Set(2);
+  lightning.coreWidth.Set(4);
+  lightning.glowWidth.Set(8);
+  lightning.colourA.Set(0x000000FF);  // red core
+  lightning.colourB.Set(0x00FF0000);  // blue glow
+  Make(lightning);
+  const Pixels pixels = Frame(0.1f);
+  // Straight (no jaggedness): the core's red and the glow's blue added to the grey.
+  const uint32_t on = pixels.RgbAt(20, 16);
+  EXPECT_EQ(on >> 16, 0xFFu);
+  EXPECT_EQ(on & 0xFF, 0xFFu);
+  EXPECT_EQ(pixels.RgbAt(20, 28), kBackground & 0xFFFFFF);
 }
 
 TEST_F(GeneratorDrawTest, WithoutAnEffectTheLayerIsDrawnStraight) {
@@ -320,6 +373,122 @@ TEST_F(GeneratorDrawTest, TheStillAnimationBlendsItsFrameInColourAAndTheTimeline
   EXPECT_FLOAT_EQ(colour[2], 0x33 / 255.0f);
   EXPECT_FLOAT_EQ(colour[3], 0.5f * 204 / 255.0f);
   EXPECT_TRUE(r.Balanced());
+}
+
+TEST_F(GeneratorDrawTest, TheStillAnimationThroughTheWrittenBlend) {
+  StoreGeneratorEffect();
+  DS_StaticAnimation gen;
+  gen.images = {Picture(L"white.dds", 1, 1, {kWhite})};
+  gen.rectangle.SetCentered(D3DXVECTOR3(16, 16, 0), 8, 8);
+  gen.colourA.Set(0x000080FF);  // red 255, green 128: the vertex colour and "Color" both tint
+  UseTimeline(gen.timing, 0, 0.5f);
+  Make(gen);
+  const Pixels pixels = Frame(0.1f);
+  // White x (1, 0.5, 0) twice, alpha 0.5, over grey 0x40.
+  const uint32_t inside = pixels.RgbAt(16, 16);
+  EXPECT_NEAR(static_cast<int>(inside >> 16), 0xA0, 3);
+  EXPECT_NEAR(static_cast<int>((inside >> 8) & 0xFF), 0x40, 3);
+  EXPECT_NEAR(static_cast<int>(inside & 0xFF), 0x20, 3);
+  EXPECT_EQ(pixels.RgbAt(40, 16), kBackground & 0xFFFFFF);
+}
+
+// The plant's own effect, a test-side resource of the module.
+const FileLinkKey kPlantEffect{L"assetpak.dll", 902};
+
+TEST_F(GeneratorDrawTest, ThePlantHandsItsClockAndWaveToItsEffect) {
+  struct Case {
+    unsigned speed;
+    int timingMode;
+    float time, alpha;
+  };
+  // Frames at 0.1 s and 0.3 s; a timeline value of 0.3 fades only in timing mode 1.
+  const Case cases[] = {{0, 0, 0.0f, 1.0f}, {100, 1, 0.6f, 0.3f}, {50, 2, 0.3f, 1.0f}};
+  StoreEffect("PlantEffect", kPlantEffect);
+  RecordingEffects recording;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "speed " << c.speed << ", mode " << c.timingMode);
+    DS_Plant gen;
+    gen.effectLink.Set(kPlantEffect);
+    gen.images = {Picture(L"red.dds", 1, 1, {kRed})};
+    gen.rectangle.SetCentered(D3DXVECTOR3(16, 16, 0), 8, 8);
+    gen.speed.Set(c.speed);
+    gen.frequency.Set(20);
+    gen.waveMagnitude.Set(250);
+    gen.bendMagnitude.Set(100);
+    UseTimeline(gen.timing, c.timingMode, 0.3f);
+    objects.clear();
+    DS_ParticlesObj* run = Make(gen);
+    Frame(0.1f);
+    Frame(0.3f);
+    ASSERT_EQ(recording.made().size(), 1u);
+    const EffectRecord& r = *recording.made()[0];
+    EXPECT_EQ(r.technique, "Main");
+    EXPECT_EQ(r.textures.at("Texture"), static_cast<DS_Plant&>(*run->Generator()).SlotTexture(0));
+    EXPECT_NEAR(r.floats.at("Time").at(0), c.time, 1e-5f);
+    EXPECT_FLOAT_EQ(r.floats.at("Frequency").at(0), 2.0f);
+    EXPECT_FLOAT_EQ(r.floats.at("WMagnitude").at(0), 0.5f);
+    EXPECT_FLOAT_EQ(r.floats.at("BMagnitude").at(0), 0.2f);
+    EXPECT_EQ(r.floats.at("color"), (std::vector<float>{1, 1, 1, c.alpha}));
+    EXPECT_TRUE(r.Balanced());
+  }
+}
+
+TEST_F(GeneratorDrawTest, ThePlantSwaysThroughItsWrittenEffect) {
+  StoreEffect("PlantEffect", kPlantEffect);
+  const DS_ImageFileLink picture = Picture(L"halves.dds", 4, 1, {kRed, kRed, kGreen, kGreen});
+  struct Case {
+    unsigned bend;
+    int timingMode;
+    uint32_t left, right;
+  };
+  // A bend of half the picture's width moves its right half under the left; clamped, the
+  // right stays green. Timing mode 1 at 0.5 shows it half over the grey.
+  const Case cases[] = {{0, 0, 0xFF0000, 0x00FF00}, {250, 1, 0x20A020, 0x20A020}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bend " << c.bend);
+    DS_Plant gen;
+    gen.effectLink.Set(kPlantEffect);
+    gen.images = {picture};
+    gen.rectangle.SetCentered(D3DXVECTOR3(16, 16, 0), 16, 8);
+    gen.bendMagnitude.Set(c.bend);
+    UseTimeline(gen.timing, c.timingMode, 0.5f);
+    objects.clear();
+    Make(gen);
+    const Pixels pixels = Frame(0.1f);
+    for (const auto& [x, want] : {std::make_pair(10, c.left), std::make_pair(22, c.right)}) {
+      const uint32_t got = pixels.RgbAt(x, 16);
+      for (int shift : {16, 8, 0})
+        EXPECT_NEAR(static_cast<int>((got >> shift) & 0xFF), static_cast<int>((want >> shift) & 0xFF), 3)
+            << "x " << x << ", shift " << shift;
+    }
+    EXPECT_EQ(pixels.RgbAt(40, 16), kBackground & 0xFFFFFF);
+  }
+}
+
+TEST_F(GeneratorDrawTest, EachLetterIsDrawnWithItsGlyphAtTheLinesScale) {
+  struct Case {
+    unsigned scale;
+    int y, redX, greenX, emptyX;
+  };
+  // 8 x 8 letters at (4, 4) and (20, 4); halved towards the origin (0, 0) at 50 %.
+  const Case cases[] = {{100, 8, 8, 24, 16}, {50, 4, 4, 12, 24}};
+  const std::vector<DS_ImageFileLink> glyphs = {Picture(L"r.dds", 8, 8, std::vector<uint32_t>(64, kRed)),
+                                                Picture(L"g.dds", 8, 8, std::vector<uint32_t>(64, kGreen))};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "scale " << c.scale);
+    DS_AnimatedFont gen;
+    gen.glyphImages = glyphs;
+    gen.mainParticles = {GenParticle(D3DXVECTOR3(4, 4, 0)), GenParticle(D3DXVECTOR3(20, 4, 0)),
+                         GenParticle(D3DXVECTOR3(36, 4, 0))};
+    gen.scale.Set(c.scale);
+    objects.clear();
+    Make(gen);
+    const Pixels pixels = Frame(0.1f);
+    EXPECT_EQ(pixels.RgbAt(c.redX, c.y), 0xFF0000u);
+    EXPECT_EQ(pixels.RgbAt(c.greenX, c.y), 0x00FF00u);
+    EXPECT_EQ(pixels.RgbAt(c.emptyX, 8), kBackground & 0xFFFFFF);
+    EXPECT_EQ(pixels.RgbAt(40, 8), kBackground & 0xFFFFFF) << "a third particle without a glyph";
+  }
 }
 
 TEST_F(GeneratorDrawTest, RaysTakeTheirSlotsTextureAndNoneOutOfRange) {

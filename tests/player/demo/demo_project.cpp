@@ -18,8 +18,11 @@
 #include "effects/shaders/light_fx.h"
 #include "objects/effect_sprites/explosion.h"
 #include "objects/effect_sprites/glow_discharge.h"
+#include "objects/generators/animated_font.h"
 #include "objects/generators/falling_stars.h"
 #include "objects/generators/firework.h"
+#include "objects/generators/lightning.h"
+#include "objects/generators/plant.h"
 #include "objects/generators/smoke.h"
 #include "objects/sprite_family/fish.h"
 #include "objects/sprite_family/flow.h"
@@ -518,14 +521,21 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Sprites(DS_DocResManager& document, int s
   return objects;
 }
 
-// The generators' effect, filed under the resource module's name and id that they link to.
-DS_HLSLEffectFile GeneratorEffect(DS_DocResManager& document) {
-  const FileLinkKey key{L"assetpak.dll", 116};
-  const std::vector<uint8_t> bytes = LibraryEffectBytes("GeneratorEffect");
-  StoredResource effect(static_cast<uint32_t>(key.id), key.name);
-  effect.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  document.GetStoredResources(ResourceKey(key)).push_back(effect);
+// The library effect `name`, filed once under the resource module's name and id that its
+// objects link to.
+DS_HLSLEffectFile FiledEffect(DS_DocResManager& document, const char* name, const FileLinkKey& key) {
+  auto& list = document.GetStoredResources(ResourceKey(key));
+  if (list.empty()) {
+    const std::vector<uint8_t> bytes = LibraryEffectBytes(name);
+    list.emplace_back(static_cast<uint32_t>(key.id), key.name);
+    list.back().SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  }
   return DS_HLSLEffectFile(key);
+}
+
+// The generators' effect.
+DS_HLSLEffectFile GeneratorEffect(DS_DocResManager& document) {
+  return FiledEffect(document, "GeneratorEffect", {L"assetpak.dll", 116});
 }
 
 DS_ImageFileLink PuffImage(DS_DocResManager& document) {
@@ -621,6 +631,83 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Generators(DS_DocResManager& document, in
   smoke.colourA.Set(0x00C8C8D0);
   smoke.colourA.transparency.Set(40);
   objects.emplace_back(smoke.CreateRenderObject());
+  return objects;
+}
+
+// A 10 x 14 letter from a 5 x 7 pattern of '#', in `argb`, clear elsewhere.
+std::vector<uint8_t> GlyphBytes(const char* const (&rows)[7], uint32_t argb) {
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < 14; ++y)
+    for (int x = 0; x < 10; ++x) pixels.push_back(rows[y / 2][x / 2] == '#' ? argb : 0);
+  return MakeDdsImage(10, 14, pixels);
+}
+
+// A lightning bolt flashing across the left half on a manual timeline, new at every flash,
+// the word "ZAP" in glyph-image letters beside it and a bent plant at the right.
+std::vector<DS_SafePtr<QXI_RenderObj>> BoltsAndLetters(DS_DocResManager& document, int slide) {
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+
+  DS_LightningGN bolt;
+  bolt.id = DemoId(0x0016, slide);
+  bolt.effectLink.Set(GeneratorEffect(document).Value());
+  // Bright along the middle of the strip, fading to its sides.
+  bolt.images = {StoreImage(document, {L"demo-bolt.dds", 0}, ImageBytes(16, 16, [](float, float dy) {
+                              return AlphaBits(1 - std::fabs(dy)) | 0xFFFFFF;
+                            }))};
+  bolt.startPoint.Value() = D3DXVECTOR3(16, 2, 0);
+  bolt.endPoint.Value() = D3DXVECTOR3(78, 34, 0);
+  bolt.coreWidth.Set(2);
+  bolt.glowWidth.Set(7);
+  bolt.generations.Set(5);
+  bolt.jaggedness.Set(70);
+  bolt.branchCount.Set(3);
+  bolt.subBranchCount.Set(2);
+  bolt.branchLength.Set(45);
+  bolt.branchAngle.Set(35);
+  bolt.taper.Set(70);
+  bolt.flicker.Set(40);
+  bolt.randomEachTime.Set(1);
+  bolt.colourA.Set(0x00FFF0E0);
+  bolt.colourB.Set(0x00FF9040);
+  bolt.blendMode.Set(1);
+  // Grows in 0.3 s, flickers, dims and is gone for 0.4 s of every two.
+  RunManually(bolt.timing, 200, {0.1f, 1.7f, 0.4f, 1.3f});
+  objects.emplace_back(bolt.CreateRenderObject());
+
+  DS_AnimatedFont word;
+  word.id = DemoId(0x0017, slide);
+  word.text = L"ZAP";
+  const char* const letters[3][7] = {{"#####", "    #", "   # ", "  #  ", " #   ", "#    ", "#####"},
+                                     {" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"},
+                                     {"#### ", "#   #", "#   #", "#### ", "#    ", "#    ", "#    "}};
+  const wchar_t* const names[3] = {L"demo-glyph-z.dds", L"demo-glyph-a.dds", L"demo-glyph-p.dds"};
+  const uint32_t colours[3] = {0xFFFFE040, 0xFFFFB040, 0xFFFF8040};
+  for (int i = 0; i < 3; ++i) {
+    word.glyphImages.push_back(StoreImage(document, {names[i], 0}, GlyphBytes(letters[i], colours[i])));
+    word.glyphTable[static_cast<uint16_t>(word.text[i])] = FileLinkKey{names[i], 0};
+    word.mainParticles.emplace_back(D3DXVECTOR3(96.0f + 12.0f * i, 11, 0));
+  }
+  word.origin.Value() = D3DXVECTOR3(113, 18, 0);
+  word.scale.Set(120);
+  objects.emplace_back(word.CreateRenderObject());
+
+  // The plant's own effect moves its picture sideways by the bend.
+  DS_Plant plant;
+  plant.id = DemoId(0x0018, slide);
+  plant.effectLink.Set(FiledEffect(document, "PlantEffect", {L"assetpak.dll", 902}).Value());
+  // A stem with two leaves, green.
+  plant.images = {StoreImage(
+      document, {L"demo-plant.dds", 0}, ImageBytes(16, 32, [](float dx, float dy) {
+        const auto leaf = [&](float x, float y) {
+          const float u = (dx - x) / 0.5f, v = (dy - y + (dx - x) * 0.3f) / 0.14f;
+          return (1 - u * u - v * v) * 3;
+        };
+        const float stem = 1 - std::fabs(dx) * 8;
+        return AlphaBits(std::fmax(stem, std::fmax(leaf(-0.45f, 0.2f), leaf(0.45f, -0.3f)))) | 0x30B040;
+      }))};
+  plant.rectangle.SetCentered(D3DXVECTOR3(162, 19, 0), 14, 30);
+  plant.bendMagnitude.Set(40);  // a tenth of the picture's width
+  objects.emplace_back(plant.CreateRenderObject());
   return objects;
 }
 
@@ -1115,22 +1202,24 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   show.slides.push_back(Slide(document, 11, L"Ribbons and trails", 0));
   for (auto& object : NodeRibbons(document, RibbonImage(document), DemoId(0x0016, 11), DemoId(0x0017, 11)))
     show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 12, L"Code rain", 0));
+  show.slides.push_back(Slide(document, 12, L"Lightning, letters and a plant", 0));
+  for (auto& object : BoltsAndLetters(document, 12)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 13, L"Code rain", 0));
   UseLight(*show.slides.back(), CodeRain(document));
-  show.slides.push_back(Slide(document, 13, L"Water rings", 0));
+  show.slides.push_back(Slide(document, 14, L"Water rings", 0));
   UseLight(*show.slides.back(), WaterRings());
-  show.slides.push_back(Slide(document, 14, L"Flames and heat haze", 0));
-  for (auto& object : Flames(document, *show.slides.back(), 14))
+  show.slides.push_back(Slide(document, 15, L"Flames and heat haze", 0));
+  for (auto& object : Flames(document, *show.slides.back(), 15))
     show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 15, L"Under water", 0, DemoBackdrop::Sea));
-  for (auto& object : UnderWater(document, *show.slides.back(), 15))
+  show.slides.push_back(Slide(document, 16, L"Under water", 0, DemoBackdrop::Sea));
+  for (auto& object : UnderWater(document, *show.slides.back(), 16))
     show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 16, L"Lake", 0, DemoBackdrop::Warm));
+  show.slides.push_back(Slide(document, 17, L"Lake", 0, DemoBackdrop::Warm));
   UseLight(*show.slides.back(), Lake(document));
-  show.slides.push_back(Slide(document, 17, L"Light, swing and tint", 0, DemoBackdrop::Warm));
-  for (auto& object : ScreenEffects(document, 17)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 18, L"Light, swing and tint", 0, DemoBackdrop::Warm));
+  for (auto& object : ScreenEffects(document, 18)) show.slides.back()->objects.push_back(object);
   // Last: a slide that draws off-screen.
-  show.slides.push_back(Slide(document, 18, L"Glass ball", 0, DemoBackdrop::Warm));
+  show.slides.push_back(Slide(document, 19, L"Glass ball", 0, DemoBackdrop::Warm));
   UseLight(*show.slides.back(), GlassBall());
 
   if (firstPicturesSwapped) {

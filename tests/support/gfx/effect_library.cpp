@@ -7,6 +7,7 @@
 #include "support/gfx/effect_library_generators.h"
 #include "support/gfx/effect_library_nodes.h"
 #include "support/gfx/effect_library_objects.h"
+#include "support/gfx/effect_library_plant.h"
 
 namespace {
 
@@ -166,7 +167,7 @@ const std::vector<LibraryEffect>& EffectLibrary() {
   static const std::vector<LibraryEffect> library = [] {
     std::vector<LibraryEffect> effects;
     for (const auto* family : {&Entries(), &ObjectEffectEntries(), &GeneratorEffectEntries(),
-                               &ScreenEffectEntries(), &NodeEffectEntries()})
+                               &ScreenEffectEntries(), &NodeEffectEntries(), &PlantEffectEntries()})
       for (const EffectEntry& e : *family) effects.push_back({e.name, e.module, e.resourceId, Describe(e)});
     return effects;
   }();

@@ -23,7 +23,8 @@
 // Every pass sets CullMode none; every texture is read through a linear sampler.
 
 // The library's other families are described where they are listed:
-// effect_library_objects.h, effect_library_generators.h and effect_library_fx.h.
+// effect_library_objects.h, effect_library_generators.h, effect_library_fx.h and
+// effect_library_plant.h.
 
 // One library effect: its name, where the player finds it in the resource module, and
 // what it holds.
