@@ -366,22 +366,29 @@ TEST_F(GlowDrawTest, WithoutTexturesNothingIsDrawnButThePassIsTaken) {
 }
 
 // The written effects: the red glow, mixed at half strength over the grey scene inside the
-// sprite, the scene unchanged outside.
+// sprite, the scene unchanged outside; the same under the player's colour write mask,
+// which leaves alpha out (the glow is mixed by the alpha its target holds).
 TEST_F(GlowDrawTest, GlowPixelsThroughTheWrittenEffects) {
   StoreEffect(kSpriteEffect, "SpriteEffect");
-  TestGlow glow;
-  Setup(glow);
-  auto* made = static_cast<DS_GlowingObj*>(glow.CreateRenderObject());
-  objects = {DS_SafePtr<QXI_RenderObj>(made)};
-  UseFixedTimeline(made->Controller().timing, 1);
-  made->Update(0.1f);
-  const Pixels pixels = DrawFrame(objects);
-  const uint32_t inside = pixels.RgbAt(32, 16);
-  EXPECT_NEAR(static_cast<int>(inside >> 16), 0x40 + (0xFF - 0x40) / 2, 2);
-  EXPECT_NEAR(static_cast<int>((inside >> 8) & 0xFF), 0x20, 2);
-  EXPECT_NEAR(static_cast<int>(inside & 0xFF), 0x20, 2);
-  EXPECT_EQ(pixels.RgbAt(8, 16), 0x404040u);
-  EXPECT_EQ(pixels.RgbAt(56, 4), 0x404040u);
+  constexpr DWORD kColourOnly =
+      D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE;
+  for (const DWORD mask : {kColourOnly, kColourOnly | D3DCOLORWRITEENABLE_ALPHA}) {
+    SCOPED_TRACE(testing::Message() << "colour write mask " << mask);
+    device()->SetRenderState(D3DRS_COLORWRITEENABLE, mask);
+    TestGlow glow;
+    Setup(glow);
+    auto* made = static_cast<DS_GlowingObj*>(glow.CreateRenderObject());
+    objects = {DS_SafePtr<QXI_RenderObj>(made)};
+    UseFixedTimeline(made->Controller().timing, 1);
+    made->Update(0.1f);
+    const Pixels pixels = DrawFrame(objects);
+    const uint32_t inside = pixels.RgbAt(32, 16);
+    EXPECT_NEAR(static_cast<int>(inside >> 16), 0x40 + (0xFF - 0x40) / 2, 2);
+    EXPECT_NEAR(static_cast<int>((inside >> 8) & 0xFF), 0x20, 2);
+    EXPECT_NEAR(static_cast<int>(inside & 0xFF), 0x20, 2);
+    EXPECT_EQ(pixels.RgbAt(8, 16), 0x404040u);
+    EXPECT_EQ(pixels.RgbAt(56, 4), 0x404040u);
+  }
 }
 
 using SpriteEffectDrawTest = EffectDrawTest;
