@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "core/math/scalar.h"
 #include "core/timing/timelines.h"
@@ -261,6 +263,25 @@ TEST_F(GlowingDischargeTest, ShapesMorphAndRebuildTenTimesASecond) {
       clone.boltA[3].centre + (clone.boltB[3].centre - clone.boltA[3].centre) * lambda;
   EXPECT_NEAR(made.Sprites()[3].position.x, expected.x, 1e-3f);
   EXPECT_NEAR(made.Sprites()[3].position.y, expected.y, 1e-3f);
+}
+
+TEST_F(GlowingDischargeTest, SavingFilesTheEffectWithTheDocument) {
+  // A project saved with the effect in its document keeps it: without, the bolt and the
+  // other effect sprites read back with no effect to draw with.
+  const FileLinkKey key{L"assetpak.dll", 97};
+  const std::string payload = "SPRITE-EFFECT-BYTES";
+  StoredResource record(static_cast<uint32_t>(key.id), key.name);
+  record.SetBytes(reinterpret_cast<const uint8_t*>(payload.data()), static_cast<uint32_t>(payload.size()));
+  document->GetStoredResources(ResourceKey(key)).push_back(record);
+  const auto filed = [&] {
+    const std::vector<uint8_t> bytes = sprite_fixtures::SavedBytes(*document);
+    return std::search(bytes.begin(), bytes.end(), payload.begin(), payload.end()) != bytes.end();
+  };
+  EXPECT_FALSE(filed());
+  DS_DischargeFXConstructor bolt;
+  bolt.effect.Set(key);
+  sprite_fixtures::SavedBytes(bolt);
+  EXPECT_TRUE(filed());
 }
 
 TEST_F(GlowingDischargeTest, CountChangesAndHugeCountsStayFinite) {
