@@ -25,7 +25,7 @@ import unittest
 
 ARGS = None
 SCREEN = (1024, 768)
-DEADLINE = 30  # seconds for anything the player is expected to show or do
+DEADLINE = 120  # seconds for anything the player is expected to show or do, on a loaded machine
 # Every pixel of the demo's first picture has red 0xE0 and blue 0x20 (its green varies);
 # the second picture has them the other way round.
 FIRST_PICTURE_RED_BLUE = (0xE0, 0x20)

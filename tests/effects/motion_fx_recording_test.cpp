@@ -6,7 +6,9 @@
 #include "effects/shaders/centre_fx.h"
 #include "effects/shaders/direction_fx.h"
 #include "fx_drawing_fixture.h"
+#include "player/all_classes.h"
 #include "player/render/scene_context.h"
+#include "shader_fixtures.h"
 
 namespace {
 
@@ -105,6 +107,20 @@ TEST_F(MotionFxRecordingTest, TheWaterfallSpreadsItsLayersInPhase) {
   EXPECT_EQ(none.begun.size(), mark) << "pass mode 1 draws nothing";
   EXPECT_EQ(std::vector<std::string>(none.calls.end() - 2, none.calls.end()),
             (std::vector<std::string>{"SetTexture Mask", "SetTexture Background"}));
+}
+
+TEST_F(MotionFxRecordingTest, AStoredHugeLayerCountDrawsItsCappedLayersAndEnds) {
+  RegisterAllClasses();
+  ArchiveWriter w;
+  w.Block(L"DS_WaterfallFX", 1).UInt(20).UInt(0xFFFFFFFF).UInt(0).UInt(7).UInt(100);
+  w.WString(L"noise.dds").Int64(61).Int(0).Int(0);
+  fx_fixtures::WriteDirectionBlock(w);
+  const auto fall = fx_fixtures::ReadFx<DS_WaterfallFX>(w.bytes());
+  ASSERT_TRUE(fall);
+  const EffectRecord& r = DrawAt(*fall, 0.5f, 1);
+  EXPECT_EQ(static_cast<const DS_WaterfallFX&>(brush->Effect()).layers.size(), DS_WaterfallFX::kMaxLayers);
+  EXPECT_EQ(r.begun.size(), mark + DS_WaterfallFX::kMaxLayers) << "one draw a layer, no noise";
+  EXPECT_TRUE(r.Balanced());
 }
 
 TEST_F(MotionFxRecordingTest, ModesChooseTheSpeedsOfMoveExpandAndBend) {

@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "effects/base/brush_obj.h"
+#include "effects/base/fx_constructor.h"
 #include "player/all_classes.h"
 #include "player/render/device.h"
 #include "player/scene/render_object.h"
@@ -60,12 +62,13 @@ class DemoPlayerTest : public ::testing::Test {
 };
 
 TEST_F(DemoPlayerTest, ARunningDemoFrameAllocatesNothing) {
-  // The first slide, its camera wandering, and the last, drawn through its capture pair.
-  // The first frames of each lay it out and make its device objects.
+  // The first slide, its camera wandering, the chain of full-screen effects before the last,
+  // and the last, drawn through its capture pair. The first frames of each lay it out and
+  // make its device objects.
   const DS_SlideShow_Light* show = player.Document();
   ASSERT_NE(show, nullptr);
   double time = 0;
-  for (const size_t slide : {size_t{0}, show->slides.size() - 1}) {
+  for (const size_t slide : {size_t{0}, show->slides.size() - 2, show->slides.size() - 1}) {
     SCOPED_TRACE(slide);
     for (; show->CurrentSlide() != show->slides[slide].Get() || time < 1.0; time += 0.25) FrameAt(time);
     for (int frame = 0; frame < 60; ++frame) FrameAt(time += 1 / 60.0);
@@ -73,6 +76,11 @@ TEST_F(DemoPlayerTest, ARunningDemoFrameAllocatesNothing) {
     for (int frame = 0; frame < 150; ++frame) FrameAt(time += 1 / 60.0);
     EXPECT_EQ(counter.Count(), 0);
     EXPECT_EQ(show->CurrentSlide(), show->slides[slide].Get());
+  }
+  for (const auto& object : show->slides[show->slides.size() - 2]->objects) {
+    const auto* brush = dynamic_cast<const DS_BrushObj*>(object.Get());
+    ASSERT_NE(brush, nullptr);
+    EXPECT_TRUE(brush->Effect().effect) << "the effects chain found its written effect";
   }
   EXPECT_NE(show->CurrentSlide()->Renderer()->capture.Current(), nullptr)
       << "the last slide draws off-screen";

@@ -14,6 +14,8 @@
 #include "effects/lights/water_ring_light.h"
 #include "effects/shader_lights/fake_underwater.h"
 #include "effects/shader_lights/flame_light.h"
+#include "effects/shaders/direction_fx.h"
+#include "effects/shaders/light_fx.h"
 #include "objects/effect_sprites/explosion.h"
 #include "objects/effect_sprites/glow_discharge.h"
 #include "objects/generators/falling_stars.h"
@@ -990,6 +992,42 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Meshes(DS_DocResManager& document, int sl
   return objects;
 }
 
+// Three effects over the picture, each in mask mode 1 reading what the one beneath left:
+// a light flickering by noise, the picture swinging to and fro, and a golden tint screened
+// over it, waving slowly. Their effects are the module's, filed under their links.
+std::vector<DS_SafePtr<QXI_RenderObj>> ScreenEffects(DS_DocResManager& document, int slide) {
+  StoreModuleEffect(document, 76, "LightEffect");
+  StoreModuleEffect(document, 91, "MoveEffect");
+  StoreModuleEffect(document, 190, "BlendLightEffect");
+  const auto place = [slide](DS_FX_Constructor& fx, uint16_t object) {
+    fx.id = DemoId(object, slide);
+    fx.maskKey.guid = DemoId(object + 0x10, slide);
+    fx.maskMode.Value() = 1;
+  };
+  DS_LightFX_II tint;
+  place(tint, 1);
+  tint.effectLink = DS_HLSLEffectFile(190, L"assetpak.dll");
+  tint.blendMode.Value() = 1;  // screen
+  tint.colour.Value() = 0x0040C0FF;
+  tint.opacity.Set(45);
+  tint.waveMode.Value() = 1;  // smooth
+  tint.speed.Set(5);
+  DS_MoveFX swing;
+  place(swing, 2);
+  swing.mode.Value() = 3;  // the sine: from one side to the other
+  swing.amount.Set(250);
+  swing.backSpeed.Set(250);
+  swing.speed.Set(100);
+  DS_LightFX flicker;
+  place(flicker, 3);
+  flicker.flicker.Value() = 2;  // noise
+  flicker.intensity.Set(170);
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+  for (DS_FX_Constructor* fx : std::initializer_list<DS_FX_Constructor*>{&tint, &swing, &flicker})
+    objects.emplace_back(fx->CreateRenderObject());
+  return objects;
+}
+
 // The slide's picture in a swinging glass ball over a night-blue gradient.
 DS_GlassBallLight* GlassBall() {
   auto* light = new DS_GlassBallLight();
@@ -1031,8 +1069,7 @@ uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
   // Diagonal bands over a gradient, so that the camera's motion shows.
   const uint32_t ramp = 0x30 + 0x80 * x / kDemoPictureWidth;
   const uint32_t band = ((x + 2 * y) / 12) % 2 ? 0x30 : 0x00;
-  if (slide == 0 || slide == 5 || slide == 15 || slide == 16)
-    return 0xFF000000u | 0xE0u << 16 | (ramp + band) << 8 | 0x20u;
+  if (slide == 0 || slide == 5 || slide >= 15) return 0xFF000000u | 0xE0u << 16 | (ramp + band) << 8 | 0x20u;
   if (slide == 14) return 0xFF000000u | (ramp / 4) << 16 | (ramp / 2 + band) << 8 | (ramp + 0x30);  // the sea
   if (slide >= 2) return 0xFF000000u | (ramp / 8) << 8 | (ramp / 3);  // a night sky for particles
   return 0xFF000000u | 0x20u << 16 | (ramp + band) << 8 | 0xE0u;
@@ -1080,11 +1117,15 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
     show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 15, L"Lake", 0));
   UseLight(*show.slides.back(), Lake(document));
+  show.slides.push_back(Slide(document, 16, L"Light, swing and tint", 0));
+  for (auto& object : ScreenEffects(document, 16)) show.slides.back()->objects.push_back(object);
   // Last: a slide that draws off-screen.
-  show.slides.push_back(Slide(document, 16, L"Glass ball", 0));
+  show.slides.push_back(Slide(document, 17, L"Glass ball", 0));
   UseLight(*show.slides.back(), GlassBall());
 
   if (firstPicturesSwapped) {
+    // Held for minutes, so a test on a slow machine still finds the first slide showing.
+    show.slides.front()->hold.Set(600.0f);
     for (int index : {0, 1}) {
       const std::vector<uint8_t> bytes = Picture(1 - index);
       document.GetStoredResources(ResourceKey(SlidePictureKey(index)))

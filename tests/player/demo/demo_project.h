@@ -13,12 +13,13 @@
 // scene behind them (a glow screened over it, a ribbon multiplying it) under the wandering
 // camera, the eighth texts, a burst and a bolt, the ninth meshes (butterflies, a clock,
 // leaves), the tenth node sparks with a glow, the eleventh smoke, falling stars and
-// fireworks. The last six are shown through lights: falling code, water rings over the
-// captured scene, flames with a heat haze, the sea, a lake mirroring the picture, and the
+// fireworks. Five are shown through lights: falling code, water rings over the captured
+// scene, flames with a heat haze, the sea and a lake mirroring the picture; then a chain of
+// full-screen effects flickers, swings and tints the picture, and the last slide shows the
 // picture in a swinging glass ball.
 //
-// With `firstPicturesSwapped` the first two slides show each other's picture: a project
-// that differs from the embedded one only in what it shows.
+// With `firstPicturesSwapped` the first two slides show each other's picture and the first
+// is held for minutes: a project that differs from the embedded one in what it shows.
 std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped = false);
 
 // The picture colours a test can expect on screen: every pixel of the first slide's

@@ -1,6 +1,7 @@
 // Writes the demo project to the file named on the command line; scripts/make-demo.sh
 // runs it to renew player/app/demo_project.bin. With --pictures-swapped the first two
-// slides show each other's picture (the end-to-end test plays that as a project file).
+// slides show each other's picture and the first is held for minutes (the end-to-end test
+// plays that as a project file).
 #include <cstdio>
 #include <cstring>
 #include <vector>
