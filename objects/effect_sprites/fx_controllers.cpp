@@ -3,6 +3,7 @@
 #include "core/links/file_link_key.h"
 #include "core/params/param_archive.h"
 #include "objects/effect_sprites/fx_objects.h"
+#include "objects/link_writing.h"
 #include "player/document/doc_res_manager.h"
 
 ComRef<IDirect3DTexture9> FirstImageTexture(const DS_ImageFileLink& link) {
@@ -16,7 +17,7 @@ ComRef<IDirect3DTexture9> FirstImageTexture(const DS_ImageFileLink& link) {
 
 bool DS_FXParticleSystemCtrl::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"DS_FXParticleSystemCtrl", kVersion);
-  WriteFileLinkKey(archive, effect.Value());
+  WriteResourceLink(archive, effect);
   return DS_BaseSpriteProp::Save(archive);
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "core/math/scalar.h"
 #include "core/timing/timelines.h"
@@ -263,6 +265,25 @@ TEST_F(GlowingDischargeTest, ShapesMorphAndRebuildTenTimesASecond) {
   EXPECT_NEAR(made.Sprites()[3].position.y, expected.y, 1e-3f);
 }
 
+TEST_F(GlowingDischargeTest, SavingFilesTheEffectWithTheDocument) {
+  // A project saved with the effect in its document keeps it: without, the bolt and the
+  // other effect sprites read back with no effect to draw with.
+  const FileLinkKey key{L"assetpak.dll", 97};
+  const std::string payload = "SPRITE-EFFECT-BYTES";
+  StoredResource record(static_cast<uint32_t>(key.id), key.name);
+  record.SetBytes(reinterpret_cast<const uint8_t*>(payload.data()), static_cast<uint32_t>(payload.size()));
+  document->GetStoredResources(ResourceKey(key)).push_back(record);
+  const auto filed = [&] {
+    const std::vector<uint8_t> bytes = sprite_fixtures::SavedBytes(*document);
+    return std::search(bytes.begin(), bytes.end(), payload.begin(), payload.end()) != bytes.end();
+  };
+  EXPECT_FALSE(filed());
+  DS_DischargeFXConstructor bolt;
+  bolt.effect.Set(key);
+  sprite_fixtures::SavedBytes(bolt);
+  EXPECT_TRUE(filed());
+}
+
 TEST_F(GlowingDischargeTest, CountChangesAndHugeCountsStayFinite) {
   DS_DischargeFXConstructor bolt;
   bolt.count.Set(5);
@@ -366,22 +387,29 @@ TEST_F(GlowDrawTest, WithoutTexturesNothingIsDrawnButThePassIsTaken) {
 }
 
 // The written effects: the red glow, mixed at half strength over the grey scene inside the
-// sprite, the scene unchanged outside.
+// sprite, the scene unchanged outside; the same under the player's colour write mask,
+// which leaves alpha out (the glow is mixed by the alpha its target holds).
 TEST_F(GlowDrawTest, GlowPixelsThroughTheWrittenEffects) {
   StoreEffect(kSpriteEffect, "SpriteEffect");
-  TestGlow glow;
-  Setup(glow);
-  auto* made = static_cast<DS_GlowingObj*>(glow.CreateRenderObject());
-  objects = {DS_SafePtr<QXI_RenderObj>(made)};
-  UseFixedTimeline(made->Controller().timing, 1);
-  made->Update(0.1f);
-  const Pixels pixels = DrawFrame(objects);
-  const uint32_t inside = pixels.RgbAt(32, 16);
-  EXPECT_NEAR(static_cast<int>(inside >> 16), 0x40 + (0xFF - 0x40) / 2, 2);
-  EXPECT_NEAR(static_cast<int>((inside >> 8) & 0xFF), 0x20, 2);
-  EXPECT_NEAR(static_cast<int>(inside & 0xFF), 0x20, 2);
-  EXPECT_EQ(pixels.RgbAt(8, 16), 0x404040u);
-  EXPECT_EQ(pixels.RgbAt(56, 4), 0x404040u);
+  constexpr DWORD kColourOnly =
+      D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE;
+  for (const DWORD mask : {kColourOnly, kColourOnly | D3DCOLORWRITEENABLE_ALPHA}) {
+    SCOPED_TRACE(testing::Message() << "colour write mask " << mask);
+    device()->SetRenderState(D3DRS_COLORWRITEENABLE, mask);
+    TestGlow glow;
+    Setup(glow);
+    auto* made = static_cast<DS_GlowingObj*>(glow.CreateRenderObject());
+    objects = {DS_SafePtr<QXI_RenderObj>(made)};
+    UseFixedTimeline(made->Controller().timing, 1);
+    made->Update(0.1f);
+    const Pixels pixels = DrawFrame(objects);
+    const uint32_t inside = pixels.RgbAt(32, 16);
+    EXPECT_NEAR(static_cast<int>(inside >> 16), 0x40 + (0xFF - 0x40) / 2, 2);
+    EXPECT_NEAR(static_cast<int>((inside >> 8) & 0xFF), 0x20, 2);
+    EXPECT_NEAR(static_cast<int>(inside & 0xFF), 0x20, 2);
+    EXPECT_EQ(pixels.RgbAt(8, 16), 0x404040u);
+    EXPECT_EQ(pixels.RgbAt(56, 4), 0x404040u);
+  }
 }
 
 using SpriteEffectDrawTest = EffectDrawTest;

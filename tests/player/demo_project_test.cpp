@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -10,10 +11,12 @@
 #include "effects/base/fx_constructor.h"
 #include "player/all_classes.h"
 #include "player/render/device.h"
+#include "player/scene/render_object.h"
 #include "player/shell/player_window.h"
 #include "player/shell/scene_player.h"
 #include "support/allocation_counter.h"
 #include "support/gfx/manual_clock.h"
+#include "support/gfx/pixels.h"
 #include "support/gfx/test_window.h"
 
 namespace {
@@ -108,6 +111,51 @@ TEST_F(DemoPlayerTest, OnlyTheSlideShownHoldsACapturePair) {
   }
   EXPECT_LE(mostHeld, 1);
   EXPECT_TRUE(anyHeld) << "a slide of the demo draws off-screen";
+}
+
+TEST_F(DemoPlayerTest, EveryGeneratorShowsOnItsSlide) {
+  // Smoke, stars and fireworks each draw into the picture as the player draws it: the same
+  // frame without one of them differs from the whole frame.
+  DS_SlideShow_Light* show = player.Document();
+  ASSERT_NE(show, nullptr);
+  const auto slide = std::find_if(show->slides.begin(), show->slides.end(), [](const auto& s) {
+    return s && s->name.Value() == L"Smoke, falling stars and fireworks";
+  });
+  ASSERT_NE(slide, show->slides.end());
+  FrameAt(0);
+  show->GoToSlide(static_cast<unsigned>(slide - show->slides.begin()));
+  std::srand(7);
+  double time = 0;
+  for (int frame = 0; frame < 90; ++frame) FrameAt(time += 1 / 30.0);
+  const auto draw = [&] {
+    IDirect3DDevice9* device = CurrentDevice();
+    device->BeginScene();
+    show->Draw();
+    device->EndScene();
+    return ReadBackBuffer(device);
+  };
+  const Pixels whole = draw();
+  const std::vector<DS_SafePtr<QXI_RenderObj>>& objects = (*slide)->objects;
+  ASSERT_EQ(objects.size(), 3u);
+  for (size_t n = 0; n < objects.size(); ++n) {
+    SCOPED_TRACE(n);
+    QXI_RenderObj* object = objects[n].Get();
+    object->SetEnabled(false);
+    const Pixels without = draw();
+    object->SetEnabled(true);
+    ASSERT_EQ(without.values.size(), whole.values.size());
+    int changed = 0;
+    for (size_t i = 0; i < whole.values.size(); ++i) {
+      for (int shift : {0, 8, 16}) {
+        const int a = (whole.values[i] >> shift) & 0xFF, b = (without.values[i] >> shift) & 0xFF;
+        if (std::abs(a - b) > 16) {
+          ++changed;
+          break;
+        }
+      }
+    }
+    EXPECT_GT(changed, 10);
+  }
 }
 
 }  // namespace

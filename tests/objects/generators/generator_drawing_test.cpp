@@ -230,20 +230,26 @@ TEST_F(GeneratorDrawTest, TwoTargetsComposeOverThePictureBeneath) {
   EXPECT_EQ(g.Target()->Index(), (j + 1) % 2);
 }
 
-// Two layers joined into the target, then composed.
-class JoinedSprites : public MaskedSprites {
+// One sprite in each layer: sprite i of `sprites` alone in layer i.
+class LayerSprites : public MaskedSprites {
  public:
   void BindRenderObject(DS_ParticlesObj& object) override {
     MaskedSprites::BindRenderObject(object);
-    object.SetLayerCount(2);
-    for (size_t layer : {0u, 1u}) {
+    object.SetLayerCount(sprites.size());
+    for (size_t layer = 0; layer < sprites.size(); ++layer) {
       object.SetLayerSize(layer, 1);
       SpriteQuad quad;
-      MakeSpriteQuad(quad, 16, 16, 0, side, side);
+      MakeSpriteQuad(quad, sprites[layer].x, sprites[layer].y, 0, side, side);
+      SetQuadColour(quad, colour);
       object.SetSprite(layer, 0, quad);
       object.UnlockLayer(layer);
     }
   }
+};
+
+// Two layers joined into the target, then composed.
+class JoinedSprites : public LayerSprites {
+ public:
   void Draw(DS_ABRender& renderer, DS_ParticlesObj& object) override {
     DrawJoinedLayers(1, renderer, object);
     ComposeTarget(renderer);
@@ -257,6 +263,7 @@ TEST_F(GeneratorDrawTest, JoinedLayersDrawEachWithItsSlotsTexture) {
   JoinedSprites gen;
   gen.effectLink.Set(kEffect);
   gen.images = {Picture(L"a.dds", 1, 1, {kRed}), Picture(L"b.dds", 1, 1, {kGreen})};
+  gen.sprites = {{16, 16}, {16, 16}};
   Make(gen);
   Frame(0.1f);
   ASSERT_EQ(recording.made().size(), 1u);
@@ -548,6 +555,59 @@ TEST_F(GeneratorDrawTest, ALayerComposedThroughTheWrittenEffect) {
   EXPECT_NEAR(static_cast<int>(inside >> 16), 0xA0, 3);
   EXPECT_NEAR(static_cast<int>(inside & 0xFF), 0x20, 3);
   EXPECT_EQ(pixels.RgbAt(40, 16), kBackground & 0xFFFFFF);
+}
+
+// Two layers drawn through the two targets with the slots' textures: layer 0 into the
+// current target, layer 1 into the other.
+class TwoTargetSprites : public LayerSprites {
+ public:
+  void Draw(DS_ABRender& renderer, DS_ParticlesObj& object) override {
+    DrawTwoTargets(renderer, object, {0}, {1}, true);
+  }
+  DS_ParticleGenerator* Clone() const override { return new TwoTargetSprites(*this); }
+};
+
+// The player never writes the back buffer's alpha: its colour write mask leaves alpha out
+// for every target. Layers drawn into a generator's targets are composed by their alpha,
+// so the written effect must show them under that mask as without it.
+TEST_F(GeneratorDrawTest, LayersComposedThroughTargetsShowWhenThePlayerMasksAlpha) {
+  StoreGeneratorEffect();
+  constexpr DWORD kColourOnly =
+      D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE;
+  const uint32_t grey = kBackground & 0xFF;
+  for (const DWORD mask : {kColourOnly, kColourOnly | D3DCOLORWRITEENABLE_ALPHA}) {
+    SCOPED_TRACE(testing::Message() << "colour write mask " << mask);
+    device()->SetRenderState(D3DRS_COLORWRITEENABLE, mask);
+    {
+      SCOPED_TRACE("two targets, \"BlendMask_Max\" then \"Main\"");
+      TwoTargetSprites gen;
+      gen.effectLink.Set(kEffect);
+      gen.images = {Picture(L"red.dds", 1, 1, {kRed}), Picture(L"blue.dds", 1, 1, {kBlue})};
+      gen.sprites = {{16, 16}, {48, 16}};
+      objects.clear();
+      Make(gen);
+      const Pixels pixels = Frame(0.1f);
+      // Each layer added over the grey picture.
+      EXPECT_EQ(pixels.RgbAt(16, 16), 0xFF0000u | grey << 8 | grey);
+      EXPECT_EQ(pixels.RgbAt(48, 16), grey << 16 | grey << 8 | 0xFFu);
+      EXPECT_EQ(pixels.RgbAt(32, 16), kBackground & 0xFFFFFF);
+      DWORD after = 0;
+      device()->GetRenderState(D3DRS_COLORWRITEENABLE, &after);
+      EXPECT_EQ(after, mask) << "alpha is written only while the effect draws";
+    }
+    {
+      SCOPED_TRACE("masked, \"BlendMask\" then \"CommonTex\"");
+      MaskedSprites gen;
+      gen.effectLink.Set(kEffect);
+      gen.images = {Picture(L"green.dds", 1, 1, {kGreen})};
+      gen.sprites = {{16, 16}};
+      objects.clear();
+      Make(gen);
+      const Pixels pixels = Frame(0.1f);
+      EXPECT_EQ(pixels.RgbAt(16, 16), 0x00FF00u);
+      EXPECT_EQ(pixels.RgbAt(40, 16), kBackground & 0xFFFFFF);
+    }
+  }
 }
 
 TEST_F(GeneratorDrawTest, EverySpriteOfALargeLayerIsDrawn) {

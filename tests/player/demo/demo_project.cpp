@@ -557,9 +557,9 @@ DS_ImageFileLink StarImage(DS_DocResManager& document) {
 }
 
 DS_ImageFileLink GlowImage(DS_DocResManager& document) {
-  // A soft disc, faint at its rim.
+  // A soft disc, faint at its rim and clear beyond it.
   return StoreImage(document, {L"demo-glow.dds", 0}, ImageBytes(16, 16, [](float dx, float dy) {
-                      const float r = std::sqrt(dx * dx + dy * dy);
+                      const float r = std::fmin(1.0f, std::sqrt(dx * dx + dy * dy));
                       return AlphaBits((1 - r) * (1 - r)) | 0xFFFFFF;
                     }));
 }

@@ -42,6 +42,10 @@ EffectDescription Describe(const EffectEntry& entry) {
   }
   for (const TechniqueEntry& t : entry.techniques) {
     EffectPass pass{t.name, "P0", StatesFor(t.blend), {}, {t.shader, {}}};
+    if (t.writesAlpha)
+      pass.renderStates.push_back(
+          {D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
+                                       D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA});
     for (size_t i = 0; i < t.textures.size(); ++i)
       pass.pixelShader.constants.push_back({"s" + std::to_string(i), SamplerOf(t.textures[i])});
     for (size_t i = 0; i < t.numbers.size(); ++i)

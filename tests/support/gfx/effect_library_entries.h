@@ -29,6 +29,10 @@ struct TechniqueEntry {
   Blend blend;
   std::vector<std::string> textures;  // to s0, s1, ...
   std::vector<std::string> numbers;   // to c0, c1, ...
+  // The pass writes alpha too. The player leaves alpha out of its colour write mask, so
+  // a technique whose result is later read by its alpha (a layer drawn into an off-screen
+  // target and composed from there) must turn alpha writing on for its pass.
+  bool writesAlpha = false;
 };
 
 struct EffectEntry {

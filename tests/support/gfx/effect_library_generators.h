@@ -13,6 +13,8 @@
 //   shows through by one minus the layer's alpha;
 // - "BlendMask_Max": "Texture1" x vertex colour, the larger of it and the target per
 //   channel;
+// - these three draw into the generator's targets and write alpha there whatever the
+//   device's colour write mask, since the techniques composing the targets read it;
 // - "CommonTex": "Texture1" blended normally; "Blend_SumTex": "Texture1" added weighed by
 //   its alpha;
 // - "Blend_ScreenTex", "Blend_ColorDodgeTex": the layer g = "Texture2", with its alpha a,

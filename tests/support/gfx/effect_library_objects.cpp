@@ -71,7 +71,7 @@ const std::vector<EffectEntry>& ObjectEffectEntries() {
         {"time", T::Float2},
         {"phase_3rd", T::Float2},
         {"phase_1st", T::Float}},
-       {{"Blend_Max", kModulate, Blend::Max, {"Texture1"}, {}},
+       {{"Blend_Max", kModulate, Blend::Max, {"Texture1"}, {}, true},
         {"Blend_Screen",
          BlendShader(BlendInputs::GlowOverScene, BlendFormula::Screen),
          Blend::Opaque,

@@ -11,7 +11,8 @@
 // sprite texts link too: textures "Texture1", "Texture2", "GradientTex", "NoiseTex"; float4
 // "BlendColor", float2 "Shift"; the explosion's float3 "color1", "color2", "noise_params",
 // float4 "noise_shift", float2 "time", "phase_3rd" and float "phase_1st".
-// - "Blend_Max": "Texture1" x vertex colour, the larger of it and the target per channel;
+// - "Blend_Max": "Texture1" x vertex colour, the larger of it and the target per channel,
+//   alpha written whatever the device's colour write mask (the glow is mixed by it);
 // - "Blend_Screen", "Blend_Normal": the glow g = "Texture2" x "BlendColor", with its alpha
 //   a, screened (b + g a (1 - b)) or mixed (b + (g - b) a) over the scene b = "Texture1",
 //   written opaque;
