@@ -3,6 +3,7 @@
 #include "core/registry/registry.h"
 #include "objects/effect_sprites/explosion.h"
 #include "objects/effect_sprites/glow_discharge.h"
+#include "objects/generators/air_brush_kinds.h"
 #include "objects/generators/falling_stars.h"
 #include "objects/generators/firework.h"
 #include "objects/generators/radial_rays.h"
@@ -58,4 +59,8 @@ void RegisterSceneObjectClasses() {
   RegisterClass<DS_BrownAnimation>({L"DS_BrownAnimation"});
   RegisterClass<DS_StaticAnimation>({L"DS_StaticAnimation"});
   RegisterClass<DS_RadialRays>({L"DS_RadialRays"});
+  RegisterClass<DS_CustomAirBrush>({L"DS_CustomAirBrush"});
+  RegisterClass<DS_Bling>({L"DS_Bling"});
+  RegisterClass<DS_TwinklingStars>({L"DS_TwinklingStars"});
+  RegisterClass<DS_Aurora>({L"DS_Aurora"});
 }
