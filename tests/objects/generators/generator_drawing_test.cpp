@@ -358,22 +358,31 @@ TEST_F(GeneratorDrawTest, EveryParticleOfALargeBrushIsDrawn) {
 
 TEST_F(GeneratorDrawTest, ABlingThroughTheWrittenEffectLaysColourAOverColourB) {
   StoreGeneratorEffect();
-  DS_Bling bling = Brush<DS_Bling>(32, 16, 16);
-  bling.effectLink.Set(kEffect);
-  bling.images = {Picture(L"red.dds", 1, 1, {kRed}), Picture(L"green.dds", 1, 1, {kGreen})};
-  bling.minimumSize.Set(100);
-  bling.rotationSpeed.Set(0);
-  bling.colourB.Set(0x00FFFFFF);
-  bling.colourA.Set(0x00FFFFFF);
-  bling.colourA.transparency.Set(50);
-  Make(bling);
-  const Pixels pixels = Frame(0.1f);
-  // Layer 0 red and opaque in the white target, then layer 1 green at half over it.
-  const uint32_t inside = pixels.RgbAt(32, 16);
-  EXPECT_NEAR(static_cast<int>(inside >> 16), 0x80, 3);
-  EXPECT_EQ((inside >> 8) & 0xFF, 0xFFu);
-  EXPECT_EQ(inside & 0xFF, 0u);
-  EXPECT_EQ(pixels.RgbAt(8, 16), kBackground & 0xFFFFFF);
+  const DS_ImageFileLink red = Picture(L"red.dds", 1, 1, {kRed}),
+                         green = Picture(L"green.dds", 1, 1, {kGreen});
+  // Also where the player writes colour only: the target keeps the layers' alpha.
+  constexpr DWORD kAll = 0xF, kColourOnly = 0x7;
+  for (DWORD mask : {kAll, kColourOnly}) {
+    SCOPED_TRACE(testing::Message() << "write mask " << mask);
+    DS_Bling bling = Brush<DS_Bling>(32, 16, 16);
+    bling.effectLink.Set(kEffect);
+    bling.images = {red, green};
+    bling.minimumSize.Set(100);
+    bling.rotationSpeed.Set(0);
+    bling.colourB.Set(0x00FFFFFF);
+    bling.colourA.Set(0x00FFFFFF);
+    bling.colourA.transparency.Set(50);
+    objects.clear();
+    Make(bling);
+    device()->SetRenderState(D3DRS_COLORWRITEENABLE, mask);
+    const Pixels pixels = Frame(0.1f);
+    // Layer 0 red and opaque in the white target, then layer 1 green at half over it.
+    const uint32_t inside = pixels.RgbAt(32, 16);
+    EXPECT_NEAR(static_cast<int>(inside >> 16), 0x80, 3);
+    EXPECT_EQ((inside >> 8) & 0xFF, 0xFFu);
+    EXPECT_EQ(inside & 0xFF, 0u);
+    EXPECT_EQ(pixels.RgbAt(8, 16), kBackground & 0xFFFFFF);
+  }
 }
 
 TEST_F(GeneratorDrawTest, WithoutAnEffectTheLayerIsDrawnStraight) {

@@ -11,6 +11,11 @@ std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> StatesFor(Blend blend) {
     return states;
   }
   states.push_back({D3DRS_ALPHABLENDENABLE, TRUE});
+  // The masks these two build in targets keep their alpha even where the player writes
+  // colour only; the effect's end gives the player its mask back.
+  if (blend == Blend::Over || blend == Blend::Max)
+    states.push_back({D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
+                                                  D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA});
   if (blend == Blend::Max) {
     states.push_back({D3DRS_BLENDOP, D3DBLENDOP_MAX});
     return states;
