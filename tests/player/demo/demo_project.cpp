@@ -16,6 +16,7 @@
 #include "effects/shader_lights/flame_light.h"
 #include "objects/effect_sprites/explosion.h"
 #include "objects/effect_sprites/glow_discharge.h"
+#include "objects/generators/air_brush_kinds.h"
 #include "objects/generators/falling_stars.h"
 #include "objects/generators/firework.h"
 #include "objects/generators/smoke.h"
@@ -622,6 +623,98 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Generators(DS_DocResManager& document, in
   return objects;
 }
 
+// Air brushes painted over the night sky: stars twinkling all over it, an aurora waving
+// along its top, blings growing and turning at the right and puffs of a custom brush at the
+// left. They take the effect and the pictures filed with the generators' slide.
+std::vector<DS_SafePtr<QXI_RenderObj>> AirBrushes(int slide) {
+  const DS_HLSLEffectFile effect(FileLinkKey{L"assetpak.dll", 116});
+  const DS_ImageFileLink glow(FileLinkKey{L"demo-glow.dds", 0});
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+  // Particles laid by a fixed rule, so that the bytes do not depend on the run.
+  const auto particle = [](float x, float y, float size, float opacity) {
+    GenParticle p(D3DXVECTOR3(x, y, 0));
+    p.channels[kSizeChannel] = size;
+    p.channels[kOpacityChannel] = opacity;
+    return p;
+  };
+
+  DS_TwinklingStars stars;
+  stars.id = DemoId(0x0016, slide);
+  stars.images = {glow};
+  stars.brushSize.Set(7);
+  stars.colourA.Set(0x00FFF0E0);
+  for (int i = 0; i < 36; ++i) {
+    GenParticle p = particle(static_cast<float>(i * 67 % kDemoPictureWidth),
+                             static_cast<float>(i * 23 % 30 + 3), 0.5f + 0.1f * static_cast<float>(i % 5), 1);
+    p.channels[kSpinChannel] = 0.4f * static_cast<float>(i);
+    stars.brushParticles.push_back(p);
+  }
+  objects.emplace_back(stars.CreateRenderObject());
+
+  // A green band whose sprites stretch, fade and sway up and down as the waves pass.
+  DS_Aurora aurora;
+  aurora.id = DemoId(0x0017, slide);
+  aurora.effectLink.Set(effect.Value());
+  aurora.images = {glow};
+  aurora.blendMode.Set(3);  // added to the sky
+  aurora.brushSize.Set(8);
+  aurora.height.Set(16);
+  aurora.colourA.Set(0x0080FF40);
+  aurora.heightWave.speed.Set(40);
+  aurora.heightWave.amplitude.Set(50);
+  aurora.heightWave.wavelength.Set(12);
+  aurora.opacityWave.speed.Set(25);
+  aurora.opacityWave.amplitude.Set(60);
+  aurora.opacityWave.wavelength.Set(20);
+  aurora.displacementWave.speed.Set(30);
+  aurora.displacementWave.amplitude.Set(4);
+  aurora.displacementWave.wavelength.Set(16);
+  aurora.direction.Set(90);
+  for (int x = 0; x < static_cast<int>(kDemoPictureWidth); x += 3) {
+    GenParticle p = particle(static_cast<float>(x), 12, 1, 0.5f);
+    p.channels[0] = static_cast<float>(x);
+    aurora.brushParticles.push_back(p);
+  }
+  objects.emplace_back(aurora.CreateRenderObject());
+
+  DS_Bling bling;
+  bling.id = DemoId(0x0018, slide);
+  bling.effectLink.Set(effect.Value());
+  bling.images = {glow, glow};
+  bling.brushSize.Set(18);
+  bling.growTime.Set(40);
+  bling.shrinkTime.Set(90);
+  bling.rotationSpeed.Set(30);
+  bling.minimumSize.Set(10);
+  bling.colourA.Set(0x00FFFFFF);
+  bling.colourB.Set(0x0040C0FF);
+  bling.colourB.transparency.Set(40);
+  for (int i = 0; i < 5; ++i) {
+    GenParticle p =
+        particle(130.0f + 10 * static_cast<float>(i), 10.0f + static_cast<float>(i * 7 % 18), 0, 1);
+    p.channels[6] = 0.6f + 0.2f * static_cast<float>(i);
+    p.channels[9] = 0.3f * static_cast<float>(i);
+    bling.brushParticles.push_back(p);
+  }
+  objects.emplace_back(bling.CreateRenderObject());
+
+  // Without an effect the stars above and these puffs are drawn straight with their pictures.
+  DS_CustomAirBrush puffs;
+  puffs.id = DemoId(0x0019, slide);
+  puffs.brushImage = DS_ImageFileLink(FileLinkKey{L"demo-puff.dds", 0});
+  puffs.brushSize.Set(12);
+  puffs.colourA.Set(0x00FFB0D0);
+  puffs.colourA.transparency.Set(30);
+  for (int i = 0; i < 8; ++i) {
+    const float t = static_cast<float>(i) / 7;
+    GenParticle p = particle(12 + 50 * t, 28 - 14 * t * (1 - t) * 4, 0.6f + 0.5f * t, 0.8f);
+    p.channels[kSpinChannel] = 1.1f * static_cast<float>(i);
+    puffs.brushParticles.push_back(p);
+  }
+  objects.emplace_back(puffs.CreateRenderObject());
+  return objects;
+}
+
 // Objects that read the scene behind them, under the wandering camera: a ribbon sliding to
 // and fro that multiplies the picture, shading it, and a fountain whose glow is screened
 // over everything drawn before it.
@@ -1031,7 +1124,7 @@ uint32_t DemoPicturePixel(int slide, uint32_t x, uint32_t y) {
   // Diagonal bands over a gradient, so that the camera's motion shows.
   const uint32_t ramp = 0x30 + 0x80 * x / kDemoPictureWidth;
   const uint32_t band = ((x + 2 * y) / 12) % 2 ? 0x30 : 0x00;
-  if (slide == 0 || slide == 5 || slide == 15 || slide == 16)
+  if (slide == 0 || slide == 5 || slide == 15 || slide == 17)
     return 0xFF000000u | 0xE0u << 16 | (ramp + band) << 8 | 0x20u;
   if (slide == 14) return 0xFF000000u | (ramp / 4) << 16 | (ramp / 2 + band) << 8 | (ramp + 0x30);  // the sea
   if (slide >= 2) return 0xFF000000u | (ramp / 8) << 8 | (ramp / 3);  // a night sky for particles
@@ -1080,8 +1173,10 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
     show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 15, L"Lake", 0));
   UseLight(*show.slides.back(), Lake(document));
+  show.slides.push_back(Slide(document, 16, L"Air brushes", 0));
+  for (auto& object : AirBrushes(16)) show.slides.back()->objects.push_back(object);
   // Last: a slide that draws off-screen.
-  show.slides.push_back(Slide(document, 16, L"Glass ball", 0));
+  show.slides.push_back(Slide(document, 17, L"Glass ball", 0));
   UseLight(*show.slides.back(), GlassBall());
 
   if (firstPicturesSwapped) {
