@@ -3,6 +3,7 @@
 #include "core/registry/registry.h"
 #include "objects/effect_sprites/explosion.h"
 #include "objects/effect_sprites/glow_discharge.h"
+#include "objects/generators/air_brush_kinds.h"
 #include "objects/generators/animated_font.h"
 #include "objects/generators/falling_stars.h"
 #include "objects/generators/firework.h"
@@ -64,4 +65,8 @@ void RegisterSceneObjectClasses() {
   RegisterClass<DS_Plant>({L"DS_Plant"});
   RegisterClass<DS_AnimatedFont>({L"DS_AnimatedFont"});
   RegisterClass<DS_LightningGN>({L"DS_LightningGN"});
+  RegisterClass<DS_CustomAirBrush>({L"DS_CustomAirBrush"});
+  RegisterClass<DS_Bling>({L"DS_Bling"});
+  RegisterClass<DS_TwinklingStars>({L"DS_TwinklingStars"});
+  RegisterClass<DS_Aurora>({L"DS_Aurora"});
 }

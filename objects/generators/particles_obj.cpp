@@ -1,7 +1,6 @@
 #include "objects/generators/particles_obj.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "core/params/colour_params.h"
@@ -70,11 +69,10 @@ void SetParticleSprite(DS_ParticlesObj& object, size_t layer, uint32_t index, co
 void SetRotatedParticleSprite(DS_ParticlesObj& object, uint32_t index, const GenParticle& particle,
                               float xSize, float ySize, float opacity, const SmartCOLORREF& colour) {
   const float scale = particle.channels[kSizeChannel];
-  const float angle = particle.channels[kSpinChannel];
-  const float c = std::cos(angle), s = std::sin(angle);
-  // Turned about the depth axis as D3DXMatrixRotationZ turns row vectors.
-  const float fx = scale * xSize, sy = scale * ySize;
-  const D3DXVECTOR3 first(fx * c, fx * s, 0), second(-sy * s, sy * c, 0);
+  D3DXVECTOR3 first, second;
+  TurnedAxes(particle.channels[kSpinChannel], first, second);
+  first *= scale * xSize;
+  second *= scale * ySize;
   SpriteQuad quad;
   MakeOrientedSpriteQuad(quad, particle.position, first, second, 1.0f);
   SetQuadColour(quad, GeneratorColour(colour, particle.channels[kOpacityChannel] * opacity));

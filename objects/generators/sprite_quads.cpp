@@ -1,6 +1,7 @@
 #include "objects/generators/sprite_quads.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -30,6 +31,12 @@ void MakeCornerSpriteQuad(SpriteQuad& quad, float left, float top, float depth, 
 void MakeOrientedSpriteQuad(SpriteQuad& quad, const D3DXVECTOR3& centre, const D3DXVECTOR3& first,
                             const D3DXVECTOR3& second, float size) {
   MakeFromAxes(quad, centre, first * (size / 2), second * (size / 2));
+}
+
+void TurnedAxes(float angle, D3DXVECTOR3& first, D3DXVECTOR3& second) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  first = D3DXVECTOR3(c, s, 0);
+  second = D3DXVECTOR3(-s, c, 0);
 }
 
 void MakeSegmentSpriteQuad(SpriteQuad& quad, const D3DXVECTOR3& start, const D3DXVECTOR3& d, float w0,

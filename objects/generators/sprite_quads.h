@@ -18,6 +18,9 @@ void MakeCornerSpriteQuad(SpriteQuad& quad, float left, float top, float depth, 
 // Corners at centre +- first axis x size / 2 +- second axis x size / 2.
 void MakeOrientedSpriteQuad(SpriteQuad& quad, const D3DXVECTOR3& centre, const D3DXVECTOR3& first,
                             const D3DXVECTOR3& second, float size);
+// (1, 0, 0) and (0, 1, 0) turned about the depth axis by `angle` radians, as
+// D3DXMatrixRotationZ turns row vectors.
+void TurnedAxes(float angle, D3DXVECTOR3& first, D3DXVECTOR3& second);
 // A strip piece from `start` along d, w0 wide at the start and w1 at the end, with
 // n = (-d.y, d.x, 0) / (2 length): start + n w0, start - n w0, start + d + n w1,
 // start + d - n w1; a length of 0 gives n = 0. Texture coordinates are left to the caller.

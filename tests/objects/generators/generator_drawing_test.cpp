@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "generator_fixtures.h"
+#include "objects/generators/air_brush_kinds.h"
 #include "objects/generators/animated_font.h"
 #include "objects/generators/falling_stars.h"
 #include "objects/generators/firework.h"
@@ -343,6 +344,105 @@ TEST_F(GeneratorDrawTest, ALightningBoltLightsItsPathThroughTheWrittenEffect) {
   EXPECT_EQ(on >> 16, 0xFFu);
   EXPECT_EQ(on & 0xFF, 0xFFu);
   EXPECT_EQ(pixels.RgbAt(20, 28), kBackground & 0xFFFFFF);
+}
+
+// An air brush of kind B with one particle at (x, y).
+template <class B>
+B Brush(float x, float y, unsigned size) {
+  B brush;
+  brush.brushSize.Set(size);
+  GenParticle particle(D3DXVECTOR3(x, y, 0));
+  particle.channels[9] = 0;  // no turn of its own
+  brush.brushParticles = {particle};
+  return brush;
+}
+
+TEST_F(GeneratorDrawTest, AirBrushesMaskOrJoinTheirLayersInTheTarget) {
+  StoreGeneratorEffect();
+  RecordingEffects recording;
+  const std::vector<std::string> masked = {"SetTechnique BlendMask", "SetTexture Texture1", "Begin",
+                                           "SetTechnique CommonTex", "SetTexture Texture1", "Begin"};
+  const std::vector<std::string> joined = {"SetTechnique JoinMask",  "SetTexture Texture1", "Begin",
+                                           "SetTechnique CommonTex", "SetTexture Texture1", "Begin"};
+  std::vector<std::string> joinedTwo = joined;
+  joinedTwo.insert(joinedTwo.begin() + 3, {"SetTexture Texture1", "Begin"});
+  DS_CustomAirBrush custom = Brush<DS_CustomAirBrush>(16, 16, 8);
+  DS_TwinklingStars stars = Brush<DS_TwinklingStars>(16, 16, 8);
+  DS_Bling bling = Brush<DS_Bling>(16, 16, 8);
+  DS_Aurora aurora = Brush<DS_Aurora>(16, 16, 8);
+  aurora.height.Set(8);
+  const std::pair<DS_AirBrush*, const std::vector<std::string>*> cases[] = {
+      {&custom, &masked}, {&stars, &masked}, {&bling, &joinedTwo}, {&aurora, &joined}};
+  for (const auto& [brush, expected] : cases) {
+    SCOPED_TRACE(expected->front() + ", " + std::to_string(expected->size()) + " calls");
+    brush->effectLink.Set(kEffect);
+    objects.clear();
+    Make(*brush);
+    // The document makes the effect once; every brush adds its calls.
+    const size_t before = recording.made().empty() ? 0 : recording.made()[0]->calls.size();
+    Frame(0.1f);
+    ASSERT_EQ(recording.made().size(), 1u);
+    EffectRecord r = *recording.made()[0];
+    r.calls.erase(r.calls.begin(), r.calls.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_EQ(Draws(r, expected->front()), *expected);
+    EXPECT_TRUE(r.Balanced());
+  }
+}
+
+TEST_F(GeneratorDrawTest, AirBrushesWithoutAnEffectDrawTheirPicturesStraight) {
+  // The brush picture is twice as wide as high, so the custom brush's sprites are too.
+  DS_CustomAirBrush custom = Brush<DS_CustomAirBrush>(16, 16, 16);
+  custom.brushImage = Picture(L"brush.dds", 2, 1, {kRed, kRed});
+  custom.images = {Picture(L"unused.dds", 1, 1, {kBlue})};
+  DS_TwinklingStars stars = Brush<DS_TwinklingStars>(48, 16, 8);
+  stars.images = {Picture(L"star.dds", 1, 1, {kGreen})};
+  Make(custom);
+  Make(stars);
+  const Pixels pixels = Frame(0.1f);
+  EXPECT_EQ(pixels.RgbAt(16, 16), 0xFF0000u);
+  EXPECT_EQ(pixels.RgbAt(10, 18), 0xFF0000u);
+  EXPECT_EQ(pixels.RgbAt(16, 23), kBackground & 0xFFFFFF);
+  EXPECT_EQ(pixels.RgbAt(48, 16), 0x00FF00u);
+}
+
+TEST_F(GeneratorDrawTest, EveryParticleOfALargeBrushIsDrawn) {
+  DS_TwinklingStars stars = Brush<DS_TwinklingStars>(-100, -100, 6);
+  stars.images = {Picture(L"star.dds", 1, 1, {kGreen})};
+  stars.brushParticles.resize(20000, stars.brushParticles[0]);
+  stars.brushParticles.back().position = D3DXVECTOR3(48, 16, 0);
+  DS_ParticlesObj* run = Make(stars);
+  const Pixels pixels = Frame(0.1f);
+  EXPECT_EQ(run->Layer(0).count, 20000u);
+  EXPECT_EQ(pixels.RgbAt(48, 16), 0x00FF00u);
+}
+
+TEST_F(GeneratorDrawTest, ABlingThroughTheWrittenEffectLaysColourAOverColourB) {
+  StoreGeneratorEffect();
+  const DS_ImageFileLink red = Picture(L"red.dds", 1, 1, {kRed}),
+                         green = Picture(L"green.dds", 1, 1, {kGreen});
+  // Also where the player writes colour only: the target keeps the layers' alpha.
+  constexpr DWORD kAll = 0xF, kColourOnly = 0x7;
+  for (DWORD mask : {kAll, kColourOnly}) {
+    SCOPED_TRACE(testing::Message() << "write mask " << mask);
+    DS_Bling bling = Brush<DS_Bling>(32, 16, 16);
+    bling.effectLink.Set(kEffect);
+    bling.images = {red, green};
+    bling.minimumSize.Set(100);
+    bling.rotationSpeed.Set(0);
+    bling.colourB.Set(0x00FFFFFF);
+    bling.colourA.Set(0x00FFFFFF);
+    bling.colourA.transparency.Set(50);
+    objects.clear();
+    Make(bling);
+    device()->SetRenderState(D3DRS_COLORWRITEENABLE, mask);
+    const Pixels pixels = Frame(0.1f);
+    // Layer 0 red and opaque in the white target, then layer 1 green at half over it.
+    const uint32_t inside = pixels.RgbAt(32, 16);
+    EXPECT_NEAR(static_cast<int>(inside >> 16), 0x80, 3);
+    EXPECT_EQ((inside >> 8) & 0xFF, 0xFFu);
+    EXPECT_EQ(inside & 0xFF, 0u);
+    EXPECT_EQ(pixels.RgbAt(8, 16), kBackground & 0xFFFFFF);
+  }
 }
 
 TEST_F(GeneratorDrawTest, WithoutAnEffectTheLayerIsDrawnStraight) {

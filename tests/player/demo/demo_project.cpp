@@ -18,6 +18,7 @@
 #include "effects/shaders/light_fx.h"
 #include "objects/effect_sprites/explosion.h"
 #include "objects/effect_sprites/glow_discharge.h"
+#include "objects/generators/air_brush_kinds.h"
 #include "objects/generators/animated_font.h"
 #include "objects/generators/falling_stars.h"
 #include "objects/generators/firework.h"
@@ -711,6 +712,98 @@ std::vector<DS_SafePtr<QXI_RenderObj>> BoltsAndLetters(DS_DocResManager& documen
   return objects;
 }
 
+// Air brushes painted over the night sky: stars twinkling all over it, an aurora waving
+// along its top, blings growing and turning at the right and puffs of a custom brush at the
+// left. They take the effect and the pictures filed with the generators' slide.
+std::vector<DS_SafePtr<QXI_RenderObj>> AirBrushes(int slide) {
+  const DS_HLSLEffectFile effect(FileLinkKey{L"assetpak.dll", 116});
+  const DS_ImageFileLink glow(FileLinkKey{L"demo-glow.dds", 0});
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+  // Particles laid by a fixed rule, so that the bytes do not depend on the run.
+  const auto particle = [](float x, float y, float size, float opacity) {
+    GenParticle p(D3DXVECTOR3(x, y, 0));
+    p.channels[kSizeChannel] = size;
+    p.channels[kOpacityChannel] = opacity;
+    return p;
+  };
+
+  DS_TwinklingStars stars;
+  stars.id = DemoId(0x0016, slide);
+  stars.images = {glow};
+  stars.brushSize.Set(7);
+  stars.colourA.Set(0x00FFF0E0);
+  for (int i = 0; i < 36; ++i) {
+    GenParticle p = particle(static_cast<float>(i * 67 % kDemoPictureWidth),
+                             static_cast<float>(i * 23 % 30 + 3), 0.5f + 0.1f * static_cast<float>(i % 5), 1);
+    p.channels[kSpinChannel] = 0.4f * static_cast<float>(i);
+    stars.brushParticles.push_back(p);
+  }
+  objects.emplace_back(stars.CreateRenderObject());
+
+  // A green band whose sprites stretch, fade and sway up and down as the waves pass.
+  DS_Aurora aurora;
+  aurora.id = DemoId(0x0017, slide);
+  aurora.effectLink.Set(effect.Value());
+  aurora.images = {glow};
+  aurora.blendMode.Set(3);  // added to the sky
+  aurora.brushSize.Set(8);
+  aurora.height.Set(16);
+  aurora.colourA.Set(0x0080FF40);
+  aurora.heightWave.speed.Set(40);
+  aurora.heightWave.amplitude.Set(50);
+  aurora.heightWave.wavelength.Set(12);
+  aurora.opacityWave.speed.Set(25);
+  aurora.opacityWave.amplitude.Set(60);
+  aurora.opacityWave.wavelength.Set(20);
+  aurora.displacementWave.speed.Set(30);
+  aurora.displacementWave.amplitude.Set(4);
+  aurora.displacementWave.wavelength.Set(16);
+  aurora.direction.Set(90);
+  for (int x = 0; x < static_cast<int>(kDemoPictureWidth); x += 3) {
+    GenParticle p = particle(static_cast<float>(x), 12, 1, 0.5f);
+    p.channels[0] = static_cast<float>(x);
+    aurora.brushParticles.push_back(p);
+  }
+  objects.emplace_back(aurora.CreateRenderObject());
+
+  DS_Bling bling;
+  bling.id = DemoId(0x0018, slide);
+  bling.effectLink.Set(effect.Value());
+  bling.images = {glow, glow};
+  bling.brushSize.Set(18);
+  bling.growTime.Set(40);
+  bling.shrinkTime.Set(90);
+  bling.rotationSpeed.Set(30);
+  bling.minimumSize.Set(10);
+  bling.colourA.Set(0x00FFFFFF);
+  bling.colourB.Set(0x0040C0FF);
+  bling.colourB.transparency.Set(40);
+  for (int i = 0; i < 5; ++i) {
+    GenParticle p =
+        particle(130.0f + 10 * static_cast<float>(i), 10.0f + static_cast<float>(i * 7 % 18), 0, 1);
+    p.channels[6] = 0.6f + 0.2f * static_cast<float>(i);
+    p.channels[9] = 0.3f * static_cast<float>(i);
+    bling.brushParticles.push_back(p);
+  }
+  objects.emplace_back(bling.CreateRenderObject());
+
+  // Without an effect the stars above and these puffs are drawn straight with their pictures.
+  DS_CustomAirBrush puffs;
+  puffs.id = DemoId(0x0019, slide);
+  puffs.brushImage = DS_ImageFileLink(FileLinkKey{L"demo-puff.dds", 0});
+  puffs.brushSize.Set(12);
+  puffs.colourA.Set(0x00FFB0D0);
+  puffs.colourA.transparency.Set(30);
+  for (int i = 0; i < 8; ++i) {
+    const float t = static_cast<float>(i) / 7;
+    GenParticle p = particle(12 + 50 * t, 28 - 14 * t * (1 - t) * 4, 0.6f + 0.5f * t, 0.8f);
+    p.channels[kSpinChannel] = 1.1f * static_cast<float>(i);
+    puffs.brushParticles.push_back(p);
+  }
+  objects.emplace_back(puffs.CreateRenderObject());
+  return objects;
+}
+
 // Objects that read the scene behind them, under the wandering camera: a ribbon sliding to
 // and fro that multiplies the picture, shading it, and a fountain whose glow is screened
 // over everything drawn before it.
@@ -1204,22 +1297,24 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
     show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 12, L"Lightning, letters and a plant", 0));
   for (auto& object : BoltsAndLetters(document, 12)) show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 13, L"Code rain", 0));
+  show.slides.push_back(Slide(document, 13, L"Air brushes", 0));
+  for (auto& object : AirBrushes(13)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 14, L"Code rain", 0));
   UseLight(*show.slides.back(), CodeRain(document));
-  show.slides.push_back(Slide(document, 14, L"Water rings", 0));
+  show.slides.push_back(Slide(document, 15, L"Water rings", 0));
   UseLight(*show.slides.back(), WaterRings());
-  show.slides.push_back(Slide(document, 15, L"Flames and heat haze", 0));
-  for (auto& object : Flames(document, *show.slides.back(), 15))
+  show.slides.push_back(Slide(document, 16, L"Flames and heat haze", 0));
+  for (auto& object : Flames(document, *show.slides.back(), 16))
     show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 16, L"Under water", 0, DemoBackdrop::Sea));
-  for (auto& object : UnderWater(document, *show.slides.back(), 16))
+  show.slides.push_back(Slide(document, 17, L"Under water", 0, DemoBackdrop::Sea));
+  for (auto& object : UnderWater(document, *show.slides.back(), 17))
     show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 17, L"Lake", 0, DemoBackdrop::Warm));
+  show.slides.push_back(Slide(document, 18, L"Lake", 0, DemoBackdrop::Warm));
   UseLight(*show.slides.back(), Lake(document));
-  show.slides.push_back(Slide(document, 18, L"Light, swing and tint", 0, DemoBackdrop::Warm));
-  for (auto& object : ScreenEffects(document, 18)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 19, L"Light, swing and tint", 0, DemoBackdrop::Warm));
+  for (auto& object : ScreenEffects(document, 19)) show.slides.back()->objects.push_back(object);
   // Last: a slide that draws off-screen.
-  show.slides.push_back(Slide(document, 19, L"Glass ball", 0, DemoBackdrop::Warm));
+  show.slides.push_back(Slide(document, 20, L"Glass ball", 0, DemoBackdrop::Warm));
   UseLight(*show.slides.back(), GlassBall());
 
   if (firstPicturesSwapped) {
