@@ -65,7 +65,7 @@ struct TagEntry {
 const TagEntry kTags[] = {
     // Scene objects read by tag alone.
     {Family::Generic, L"QXI_ThroughSpaceCtrl", kBuilt},
-    {Family::Generic, L"QXI_PSTree_Root", kPending},
+    {Family::Generic, L"QXI_PSTree_Root", kBuilt},
     {Family::Generic, L"QXI_PtclSysPreset", kPending},
     {Family::Generic, L"QXI_FieldPtclSys", kBuilt},
     {Family::Generic, L"QXI_GrovingLine", kBuilt},
@@ -167,7 +167,7 @@ const TagEntry kTags[] = {
     {Family::Generic, L"DS_MP3_Constructor", kBuilt},
     {Family::Generic, L"DS_WAV_Constructor", kBuilt},
     // Items read through the item registry: nodes, physics, motion laws, emit geometry.
-    {Family::Item, L"QXI_PSTree_Stem", kPending},
+    {Family::Item, L"QXI_PSTree_Stem", kBuilt},
     {Family::Item, L"QXI_PSTree_Leaf", kPending},
     {Family::Item, L"QXI_PSTree_Trace", kPending},
     {Family::Item, L"QXI_PSTree_Curve", kPending},
