@@ -168,7 +168,7 @@ const TagEntry kTags[] = {
     {Family::Generic, L"DS_WAV_Constructor", kBuilt},
     // Items read through the item registry: nodes, physics, motion laws, emit geometry.
     {Family::Item, L"QXI_PSTree_Stem", kBuilt},
-    {Family::Item, L"QXI_PSTree_Leaf", kPending},
+    {Family::Item, L"QXI_PSTree_Leaf", kBuilt},
     {Family::Item, L"QXI_PSTree_Trace", kPending},
     {Family::Item, L"QXI_PSTree_Curve", kPending},
     {Family::Item, L"QXI_PartyBalloon", kPending},

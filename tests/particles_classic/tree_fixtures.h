@@ -6,9 +6,14 @@
 #include <vector>
 
 #include "../particles_nodes/geometry_writer.h"
+#include "core/links/named_file_link_data.h"
+#include "geometry/graphs/const_graph.h"
+#include "particles_classic/tree/tree_leaf.h"
 #include "particles_classic/tree/tree_root.h"
+#include "player/textures/texture_source.h"
 #include "support/archive_writer.h"
 #include "support/test_archive.h"
+#include "support/writing_stream.h"
 
 // Particle-system trees for the tests: stored blocks as the authoring tool writes them, a
 // geometry that emits a fixed number of particles, and a node that notes what reaches it.
@@ -103,6 +108,45 @@ inline ArchiveWriter RootBlock(int version, const std::vector<ArchiveWriter>& ch
   w.Int(static_cast<int32_t>(children.size()));
   for (const ArchiveWriter& child : children) w.Bytes(child.bytes());
   return w.Block(L"DS_ABObj_Constructor", 1).WString(L"tree");
+}
+
+// The leaf's stored fields of `version`, each with a value of its own: link "leaf.fxo"
+// (88), a texture of 4 x 2 cells at speed 150, reversed; flip v 1, flip u 0, size 24; red
+// then green, mode 1, transparency 20; blend 1, glow mode 2, glow size 30, colour
+// 0x112233, brightness 40, 3 rounds; stretch 80 spread 25 at 45 degrees; pivots 30 and 70.
+inline ArchiveWriter LeafFields(int version) {
+  ArchiveWriter w;
+  w.WString(L"leaf.fxo").Int64(88);
+  DS_NamedFileLinkData cells;
+  cells.gridColumns = 4;
+  cells.gridRows = 2;
+  if (version >= 2) {
+    QXI_ImgFileTex source;
+    static_cast<DS_NamedFileLinkData&>(source) = cells;
+    w.Bytes(SavedBytes(source));
+  } else {
+    DS_IOF_Archive archive(std::make_unique<WritingStream>(w));
+    WriteNamedFileLinkData(archive, cells);
+  }
+  w.UInt(150).Int(1);
+  w.Int(1).Int(0).UInt(24);
+  w.Long(1).Int(2).Int(0x0000FF).Int(0x00FF00).Long(1).Long(0).UInt(20);
+  w.Int(1).Int(2).UInt(30).Int(0x112233).UInt(40).Int(3);
+  if (version >= 4) {
+    QXI_VGraph_Const graph;
+    w.Bytes(SavedBytes(graph));
+  }
+  if (version >= 3) w.UInt(80).UInt(25).UInt(45);
+  if (version >= 5) w.UInt(30).UInt(70);
+  return w;
+}
+
+// A leaf block of `version` over a node block named "leaf".
+inline ArchiveWriter LeafBlock(int version) {
+  return ArchiveWriter()
+      .Block(L"QXI_PSTree_Leaf", version)
+      .Bytes(LeafFields(version).bytes())
+      .Bytes(NodeBlock(L"leaf").bytes());
 }
 
 constexpr int32_t kSentinel = 0x7E5E;
