@@ -2,9 +2,11 @@
 
 #include "particles_classic/tree/tree_leaf.h"
 #include "particles_classic/tree/tree_root.h"
+#include "particles_classic/tree/tree_trace.h"
 
 void RegisterTreeClasses() {
   RegisterClass<QXI_PSTree_Root>({L"QXI_PSTree_Root"});
   RegisterFamilyClass<QXI_PSTree_Stem, QXI_IOF_Item>({L"QXI_PSTree_Stem"});
   RegisterFamilyClass<QXI_PSTree_Leaf, QXI_IOF_Item>({L"QXI_PSTree_Leaf"});
+  RegisterFamilyClass<QXI_PSTree_Trace, QXI_IOF_Item>({L"QXI_PSTree_Trace"});
 }

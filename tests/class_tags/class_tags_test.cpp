@@ -169,7 +169,7 @@ const TagEntry kTags[] = {
     // Items read through the item registry: nodes, physics, motion laws, emit geometry.
     {Family::Item, L"QXI_PSTree_Stem", kBuilt},
     {Family::Item, L"QXI_PSTree_Leaf", kBuilt},
-    {Family::Item, L"QXI_PSTree_Trace", kPending},
+    {Family::Item, L"QXI_PSTree_Trace", kBuilt},
     {Family::Item, L"QXI_PSTree_Curve", kPending},
     {Family::Item, L"QXI_PartyBalloon", kPending},
     {Family::Item, L"QXI_PtclSysNode_Picture", kBuilt},

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "particles_classic/tree/tree_trace.h"
 #include "tree_draw_fixture.h"
 
 namespace {
@@ -37,6 +38,36 @@ TEST_F(TreeDrawTest, ALeafDrawsARedQuadOnItsParticle) {
   for (const auto& [x, y] : {std::pair{32, 16}, {26, 10}, {38, 22}})
     ExpectRgbNear(pixels.RgbAt(x, y), 0xFF0000);
   for (const auto& [x, y] : {std::pair{2, 2}, {44, 16}, {20, 16}, {32, 4}, {32, 28}})
+    ExpectRgbNear(pixels.RgbAt(x, y), 0x000080);
+}
+
+TEST_F(TreeDrawTest, ATraceDrawsAStripBehindItsMovingParent) {
+  StoreEffects();
+  ShowBackground(0xFF000080);
+  QXI_PSTree_Root root;
+  root.position.Set(D3DXVECTOR3(32, 4, 0));
+  auto* trace = new QXI_PSTree_Trace();
+  trace->texture.Set(Texture(L"white.dds", 8, 0xFFFFFFFF));
+  trace->size.Set(3);
+  trace->lifetime.Value() = 10;
+  trace->colours.colours.Value() = {0x00FF00};
+  root.children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(trace));
+  QXI_PtclSys_Mesh* mesh = Play(root);
+  // The seed heads along +y, so the strip runs down the middle, 6 pixels wide.
+  float t = 0;
+  for (float y : {4.0f, 10.0f, 16.0f, 22.0f}) {
+    mesh->Root()->position.Set(D3DXVECTOR3(32, y, 0));
+    mesh->Update(t += 0.05f);
+  }
+  ASSERT_EQ(trace->TrailCount(), 1u);
+  const size_t points = trace->Trails()[0].points.size();
+  EXPECT_GE(points, 4u);
+  EXPECT_EQ(mesh->records[0].IndexedPrimitiveCount(), 2 * (points - 1));
+  EXPECT_EQ(DrawFrame(), 0);
+  const Pixels pixels = BackBuffer();
+  for (const auto& [x, y] : {std::pair{32, 6}, {32, 13}, {30, 20}, {34, 20}})
+    ExpectRgbNear(pixels.RgbAt(x, y), 0x00FF00);
+  for (const auto& [x, y] : {std::pair{26, 13}, {38, 13}, {32, 27}, {2, 2}})
     ExpectRgbNear(pixels.RgbAt(x, y), 0x000080);
 }
 
