@@ -66,7 +66,7 @@ const TagEntry kTags[] = {
     // Scene objects read by tag alone.
     {Family::Generic, L"QXI_ThroughSpaceCtrl", kBuilt},
     {Family::Generic, L"QXI_PSTree_Root", kBuilt},
-    {Family::Generic, L"QXI_PtclSysPreset", kPending},
+    {Family::Generic, L"QXI_PtclSysPreset", kBuilt},
     {Family::Generic, L"QXI_FieldPtclSys", kBuilt},
     {Family::Generic, L"QXI_GrovingLine", kBuilt},
     {Family::Generic, L"QXI_SlidingLine", kBuilt},
@@ -171,7 +171,7 @@ const TagEntry kTags[] = {
     {Family::Item, L"QXI_PSTree_Leaf", kBuilt},
     {Family::Item, L"QXI_PSTree_Trace", kBuilt},
     {Family::Item, L"QXI_PSTree_Curve", kPending},
-    {Family::Item, L"QXI_PartyBalloon", kPending},
+    {Family::Item, L"QXI_PartyBalloon", kBuilt},
     {Family::Item, L"QXI_PtclSysNode_Picture", kBuilt},
     {Family::Item, L"QXI_PtclSysNode_Line", kPending},
     {Family::Item, L"QXI_PtclSysNode_Trace", kPending},

@@ -57,8 +57,9 @@ class TreeDrawTest : public SlideFixture {
     return DS_SafePtr<QXI_TextureSRC>(source);
   }
   // A leaf of one red particle of size 16 (white texture) on each parent particle.
-  QXI_PSTree_Leaf* AddLeaf(TreeChildren& children) {
-    auto* leaf = new QXI_PSTree_Leaf();
+  template <class Leaf = QXI_PSTree_Leaf>
+  Leaf* AddLeaf(TreeChildren& children) {
+    auto* leaf = new Leaf();
     auto* geometry = new QXI_PSGeometry_Point();
     geometry->SizeJitter.base.Set(100);
     leaf->geometry = DS_SafePtr<QXI_PtclSys_Geometry>(geometry);

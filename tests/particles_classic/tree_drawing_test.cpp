@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "particles_classic/tree/tree_presets.h"
 #include "particles_classic/tree/tree_trace.h"
 #include "tree_draw_fixture.h"
 
@@ -156,6 +157,50 @@ TEST_F(TreeDrawTest, TechniquesGlowsAndPassesThroughTheRecordingEffect) {
     EXPECT_EQ(tree->floats.at("GlowBrightness"), std::vector<float>({0.5f}));
     EXPECT_EQ(Count(*blur, "SetTechnique GaussianBlurV"), QXI_PSTree_Leaf::kMaxBlurRounds);
     EXPECT_TRUE(blur->Balanced());
+  }
+}
+
+TEST_F(TreeDrawTest, ABalloonBindsItsLightMapsAndTakesNoPass) {
+  struct Case {
+    uint32_t first, second;
+    std::vector<float> opacities;
+  };
+  for (const Case& c : {Case{0, 0, {1, 0, 0}}, Case{40, 60, {1, 0.4f, 0.6f}}}) {
+    std::vector<std::shared_ptr<EffectRecord>> made;
+    {
+      RecordingEffects recording;
+      ShowBackground(0xFF000000);
+      StoreEffects();
+      QXI_PSTree_Root root;
+      auto* balloon = AddLeaf<QXI_PartyBalloon>(root.children);
+      balloon->glowMode.Set(2);
+      balloon->lightMap1.Set(c.first);
+      balloon->lightMap2.Set(c.second);
+      QXI_PtclSys_Mesh* mesh = Play(root);
+      EXPECT_EQ(mesh->NeedsPrepass(), 0);
+      EXPECT_EQ(DrawFrame(), 0);
+      EXPECT_EQ(Counting().handOvers, 0);
+      made = recording.made();
+      objects.clear();
+      light = std::make_unique<CountingLight>();
+      document = std::make_unique<DS_DocResManager>();
+      DS_DocResManager::MakeCurrent(document.get());
+    }
+    const EffectRecord* tree = RecordOf(made, "RadialGlowEffect");
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(Count(*tree, "SetTechnique PartyBalloon"), 1);
+    for (const std::string& call : tree->calls) EXPECT_EQ(call.find("DrawGlow"), std::string::npos);
+    // One texture set: the light maps are bound empty.
+    ASSERT_TRUE(tree->textures.count("Texture0") && tree->textures.count("Texture1") &&
+                tree->textures.count("Texture2"));
+    EXPECT_NE(tree->textures.at("Texture0"), nullptr);
+    EXPECT_EQ(tree->textures.at("Texture1"), nullptr);
+    EXPECT_EQ(tree->textures.at("Texture2"), nullptr);
+    const std::vector<float>& opacities = tree->floats.at("LightMapsOpacity");
+    ASSERT_EQ(opacities.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(opacities[i], c.opacities[i], 1e-6f);
+    EXPECT_TRUE(tree->Balanced());
+    EXPECT_EQ(tree->references, 0);
   }
 }
 
