@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "particles_classic/tree/tree_presets.h"
 #include "particles_classic/tree/tree_trace.h"
+#include "support/allocation_counter.h"
 #include "tree_draw_fixture.h"
+#include "tree_fixtures.h"
 
 namespace {
 
@@ -214,6 +217,70 @@ TEST_F(TreeDrawTest, WithoutItsEffectATreeDrawsNothingButTakesItsPasses) {
   EXPECT_EQ(DrawFrame(), 0);
   EXPECT_EQ(Counting().handOvers, 1);
   ExpectRgbNear(BackBuffer().RgbAt(32, 16), 0x000080);
+}
+
+}  // namespace
+
+namespace {
+
+QXI_PSTree_Stem* AddStem(TreeChildren& children, QXI_PtclSys_Geometry* geometry) {
+  auto* stem = new QXI_PSTree_Stem();
+  stem->geometry = DS_SafePtr<QXI_PtclSys_Geometry>(geometry);
+  children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(stem));
+  return stem;
+}
+
+TEST_F(TreeDrawTest, SteadyFramesAllocateNothing) {
+  StoreEffects();
+  ShowBackground(0xFF000000);
+  QXI_PSTree_Root root;
+  // A wandering swarm with a leaf; and parents that come and go, each with a trace.
+  auto* swarm = new QXI_PSGeometry_Swarm();
+  swarm->Count.Set(40);
+  swarm->Width.Set(20);
+  swarm->Height.Set(10);
+  swarm->WanderSpeed.Set(500);
+  AddLeaf(AddStem(root.children, swarm)->children);
+  QXI_PSTree_Stem* flow = AddStem(root.children, new tree_fixtures::CountingGeometry(0, 1, 0.5f));
+  AddLeaf(flow->children);
+  auto* trace = new QXI_PSTree_Trace();
+  trace->texture.Set(Texture(L"white.dds", 8, 0xFFFFFFFF));
+  trace->size.Set(2);
+  trace->lifetime.Value() = 0.3f;
+  trace->glowMode.Set(1);
+  flow->children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(trace));
+  QXI_PtclSys_Mesh* mesh = Play(root);
+
+  float t = 0;
+  auto frame = [&] {
+    t += 0.05f;
+    mesh->Root()->position.Set(D3DXVECTOR3(32 + 20 * std::cos(t * 3), 16 + 10 * std::sin(t * 3), 0));
+    mesh->Update(t);
+    EXPECT_EQ(DrawFrame(), 0);
+  };
+  for (int i = 0; i < 100; ++i) frame();
+  ASSERT_GT(trace->TrailCount(), 5u);
+  AllocationCounter counter;
+  for (int i = 0; i < 100; ++i) frame();
+  EXPECT_EQ(counter.Count(), 0);
+  EXPECT_EQ(mesh->records.size(), 3u);
+}
+
+TEST_F(TreeDrawTest, AHostileCountStopsAtTheGeometrysCap) {
+  StoreEffects();
+  ShowBackground(0xFF000000);
+  QXI_PSTree_Root root;
+  auto* swarm = new QXI_PSGeometry_Swarm();
+  swarm->Count.Set(0xFFFFFFFF);
+  QXI_PSTree_Stem* stem = AddStem(root.children, swarm);
+  QXI_PSTree_Leaf* leaf = AddLeaf(stem->children);
+  QXI_PtclSys_Mesh* mesh = Play(root);
+  EXPECT_EQ(swarm->Particles.size(), QXI_PtclSys_Geometry::kMaxParticles);
+  EXPECT_EQ(leaf->geometry->Particles.size(), QXI_PtclSys_Geometry::kMaxParticles);
+  mesh->Update(0.05f);
+  // Every particle is drawn, in batches past what 16-bit indices reach.
+  EXPECT_EQ(mesh->records[0].IndexedPrimitiveCount(), 2 * QXI_PtclSys_Geometry::kMaxParticles);
+  EXPECT_EQ(DrawFrame(), 0);
 }
 
 }  // namespace

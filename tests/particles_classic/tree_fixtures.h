@@ -10,6 +10,7 @@
 #include "geometry/graphs/const_graph.h"
 #include "particles_classic/tree/tree_leaf.h"
 #include "particles_classic/tree/tree_root.h"
+#include "particles_nodes/transforms/life_transforms.h"
 #include "player/textures/texture_source.h"
 #include "support/archive_writer.h"
 #include "support/test_archive.h"
@@ -20,18 +21,27 @@
 namespace tree_fixtures {
 
 // Bursts `burst` particles per parent handed over and emits `perFrame` per live parent
-// every frame. Its particles live until killed.
+// every frame. Its particles live `lifetime` seconds, or until killed when it is 0.
 class CountingGeometry : public QXI_PtclSys_Geometry {
  public:
-  CountingGeometry(int burstCount, int perFrameCount) : burst(burstCount), perFrame(perFrameCount) {}
+  CountingGeometry(int burstCount, int perFrameCount, float lifetimeSeconds = 0)
+      : burst(burstCount), perFrame(perFrameCount), lifetime(lifetimeSeconds) {}
   void EmitFrom(DS_SafePtr<PtclSysParticle> parent, ParticleList& out) override {
-    for (int i = 0; i < burst; ++i) out.push_back(CreateParticle(parent));
+    for (int i = 0; i < burst; ++i) out.push_back(Make(parent));
   }
   void Emit(float, const DS_SafePtr<PtclSysParticle>& parent, ParticleList& out) override {
-    for (int i = 0; i < perFrame; ++i) out.push_back(CreateParticle(parent));
+    for (int i = 0; i < perFrame; ++i) out.push_back(Make(parent));
   }
   int burst;
   int perFrame;
+  float lifetime;
+
+ private:
+  DS_SafePtr<PtclSysParticle> Make(const DS_SafePtr<PtclSysParticle>& parent) {
+    DS_SafePtr<PtclSysParticle> particle = CreateParticle(parent);
+    if (lifetime > 0) AttachTransform<PtclTr_MaxAge>(*particle, lifetime);
+    return particle;
+  }
 };
 
 // A leaf-like node that notes, in one shared log, the particles handed to it (with their
