@@ -45,7 +45,8 @@ void QXI_PSTree_Leaf::Attach() {
   if (const SceneContext* context = SceneContext::Current()) {
     screenWidth = static_cast<int>(context->ImageWidth());
     screenHeight = static_cast<int>(context->ImageHeight());
-    if (screenWidth != 0 && screenHeight != 0) glowSurface.OnScreenSizeChanged();
+    // Targets only for a glow: a surface makes them at its first glow otherwise.
+    if (screenWidth != 0 && screenHeight != 0 && glowMode.Value() > 0) glowSurface.OnScreenSizeChanged();
   }
   if (DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr)) {
     effect = document->GetEffect(effectFile);

@@ -273,6 +273,8 @@ const TagEntry kTags[] = {
     {Family::QXI_Timing, L"QXI_DependedTimeLine", kBuilt},
     // Registered by the shape-nest physics.
     {Family::Item, L"QXI_PtclSysPhys_PntNest", kBuilt},
+    // Written by tree nodes made without a geometry of their own.
+    {Family::Item, L"QXI_PtclSys_Geometry", kBuilt},
 };
 
 TEST(ClassTagsTest, EveryBuiltTagResolvesInItsFamily) {

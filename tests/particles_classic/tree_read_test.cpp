@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "particles_classic/tree/tree_trace.h"
 #include "particles_nodes/geometry/follower_geometry.h"
 #include "player/all_classes.h"
 #include "support/writing_stream.h"
@@ -124,6 +125,22 @@ TEST_P(TreeReadTest, UnreadableChildrenAndGeometriesAreSkipped) {
     stem->Update(0.1f, out);
     EXPECT_TRUE(stem->geometry->Particles.empty());
   }
+}
+
+TEST_P(TreeReadTest, NodesMadeWithoutAGeometryReadBackWhatTheySave) {
+  QXI_PSTree_Root root;
+  auto* stem = new QXI_PSTree_Stem();
+  root.children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(stem));
+  stem->children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(new QXI_PSTree_Leaf()));
+  stem->children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(new QXI_PSTree_Trace()));
+  ArchiveWriter saved;
+  saved.Bytes(SavedBytes(root));
+  std::unique_ptr<DS_IOF_Item> item = ReadObject(saved, GetParam());
+  auto* again = dynamic_cast<QXI_PSTree_Root*>(item.get());
+  ASSERT_TRUE(again);
+  ASSERT_EQ(again->children.Value().size(), 1u);
+  EXPECT_EQ(again->children.Value()[0]->children.Value().size(), 2u);
+  EXPECT_EQ(SavedBytes(*again), SavedBytes(root));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, TreeReadTest, ::testing::Values(SourceMode::File, SourceMode::Memory),
