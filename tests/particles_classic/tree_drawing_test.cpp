@@ -13,19 +13,6 @@
 
 namespace {
 
-// The record of the effect made from the library effect `name`; null when none was made.
-const EffectRecord* RecordOf(const std::vector<std::shared_ptr<EffectRecord>>& made,
-                             const std::string& name) {
-  const std::vector<uint8_t> bytes = LibraryEffectBytes(name);
-  for (const auto& record : made)
-    if (record->bytes == bytes) return record.get();
-  return nullptr;
-}
-
-int Count(const EffectRecord& record, const std::string& call) {
-  return static_cast<int>(std::count(record.calls.begin(), record.calls.end(), call));
-}
-
 TEST_F(TreeDrawTest, ALeafDrawsARedQuadOnItsParticle) {
   StoreEffects();
   ShowBackground(0xFF000080);
@@ -138,27 +125,27 @@ TEST_F(TreeDrawTest, TechniquesGlowsAndPassesThroughTheRecordingEffect) {
       DS_DocResManager::MakeCurrent(document.get());
     }
     EXPECT_EQ(handOvers, c.glowMode == 2 ? 1 : 0);
-    const EffectRecord* tree = RecordOf(made, "RadialGlowEffect");
+    const EffectRecord* tree = RecordMadeFrom(made, LibraryEffectBytes("RadialGlowEffect"));
     ASSERT_TRUE(tree);
     // The glow's capture draws with the leaf's own technique.
-    EXPECT_EQ(Count(*tree, std::string("SetTechnique ") + c.technique), c.glowTechnique ? 2 : 1);
+    EXPECT_EQ(CallCount(*tree, std::string("SetTechnique ") + c.technique), c.glowTechnique ? 2 : 1);
     EXPECT_TRUE(tree->textures.count("Texture0"));
     EXPECT_TRUE(tree->Balanced());
     EXPECT_EQ(tree->references, 0);
-    const EffectRecord* blur = RecordOf(made, "ParticleEffect");
+    const EffectRecord* blur = RecordMadeFrom(made, LibraryEffectBytes("ParticleEffect"));
     ASSERT_TRUE(blur);
     EXPECT_EQ(blur->references, 0);
     if (!c.glowTechnique) {
-      EXPECT_EQ(Count(*blur, "Begin"), 0);
+      EXPECT_EQ(CallCount(*blur, "Begin"), 0);
       continue;
     }
-    EXPECT_EQ(Count(*tree, std::string("SetTechnique ") + c.glowTechnique), 1);
-    EXPECT_EQ(Count(*tree, "SetTexture Background"),
+    EXPECT_EQ(CallCount(*tree, std::string("SetTechnique ") + c.glowTechnique), 1);
+    EXPECT_EQ(CallCount(*tree, "SetTexture Background"),
               std::string(c.glowTechnique) == "DrawGlowScreen" ? 1 : 0);
     EXPECT_EQ(tree->floats.at("GlowColor"),
               std::vector<float>({0x99 / 255.0f, 0x66 / 255.0f, 0x33 / 255.0f}));
     EXPECT_EQ(tree->floats.at("GlowBrightness"), std::vector<float>({0.5f}));
-    EXPECT_EQ(Count(*blur, "SetTechnique GaussianBlurV"), QXI_PSTree_Leaf::kMaxBlurRounds);
+    EXPECT_EQ(CallCount(*blur, "SetTechnique GaussianBlurV"), QXI_PSTree_Leaf::kMaxBlurRounds);
     EXPECT_TRUE(blur->Balanced());
   }
 }
@@ -189,9 +176,9 @@ TEST_F(TreeDrawTest, ABalloonBindsItsLightMapsAndTakesNoPass) {
       document = std::make_unique<DS_DocResManager>();
       DS_DocResManager::MakeCurrent(document.get());
     }
-    const EffectRecord* tree = RecordOf(made, "RadialGlowEffect");
+    const EffectRecord* tree = RecordMadeFrom(made, LibraryEffectBytes("RadialGlowEffect"));
     ASSERT_TRUE(tree);
-    EXPECT_EQ(Count(*tree, "SetTechnique PartyBalloon"), 1);
+    EXPECT_EQ(CallCount(*tree, "SetTechnique PartyBalloon"), 1);
     for (const std::string& call : tree->calls) EXPECT_EQ(call.find("DrawGlow"), std::string::npos);
     // One texture set: the light maps are bound empty.
     ASSERT_TRUE(tree->textures.count("Texture0") && tree->textures.count("Texture1") &&

@@ -12,19 +12,6 @@
 
 namespace {
 
-// The record of the effect made from the library effect `name`; null when none was made.
-const EffectRecord* RecordOf(const std::vector<std::shared_ptr<EffectRecord>>& made,
-                             const std::string& name) {
-  const std::vector<uint8_t> bytes = LibraryEffectBytes(name);
-  for (const auto& record : made)
-    if (record->bytes == bytes) return record.get();
-  return nullptr;
-}
-
-int Count(const EffectRecord& record, const std::string& call) {
-  return static_cast<int>(std::count(record.calls.begin(), record.calls.end(), call));
-}
-
 TEST_F(NodeDrawTest, ARedSquareAndARadialGlowCentredOnIt) {
   StoreEffects();
   for (bool radial : {false, true}) {
@@ -103,25 +90,25 @@ TEST_F(NodeDrawTest, RecordedTechniquesTexturesAndPasses) {
       DS_DocResManager::MakeCurrent(document.get());
     }
     EXPECT_EQ(handOvers, c.glowBlend >= 1 ? 1 : 0);
-    const EffectRecord* quads = RecordOf(made, "NodePictureEffect");
+    const EffectRecord* quads = RecordMadeFrom(made, LibraryEffectBytes("NodePictureEffect"));
     ASSERT_TRUE(quads);
-    EXPECT_EQ(Count(*quads, std::string("SetTechnique ") + c.technique), 1);
+    EXPECT_EQ(CallCount(*quads, std::string("SetTechnique ") + c.technique), 1);
     ASSERT_TRUE(quads->textures.count("Texture0") && quads->textures.count("Texture1"));
     if (!c.background) EXPECT_EQ(quads->textures.at("Texture1"), quads->textures.at("Texture0"));
     if (c.background) EXPECT_NE(quads->textures.at("Texture1"), quads->textures.at("Texture0"));
     EXPECT_TRUE(quads->Balanced());
-    const EffectRecord* glow = RecordOf(made, "ParticleEffect");
+    const EffectRecord* glow = RecordMadeFrom(made, LibraryEffectBytes("ParticleEffect"));
     ASSERT_TRUE(glow);
     if (c.glowTechnique) {
-      EXPECT_EQ(Count(*quads, "SetTechnique BlendNormal_AlphaPM"), 1);
-      EXPECT_EQ(Count(*glow, std::string("SetTechnique ") + c.glowTechnique), 1);
-      EXPECT_EQ(Count(*glow, "SetTexture GlowTexture"), 1);
-      EXPECT_EQ(Count(*glow, "SetTexture Background"), c.glowBlend >= 1 ? 1 : 0);
+      EXPECT_EQ(CallCount(*quads, "SetTechnique BlendNormal_AlphaPM"), 1);
+      EXPECT_EQ(CallCount(*glow, std::string("SetTechnique ") + c.glowTechnique), 1);
+      EXPECT_EQ(CallCount(*glow, "SetTexture GlowTexture"), 1);
+      EXPECT_EQ(CallCount(*glow, "SetTexture Background"), c.glowBlend >= 1 ? 1 : 0);
       EXPECT_EQ(glow->floats.at("GlowColor"), std::vector<float>({1, 1, 0}));
       EXPECT_EQ(glow->floats.at("GlowBrightness"), std::vector<float>({2}));
-      EXPECT_EQ(Count(*glow, "SetTechnique GaussianBlurV"), 32);
+      EXPECT_EQ(CallCount(*glow, "SetTechnique GaussianBlurV"), 32);
     } else {
-      EXPECT_EQ(Count(*glow, "Begin"), 0);
+      EXPECT_EQ(CallCount(*glow, "Begin"), 0);
     }
     EXPECT_TRUE(glow->Balanced());
   }
