@@ -13,3 +13,8 @@
 // Kept apart from the classic systems, whose particle list shares its name.
 std::vector<DS_SafePtr<QXI_RenderObj>> NodeSparks(DS_DocResManager& document,
                                                   const DS_NamedFileLinkData& image, const GUID& id);
+
+// The demo's particle-system tree: a swarm wandering about the middle, each of its
+// particles drawn as a picture of `image` with a fading trace behind it.
+std::vector<DS_SafePtr<QXI_RenderObj>> TreeSwarm(DS_DocResManager& document,
+                                                 const DS_NamedFileLinkData& image, const GUID& id);

@@ -1080,8 +1080,11 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
     show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 15, L"Lake", 0));
   UseLight(*show.slides.back(), Lake(document));
+  show.slides.push_back(Slide(document, 16, L"A swarm with traces", 0));
+  for (auto& object : TreeSwarm(document, ParticleImage(document), DemoId(0x0017, 16)))
+    show.slides.back()->objects.push_back(object);
   // Last: a slide that draws off-screen.
-  show.slides.push_back(Slide(document, 16, L"Glass ball", 0));
+  show.slides.push_back(Slide(document, 17, L"Glass ball", 0));
   UseLight(*show.slides.back(), GlassBall());
 
   if (firstPicturesSwapped) {
