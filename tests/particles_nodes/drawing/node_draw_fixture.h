@@ -38,14 +38,7 @@ class NodeDrawTest : public SlideFixture {
   CountingLight& Counting() { return static_cast<CountingLight&>(*light); }
 
   void StoreEffects() {
-    for (const auto& [name, id] :
-         {std::pair{"NodePictureEffect", 306}, {"RadialGlowEffect", 185}, {"ParticleEffect", 202}}) {
-      const std::vector<uint8_t> bytes = LibraryEffectBytes(name);
-      const FileLinkKey key = DS_HLSLEffectFile(id, L"assetpak.dll").Value();
-      StoredResource record(static_cast<uint32_t>(id), key.name);
-      record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-      document->GetStoredResources(ResourceKey(key)).push_back(record);
-    }
+    StoreLibraryEffects({{"NodePictureEffect", 306}, {"RadialGlowEffect", 185}, {"ParticleEffect", 202}});
   }
   // A texture source of one square picture file, `columns` cells wide.
   DS_SafePtr<QXI_TextureSRC> Texture(const wchar_t* name, uint32_t width, uint32_t argb,

@@ -87,25 +87,25 @@ TEST_F(NodeDrawTest, RecordedTechniquesTexturesAndPasses) {
       StartOver();
     }
     EXPECT_EQ(handOvers, c.glowBlend >= 1 ? 1 : 0);
-    const EffectRecord* quads = RecordOf(made, "NodePictureEffect");
+    const EffectRecord* quads = RecordMadeFrom(made, LibraryEffectBytes("NodePictureEffect"));
     ASSERT_TRUE(quads);
-    EXPECT_EQ(Count(*quads, std::string("SetTechnique ") + c.technique), 1);
+    EXPECT_EQ(CallCount(*quads, std::string("SetTechnique ") + c.technique), 1);
     ASSERT_TRUE(quads->textures.count("Texture0") && quads->textures.count("Texture1"));
     if (!c.background) EXPECT_EQ(quads->textures.at("Texture1"), quads->textures.at("Texture0"));
     if (c.background) EXPECT_NE(quads->textures.at("Texture1"), quads->textures.at("Texture0"));
     EXPECT_TRUE(quads->Balanced());
-    const EffectRecord* glow = RecordOf(made, "ParticleEffect");
+    const EffectRecord* glow = RecordMadeFrom(made, LibraryEffectBytes("ParticleEffect"));
     ASSERT_TRUE(glow);
     if (c.glowTechnique) {
-      EXPECT_EQ(Count(*quads, "SetTechnique BlendNormal_AlphaPM"), 1);
-      EXPECT_EQ(Count(*glow, std::string("SetTechnique ") + c.glowTechnique), 1);
-      EXPECT_EQ(Count(*glow, "SetTexture GlowTexture"), 1);
-      EXPECT_EQ(Count(*glow, "SetTexture Background"), c.glowBlend >= 1 ? 1 : 0);
+      EXPECT_EQ(CallCount(*quads, "SetTechnique BlendNormal_AlphaPM"), 1);
+      EXPECT_EQ(CallCount(*glow, std::string("SetTechnique ") + c.glowTechnique), 1);
+      EXPECT_EQ(CallCount(*glow, "SetTexture GlowTexture"), 1);
+      EXPECT_EQ(CallCount(*glow, "SetTexture Background"), c.glowBlend >= 1 ? 1 : 0);
       EXPECT_EQ(glow->floats.at("GlowColor"), std::vector<float>({1, 1, 0}));
       EXPECT_EQ(glow->floats.at("GlowBrightness"), std::vector<float>({2}));
-      EXPECT_EQ(Count(*glow, "SetTechnique GaussianBlurV"), 32);
+      EXPECT_EQ(CallCount(*glow, "SetTechnique GaussianBlurV"), 32);
     } else {
-      EXPECT_EQ(Count(*glow, "Begin"), 0);
+      EXPECT_EQ(CallCount(*glow, "Begin"), 0);
     }
     EXPECT_TRUE(glow->Balanced());
   }

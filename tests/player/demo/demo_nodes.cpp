@@ -4,7 +4,11 @@
 
 #include "geometry/graphs/keyed_graphs.h"
 #include "geometry/shapes/area_shapes.h"
+#include "particles_classic/tree/tree_leaf.h"
+#include "particles_classic/tree/tree_root.h"
+#include "particles_classic/tree/tree_trace.h"
 #include "particles_nodes/effects/angle_effects.h"
+#include "particles_nodes/geometry/follower_geometry.h"
 #include "particles_nodes/nodes/line_node.h"
 #include "particles_nodes/nodes/picture_node.h"
 #include "particles_nodes/nodes/trace_node.h"
@@ -120,4 +124,43 @@ std::vector<DS_SafePtr<QXI_RenderObj>> NodeRibbons(DS_DocResManager& document,
   lineSystem.root->children.Value().push_back(DS_SafePtr<QXI_PtclSys_Node>(line));
   objects.emplace_back(lineSystem.CreateRenderObject());
   return objects;
+}
+
+std::vector<DS_SafePtr<QXI_RenderObj>> TreeSwarm(DS_DocResManager& document,
+                                                 const DS_NamedFileLinkData& image, const GUID& id) {
+  StoreNodeEffects(document);
+  QXI_PSTree_Root root;
+  root.id = id;
+  root.position.Set(D3DXVECTOR3(91, 18, 0));
+
+  auto* swarm = new QXI_PSGeometry_Swarm();
+  swarm->Count.Set(14);
+  swarm->Width.Set(150);
+  swarm->Height.Set(24);
+  swarm->WanderSpeed.Set(300);
+  swarm->ChangeRate.Set(60);
+  swarm->SizeJitter.base.Set(100);
+  auto* stem = new QXI_PSTree_Stem();
+  stem->geometry = DS_SafePtr<QXI_PtclSys_Geometry>(swarm);
+  root.children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(stem));
+
+  auto* trace = new QXI_PSTree_Trace();
+  trace->texture.Set(DS_SafePtr<QXI_TextureSRC>(new QXI_ResIDTex(image)));
+  trace->size.Set(2);
+  trace->lifetime.Value() = 2.0f;
+  trace->opacityOverLife.fadeOutStart.Set(0);
+  trace->colours.colours.Value() = {0x00FFF0D0};
+  trace->blend.Set(1);
+  stem->children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(trace));
+
+  auto* leaf = new QXI_PSTree_Leaf();
+  auto* point = new QXI_PSGeometry_Point();
+  point->SizeJitter.base.Set(100);
+  leaf->geometry = DS_SafePtr<QXI_PtclSys_Geometry>(point);
+  leaf->texture.Set(DS_SafePtr<QXI_TextureSRC>(new QXI_ResIDTex(image)));
+  leaf->size.Set(9);
+  leaf->colours.colours.Value() = {0x00FFE0A0};
+  leaf->blend.Set(1);
+  stem->children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(leaf));
+  return {DS_SafePtr<QXI_RenderObj>(root.CreateRenderObject())};
 }

@@ -1299,22 +1299,25 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   for (auto& object : BoltsAndLetters(document, 12)) show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 13, L"Air brushes", 0));
   for (auto& object : AirBrushes(13)) show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 14, L"Code rain", 0));
+  show.slides.push_back(Slide(document, 14, L"A swarm with traces", 0));
+  for (auto& object : TreeSwarm(document, ParticleImage(document), DemoId(0x0017, 14)))
+    show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 15, L"Code rain", 0));
   UseLight(*show.slides.back(), CodeRain(document));
-  show.slides.push_back(Slide(document, 15, L"Water rings", 0));
+  show.slides.push_back(Slide(document, 16, L"Water rings", 0));
   UseLight(*show.slides.back(), WaterRings());
-  show.slides.push_back(Slide(document, 16, L"Flames and heat haze", 0));
-  for (auto& object : Flames(document, *show.slides.back(), 16))
+  show.slides.push_back(Slide(document, 17, L"Flames and heat haze", 0));
+  for (auto& object : Flames(document, *show.slides.back(), 17))
     show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 17, L"Under water", 0, DemoBackdrop::Sea));
-  for (auto& object : UnderWater(document, *show.slides.back(), 17))
+  show.slides.push_back(Slide(document, 18, L"Under water", 0, DemoBackdrop::Sea));
+  for (auto& object : UnderWater(document, *show.slides.back(), 18))
     show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 18, L"Lake", 0, DemoBackdrop::Warm));
+  show.slides.push_back(Slide(document, 19, L"Lake", 0, DemoBackdrop::Warm));
   UseLight(*show.slides.back(), Lake(document));
-  show.slides.push_back(Slide(document, 19, L"Light, swing and tint", 0, DemoBackdrop::Warm));
-  for (auto& object : ScreenEffects(document, 19)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 20, L"Light, swing and tint", 0, DemoBackdrop::Warm));
+  for (auto& object : ScreenEffects(document, 20)) show.slides.back()->objects.push_back(object);
   // Last: a slide that draws off-screen.
-  show.slides.push_back(Slide(document, 20, L"Glass ball", 0, DemoBackdrop::Warm));
+  show.slides.push_back(Slide(document, 21, L"Glass ball", 0, DemoBackdrop::Warm));
   UseLight(*show.slides.back(), GlassBall());
 
   if (firstPicturesSwapped) {

@@ -6,6 +6,7 @@
 
 #include "support/gfx/recording_effect.h"
 
+#include <algorithm>
 #include <cstring>
 
 RecordingEffect::RecordingEffect(IDirect3DDevice9* device, UINT passes) : device_(device), passes_(passes) {}
@@ -281,3 +282,14 @@ RecordingEffects::RecordingEffects(UINT passes)
           })) {}
 
 RecordingEffects::~RecordingEffects() { ReplaceEffectFactory(std::move(previous_)); }
+
+const EffectRecord* RecordMadeFrom(const std::vector<std::shared_ptr<EffectRecord>>& made,
+                                   const std::vector<uint8_t>& bytes) {
+  for (const auto& record : made)
+    if (record->bytes == bytes) return record.get();
+  return nullptr;
+}
+
+int CallCount(const EffectRecord& record, const std::string& call) {
+  return static_cast<int>(std::count(record.calls.begin(), record.calls.end(), call));
+}

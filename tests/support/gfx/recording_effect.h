@@ -156,3 +156,9 @@ class RecordingEffects {
   std::vector<std::shared_ptr<EffectRecord>> made_;
   EffectFactory previous_;
 };
+
+// The record of the effect made from `bytes`; null when none was made from them.
+const EffectRecord* RecordMadeFrom(const std::vector<std::shared_ptr<EffectRecord>>& made,
+                                   const std::vector<uint8_t>& bytes);
+// How many times `call` was made.
+int CallCount(const EffectRecord& record, const std::string& call);

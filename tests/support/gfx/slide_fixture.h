@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/document/doc_res_manager.h"
@@ -13,6 +15,7 @@
 #include "player/slides/slide_container.h"
 #include "support/gfx/dds_image.h"
 #include "support/gfx/device_fixture.h"
+#include "support/gfx/effect_library.h"
 
 // A slide's light on the device fixture's 64 x 32 back buffer, with a current document and
 // scene context, where a test's run-time objects are drawn frame by frame.
@@ -41,6 +44,16 @@ class SlideFixture : public DeviceFixture {
         MakeDdsImage(width, height, std::vector<uint32_t>(width * height, argb));
     record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
     return document->LoadImageLink(record);
+  }
+  // Library effects in the document, each filed under its resource id in "assetpak.dll".
+  void StoreLibraryEffects(std::initializer_list<std::pair<const char*, int>> effects) {
+    for (const auto& [name, id] : effects) {
+      const std::vector<uint8_t> bytes = LibraryEffectBytes(name);
+      const FileLinkKey key = DS_HLSLEffectFile(id, L"assetpak.dll").Value();
+      StoredResource record(static_cast<uint32_t>(id), key.name);
+      record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+      document->GetStoredResources(ResourceKey(key)).push_back(record);
+    }
   }
   // A picture file of one colour at `path`, linked by its path.
   static DS_ImageFileLink PictureFile(const std::wstring& path, uint32_t width, uint32_t height,
