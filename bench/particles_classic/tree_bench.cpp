@@ -5,21 +5,16 @@
 #include "geometry/registration.h"
 #include "particles_classic/tree/tree_leaf.h"
 #include "particles_classic/tree/tree_root.h"
+#include "particles_nodes/geometry/emit_shapes.h"
 #include "particles_nodes/geometry/follower_geometry.h"
 
 namespace {
 
-// A tree of a wandering swarm of `count` particles under the seed, with a leaf that gives
-// every swarm particle one quad.
-struct SwarmTree {
-  explicit SwarmTree(unsigned int count) {
+// A stem under the seed with a leaf that gives every stem particle one quad.
+struct TreeOfStem {
+  explicit TreeOfStem(QXI_PtclSys_Geometry* stemGeometry) {
     RegisterGeometryClasses();
-    auto* swarm = new QXI_PSGeometry_Swarm();
-    swarm->Count.Set(count);
-    swarm->Width.Set(400);
-    swarm->Height.Set(300);
-    swarm->WanderSpeed.Set(500);
-    stem->geometry = DS_SafePtr<QXI_PtclSys_Geometry>(swarm);
+    stem->geometry = DS_SafePtr<QXI_PtclSys_Geometry>(stemGeometry);
     auto* point = new QXI_PSGeometry_Point();
     point->SizeJitter.base.Set(100);
     leaf->geometry = DS_SafePtr<QXI_PtclSys_Geometry>(point);
@@ -34,6 +29,31 @@ struct SwarmTree {
   QXI_PSTree_Leaf* leaf = new QXI_PSTree_Leaf();
   ParticleList seeds;
 };
+
+// A wandering swarm of `count` particles.
+QXI_PtclSys_Geometry* Swarm(unsigned int count) {
+  auto* swarm = new QXI_PSGeometry_Swarm();
+  swarm->Count.Set(count);
+  swarm->Width.Set(400);
+  swarm->Height.Set(300);
+  swarm->WanderSpeed.Set(500);
+  return swarm;
+}
+
+struct SwarmTree : TreeOfStem {
+  explicit SwarmTree(unsigned int count) : TreeOfStem(Swarm(count)) {}
+};
+
+// A sector emitting `count` / 2 particles a second that live 2 seconds: `count` alive once warm.
+QXI_PtclSys_Geometry* Sector(unsigned int count) {
+  auto* sector = new QXI_PSGeomEmit_Sector();
+  sector->Count.Set(count / 2);
+  sector->Lifetime.Set(2.0f);
+  sector->Speed.Set(100);
+  sector->Sector.Set(90);
+  sector->Sector.spread.Set(60);
+  return sector;
+}
 
 // One frame of the tree: the swarm and the leaf advance.
 void BM_TreeSwarmUpdate(benchmark::State& state) {
@@ -57,5 +77,14 @@ void BM_TreeLeafQuads(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(particles.size()));
 }
 BENCHMARK(BM_TreeLeafQuads)->Arg(10000);
+
+// One frame of a sector stem feeding the leaf, once as many are born as die.
+void BM_TreeSectorStem(benchmark::State& state) {
+  TreeOfStem tree(Sector(static_cast<unsigned int>(state.range(0))));
+  for (int frame = 0; frame < 150; ++frame) tree.stem->Update(1 / 60.0f, tree.seeds);
+  for (auto _ : state) tree.stem->Update(1 / 60.0f, tree.seeds);
+  state.counters["particles"] = static_cast<double>(tree.leaf->geometry->Particles.size());
+}
+BENCHMARK(BM_TreeSectorStem)->Arg(10000);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "particles_classic/tree/tree_root.h"
 #include "particles_classic/tree/tree_trace.h"
 #include "particles_nodes/effects/angle_effects.h"
+#include "particles_nodes/geometry/emit_shapes.h"
 #include "particles_nodes/geometry/follower_geometry.h"
 #include "particles_nodes/nodes/line_node.h"
 #include "particles_nodes/nodes/picture_node.h"
@@ -162,5 +163,25 @@ std::vector<DS_SafePtr<QXI_RenderObj>> TreeSwarm(DS_DocResManager& document,
   leaf->colours.colours.Value() = {0x00FFE0A0};
   leaf->blend.Set(1);
   stem->children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(leaf));
+
+  // An emitting stem at the seed: sparks burst all round it and fade within a short flight.
+  auto* sector = new QXI_PSGeomEmit_Sector();
+  sector->Count.Set(24);
+  sector->Lifetime.Set(1.2f);
+  sector->Speed.Set(15);
+  sector->Sector.spread.Set(180);
+  sector->SizeJitter.base.Set(100);
+  auto* emitter = new QXI_PSTree_Stem();
+  emitter->geometry = DS_SafePtr<QXI_PtclSys_Geometry>(sector);
+  root.children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(emitter));
+  auto* spark = new QXI_PSTree_Leaf();
+  auto* sparkPoint = new QXI_PSGeometry_Point();
+  sparkPoint->SizeJitter.base.Set(100);
+  spark->geometry = DS_SafePtr<QXI_PtclSys_Geometry>(sparkPoint);
+  spark->texture.Set(DS_SafePtr<QXI_TextureSRC>(new QXI_ResIDTex(image)));
+  spark->size.Set(5);
+  spark->colours.colours.Value() = {0x0080C0FF};
+  spark->blend.Set(1);
+  emitter->children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(spark));
   return {DS_SafePtr<QXI_RenderObj>(root.CreateRenderObject())};
 }
