@@ -8,6 +8,7 @@
 #include "particles_classic/presets/preset_registration.h"
 #include "particles_classic/single/single_particle.h"
 #include "particles_classic/system/through_space_ctrl.h"
+#include "particles_classic/tree/tree_registration.h"
 
 void RegisterClassicParticleClasses() {
   RegisterClass<QXI_ThroughSpaceCtrl>({L"QXI_ThroughSpaceCtrl"});
@@ -21,4 +22,5 @@ void RegisterClassicParticleClasses() {
   RegisterClass<QXI_Tears>({L"QXI_Tears"});
   RegisterClass<QXI_WavingLine>({L"QXI_WavingLine"});
   RegisterPresetClasses();
+  RegisterTreeClasses();
 }

@@ -60,6 +60,8 @@ class QXI_PtclSys_Geometry : public QXI_IOF_Item {
   ParticleList Particles;
   int AtlasColumns = 1;
   int AtlasRows = 1;
+  // How many nodes lie between this geometry's node and the tree's root; set by the tree.
+  int Depth = 0;
 
  protected:
   // A new particle at `Offset` below `parent`, set up and held.

@@ -65,8 +65,8 @@ struct TagEntry {
 const TagEntry kTags[] = {
     // Scene objects read by tag alone.
     {Family::Generic, L"QXI_ThroughSpaceCtrl", kBuilt},
-    {Family::Generic, L"QXI_PSTree_Root", kPending},
-    {Family::Generic, L"QXI_PtclSysPreset", kPending},
+    {Family::Generic, L"QXI_PSTree_Root", kBuilt},
+    {Family::Generic, L"QXI_PtclSysPreset", kBuilt},
     {Family::Generic, L"QXI_FieldPtclSys", kBuilt},
     {Family::Generic, L"QXI_GrovingLine", kBuilt},
     {Family::Generic, L"QXI_SlidingLine", kBuilt},
@@ -167,11 +167,11 @@ const TagEntry kTags[] = {
     {Family::Generic, L"DS_MP3_Constructor", kBuilt},
     {Family::Generic, L"DS_WAV_Constructor", kBuilt},
     // Items read through the item registry: nodes, physics, motion laws, emit geometry.
-    {Family::Item, L"QXI_PSTree_Stem", kPending},
-    {Family::Item, L"QXI_PSTree_Leaf", kPending},
-    {Family::Item, L"QXI_PSTree_Trace", kPending},
+    {Family::Item, L"QXI_PSTree_Stem", kBuilt},
+    {Family::Item, L"QXI_PSTree_Leaf", kBuilt},
+    {Family::Item, L"QXI_PSTree_Trace", kBuilt},
     {Family::Item, L"QXI_PSTree_Curve", kPending},
-    {Family::Item, L"QXI_PartyBalloon", kPending},
+    {Family::Item, L"QXI_PartyBalloon", kBuilt},
     {Family::Item, L"QXI_PtclSysNode_Picture", kBuilt},
     {Family::Item, L"QXI_PtclSysNode_Line", kBuilt},
     {Family::Item, L"QXI_PtclSysNode_Trace", kBuilt},
@@ -273,6 +273,8 @@ const TagEntry kTags[] = {
     {Family::QXI_Timing, L"QXI_DependedTimeLine", kBuilt},
     // Registered by the shape-nest physics.
     {Family::Item, L"QXI_PtclSysPhys_PntNest", kBuilt},
+    // Written by tree nodes made without a geometry of their own.
+    {Family::Item, L"QXI_PtclSys_Geometry", kBuilt},
 };
 
 TEST(ClassTagsTest, EveryBuiltTagResolvesInItsFamily) {

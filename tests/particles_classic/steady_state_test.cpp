@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "steady_field.h"
 #include "steady_system.h"
 #include "support/allocation_counter.h"
@@ -81,6 +83,9 @@ TEST(SteadyStateTest, PresetFramesAllocateNothingOnceWarm) {
 namespace {
 
 TEST(SteadyStateTest, PathFramesAllocateNothingOnceWarm) {
+  // How full the warm-up gets depends on the random draws: a fixed start makes every run of
+  // the program, whatever ran before, warm up the same.
+  std::srand(1);
   SteadyPath path(1000);
   SteadyTrace trace;
   for (int i = 0; i < 400; ++i) {

@@ -34,6 +34,8 @@ mov r1.w, c9.w
 mov oC0, r1
 )";
 
+}  // namespace
+
 // The player never writes alpha into its targets, so the glow reads how bright the blurred
 // picture is. c0 the glow colour (rgb), c1 its brightness (x).
 const char kGlow[] = R"(ps_2_0
@@ -65,6 +67,8 @@ mad r1.xyz, r2, r3, r1
 mov r1.w, c9.w
 mov oC0, r1
 )";
+
+namespace {
 
 // A five-tap Gaussian (1 4 6 4 1) along x or y; c0 and c1 the target's width and height in
 // texels. A pixel of the player's full-target quad samples at a texel corner, so the taps

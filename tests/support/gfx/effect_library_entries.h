@@ -52,6 +52,10 @@ std::string SampleShader(At at, std::initializer_list<const char*> factors);
 
 extern const std::string kModulate;  // the texture x the vertex colour
 extern const std::string kCopy;      // the texture as it is
+// The particle effect's glow: the brightness of s0 in the colour c0 (rgb) x c1.x, opaque;
+// and that glow screened over the background s1.
+extern const char kGlow[];
+extern const char kGlowScreen[];
 
 // Blend shaders mix the picture b beneath (s0) with a colour g of weight k and write the
 // result opaque.

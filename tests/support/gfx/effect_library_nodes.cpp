@@ -1,5 +1,7 @@
 #include "support/gfx/effect_library_nodes.h"
 
+#include "support/gfx/effect_library_tree.h"
+
 namespace {
 
 // s0 the texture, premultiplied; the vertex colour weighed by its alpha.
@@ -34,6 +36,19 @@ std::string GlowOverBackground(const std::string& formula) {
          "mov oC0, r1\n";
 }
 
+// The radial glow's effect, which the tree's leaves draw with as well.
+EffectEntry RadialGlowEntry() {
+  EffectEntry entry{"RadialGlowEffect",
+                    "assetpak.dll",
+                    185,
+                    {{"Texture0", EffectParameterType::Texture}},
+                    {{"BlendNormal_AlphaPM", kPremultipliedModulate, Blend::Over, {"Texture0"}, {}},
+                     {"BlendSum", kModulate, Blend::Sum, {"Texture0"}, {}}}};
+  for (auto& parameter : TreeLeafParameters()) entry.parameters.push_back(parameter);
+  for (auto& technique : TreeLeafTechniques()) entry.techniques.push_back(technique);
+  return entry;
+}
+
 }  // namespace
 
 const std::string kGlowLinearDodge = GlowOverBackground("add_sat r1.xyz, r1, r2\n");
@@ -57,12 +72,7 @@ const std::vector<EffectEntry>& NodeEffectEntries() {
         {"BlendNormal_AlphaPM", kPremultipliedModulate, Blend::Over, {"Texture0"}, {}},
         {"BlendNormal", kPremultipliedModulate, Blend::Over, {"Texture0"}, {}},
         {"BlendSum", kModulate, Blend::Sum, {"Texture0"}, {}}}},
-      {"RadialGlowEffect",
-       "assetpak.dll",
-       185,
-       {{"Texture0", T::Texture}},
-       {{"BlendNormal_AlphaPM", kPremultipliedModulate, Blend::Over, {"Texture0"}, {}},
-        {"BlendSum", kModulate, Blend::Sum, {"Texture0"}, {}}}},
+      RadialGlowEntry(),
   };
   return entries;
 }

@@ -14,7 +14,7 @@
 // - "BlendSum_PMTexture", "BlendSum": "Texture0" x vertex colour, added by its alpha.
 //
 // "RadialGlowEffect" (185): texture "Texture0"; "BlendNormal_AlphaPM" and "BlendSum" as
-// above.
+// above; the tree leaves' techniques join it (effect_library_tree.h).
 //
 // Two techniques of the particle effect (202) compose a node's outer glow with the scene:
 // the glow g = "GlowColor" x "GlowBrightness" x the brightness of "GlowTexture", over

@@ -1,0 +1,61 @@
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "geometry/registration.h"
+#include "particles_classic/tree/tree_leaf.h"
+#include "particles_classic/tree/tree_root.h"
+#include "particles_nodes/geometry/follower_geometry.h"
+
+namespace {
+
+// A tree of a wandering swarm of `count` particles under the seed, with a leaf that gives
+// every swarm particle one quad.
+struct SwarmTree {
+  explicit SwarmTree(unsigned int count) {
+    RegisterGeometryClasses();
+    auto* swarm = new QXI_PSGeometry_Swarm();
+    swarm->Count.Set(count);
+    swarm->Width.Set(400);
+    swarm->Height.Set(300);
+    swarm->WanderSpeed.Set(500);
+    stem->geometry = DS_SafePtr<QXI_PtclSys_Geometry>(swarm);
+    auto* point = new QXI_PSGeometry_Point();
+    point->SizeJitter.base.Set(100);
+    leaf->geometry = DS_SafePtr<QXI_PtclSys_Geometry>(point);
+    leaf->size.Set(8);
+    stem->children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(leaf));
+    leaf->SetParent(stem.Get());
+    seeds.push_back(DS_SafePtr<PtclSysParticle>(new PtclSysParticle()));
+    stem->TakeParticle(seeds[0]);
+  }
+
+  DS_SafePtr<QXI_PSTree_Stem> stem{new QXI_PSTree_Stem()};
+  QXI_PSTree_Leaf* leaf = new QXI_PSTree_Leaf();
+  ParticleList seeds;
+};
+
+// One frame of the tree: the swarm and the leaf advance.
+void BM_TreeSwarmUpdate(benchmark::State& state) {
+  SwarmTree tree(static_cast<unsigned int>(state.range(0)));
+  for (auto _ : state) tree.stem->Update(1 / 60.0f, tree.seeds);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TreeSwarmUpdate)->Arg(10000);
+
+// The leaf's quads for every swarm particle, written into plain memory.
+void BM_TreeLeafQuads(benchmark::State& state) {
+  SwarmTree tree(static_cast<unsigned int>(state.range(0)));
+  tree.stem->Update(1 / 60.0f, tree.seeds);
+  const ParticleList& particles = tree.leaf->geometry->Particles;
+  std::vector<DX_V::PCT> vertices(4 * particles.size());
+  const LeafQuadStyle style = tree.leaf->QuadStyle();
+  for (auto _ : state) {
+    WriteLeafQuads(vertices.data(), particles, particles.size(), style);
+    benchmark::DoNotOptimize(vertices.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(particles.size()));
+}
+BENCHMARK(BM_TreeLeafQuads)->Arg(10000);
+
+}  // namespace
