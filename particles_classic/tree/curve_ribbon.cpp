@@ -82,6 +82,8 @@ size_t CurveRibbon::Make(const ParticleList& curve, const PtclSysParticle& line,
     }
   }
   if (count_ < 2) return count_ = 0;
+  // One ribbon never outgrows one buffer's 16-bit indices.
+  count_ = std::min(count_, kMaxStripPoints);
 
   // Into the ribbon's frame: scaled by its length, the pivot at the origin.
   const float total = style.lengths.Total() * line.lineValues[0];

@@ -46,7 +46,7 @@ class CurveRibbon {
  public:
   // Samples the points of `curve`, trimmed to the visible part of `line` (its start
   // fraction to its end fraction), and shapes the strip. Answers the sample count: 0 when
-  // nothing shows, else at most the point count.
+  // nothing shows, else at most the point count and kMaxStripPoints.
   size_t Make(const ParticleList& curve, const PtclSysParticle& line, const CurveRibbonStyle& style);
   // The 4 vertices of each sample made last, for `line`.
   void WriteVertices(const PtclSysParticle& line, const CurveRibbonStyle& style, DX_V::PCT* out) const;

@@ -128,7 +128,7 @@ void QXI_PSTree_Curve::BuildVertices(QXI_PtclSys_Mesh& mesh, int& cursor) {
   size_t vertices = 0, triangles = 0, fitting = 0;
   if (curves) {
     for (const StripeRecord& stripe : curves->stripes) {
-      const size_t k = stripe.points->particles.size();
+      const size_t k = std::min(stripe.points->particles.size(), kMaxStripPoints);
       if (k < 2) {
         ++fitting;
         continue;
