@@ -13,18 +13,6 @@
 
 namespace {
 
-const EffectRecord* RecordOf(const std::vector<std::shared_ptr<EffectRecord>>& made,
-                             const std::string& name) {
-  const std::vector<uint8_t> bytes = LibraryEffectBytes(name);
-  for (const auto& record : made)
-    if (record->bytes == bytes) return record.get();
-  return nullptr;
-}
-
-int Count(const EffectRecord& record, const std::string& call) {
-  return static_cast<int>(std::count(record.calls.begin(), record.calls.end(), call));
-}
-
 class TreeCurveDrawTest : public TreeDrawTest {
  protected:
   // A red curve of `physics` 40 px long and 10 px wide, centred on each parent particle,

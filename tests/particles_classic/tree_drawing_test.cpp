@@ -13,19 +13,6 @@
 
 namespace {
 
-// The record of the effect made from the library effect `name`; null when none was made.
-const EffectRecord* RecordOf(const std::vector<std::shared_ptr<EffectRecord>>& made,
-                             const std::string& name) {
-  const std::vector<uint8_t> bytes = LibraryEffectBytes(name);
-  for (const auto& record : made)
-    if (record->bytes == bytes) return record.get();
-  return nullptr;
-}
-
-int Count(const EffectRecord& record, const std::string& call) {
-  return static_cast<int>(std::count(record.calls.begin(), record.calls.end(), call));
-}
-
 TEST_F(TreeDrawTest, ALeafDrawsARedQuadOnItsParticle) {
   StoreEffects();
   ShowBackground(0xFF000080);
