@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -122,6 +123,31 @@ TEST_P(TreeCurveReadTest, PhysicsOfAnotherKindOrNoneAtAll) {
   EXPECT_FALSE(bare->Curves());
   bare->TakeParticles({DS_SafePtr<PtclSysParticle>(new PtclSysParticle())});
   EXPECT_EQ(bare->Update(0.1f, {}), 1);
+}
+
+TEST_P(TreeCurveReadTest, LinesTakeAColourAndACellOfTheAtlas) {
+  // The stored leaf's texture is a grid of 4 columns and 2 rows.
+  std::unique_ptr<QXI_PSTree_Curve> curve = ReadItem<QXI_PSTree_Curve>(CurveBlock(4), GetParam());
+  ASSERT_TRUE(curve);
+  ParticleList parents;
+  for (int i = 0; i < 20; ++i) parents.push_back(DS_SafePtr<PtclSysParticle>(new PtclSysParticle()));
+  curve->TakeParticles(parents);
+  const std::vector<StripeRecord>& stripes = curve->Curves()->stripes;
+  ASSERT_EQ(stripes.size(), 20u);
+  bool otherColumn = false;
+  for (const StripeRecord& stripe : stripes) {
+    const PtclSysParticle& line = *stripe.leader;
+    EXPECT_EQ(line.texCell[0], 0.25f);
+    EXPECT_EQ(line.texCell[1], 0.5f);
+    EXPECT_EQ(std::fmod(line.texCell[2], 0.25f), 0.0f);
+    EXPECT_EQ(std::fmod(line.texCell[3], 0.5f), 0.0f);
+    otherColumn |= line.texCell[2] != 0;
+    // The colour list's transform follows the curve's own.
+    EXPECT_TRUE(std::any_of(line.transforms.begin(), line.transforms.end(), [](const auto& transform) {
+      return dynamic_cast<PtclTr_Color*>(transform.Get()) != nullptr;
+    }));
+  }
+  EXPECT_TRUE(otherColumn);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, TreeCurveReadTest,
