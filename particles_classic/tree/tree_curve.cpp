@@ -94,7 +94,8 @@ void QXI_PSTree_Curve::LoadResources() {
 
 void QXI_PSTree_Curve::Attach() {
   QXI_PSTree_Leaf::Attach();
-  innerGlowEffect.CreateTextures();
+  // Targets only for an inner glow: its first draw makes them otherwise.
+  if (innerGlow.Value() != 0) innerGlowEffect.CreateTextures();
   if (DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr)) {
     secondEffect = document->GetEffect(secondEffectFile);
     innerGlowEffect.SetEffect(secondEffect.Get());
@@ -169,6 +170,7 @@ void QXI_PSTree_Curve::Draw(QXI_PtclSys_Mesh& mesh, int& cursor, ID3DXEffect* e,
   QXI_PSTree_Leaf::Draw(mesh, cursor, e, renderer, pass);
   if (innerGlow.Value() == 0 || !e || !innerGlowEffect.Effect()) return;
   if (at < 0 || static_cast<size_t>(at) >= mesh.records.size()) return;
+  if (!innerGlowEffect.Mask()) innerGlowEffect.CreateTextures();
   if (!innerGlowEffect.BeginMask(renderer)) return;
   mesh.records[at].Draw(e, Technique());
   innerGlowEffect.FirstStep(renderer);

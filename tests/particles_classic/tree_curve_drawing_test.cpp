@@ -77,9 +77,10 @@ TEST_F(TreeCurveDrawTest, TechniqueTextureAndInnerGlowThroughTheRecordingEffect)
       root.position.Set(D3DXVECTOR3(32, 16, 0));
       QXI_PSTree_Curve* curve = AddCurve(root.children, Straight(3));
       curve->blend.Set(1);
-      curve->innerGlow.Set(glow ? 1 : 0);
       curve->innerGlowEffect.glowColour.Set(0x336699);
       Play(root);
+      curve->innerGlow.Set(glow ? 1 : 0);
+      EXPECT_FALSE(curve->innerGlowEffect.Mask());
       EXPECT_EQ(DrawFrame(), 0);
       made = recording.made();
       objects.clear();
@@ -98,6 +99,7 @@ TEST_F(TreeCurveDrawTest, TechniqueTextureAndInnerGlowThroughTheRecordingEffect)
     EXPECT_EQ(Count(*second, "SetTechnique InnerGlowFirstStep"), glow ? 1 : 0);
     EXPECT_EQ(Count(*second, "SetTechnique MaskedNormalEffect"), glow ? 1 : 0);
     if (glow) {
+      // Turned on after the curve was attached: the first draw makes the mask.
       EXPECT_EQ(second->floats.at("Color")[0], 0x99 / 255.0f);
       EXPECT_TRUE(second->textures.count("Mask"));
     }
