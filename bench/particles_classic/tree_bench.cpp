@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "geometry/registration.h"
+#include "particles_classic/tree/tree_curve.h"
 #include "particles_classic/tree/tree_leaf.h"
 #include "particles_classic/tree/tree_root.h"
 #include "particles_nodes/geometry/emit_shapes.h"
@@ -86,5 +87,35 @@ void BM_TreeSectorStem(benchmark::State& state) {
   state.counters["particles"] = static_cast<double>(tree.leaf->geometry->Particles.size());
 }
 BENCHMARK(BM_TreeSectorStem)->Arg(10000);
+// 50 fractal curves of 33 points each, flickering: the physics' step, then every ribbon
+// sampled and written into plain memory.
+void BM_TreeFractalCurves(benchmark::State& state) {
+  RegisterGeometryClasses();
+  QXI_PSTree_Curve curve;
+  auto* fractal = new QXI_PtclSysPhys_FractalCurv();
+  fractal->iterations.Set(5);
+  curve.physics = DS_SafePtr<QXI_PtclSys_Physics>(fractal);
+  curve.middleLength.Set(200);
+  ParticleList parents;
+  for (int64_t i = 0; i < state.range(0); ++i)
+    parents.push_back(
+        DS_SafePtr<PtclSysParticle>(new PtclSysParticle(D3DXVECTOR3(static_cast<float>(i), 0, 0))));
+  curve.TakeParticles(parents);
+  const CurveRibbonStyle style = curve.RibbonStyle();
+  CurveRibbon ribbon;
+  std::vector<DX_V::PCT> vertices(4 * 33);
+  std::vector<uint16_t> indices(3 * 5 * 32);
+  for (auto _ : state) {
+    curve.Update(1 / 60.0f, parents);
+    for (const StripeRecord& stripe : fractal->stripes) {
+      ribbon.Make(stripe.points->particles, *stripe.leader, style);
+      ribbon.WriteVertices(*stripe.leader, style, vertices.data());
+      ribbon.WriteIndices(0, indices.data());
+    }
+    benchmark::DoNotOptimize(vertices.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TreeFractalCurves)->Arg(50);
 
 }  // namespace

@@ -51,7 +51,8 @@ class QXI_PSTree_Node : public QXI_IOF_Item, public QXI_PSTree_Node_Parent {
   // of its parent's particles.
   virtual void RefreshFromParent();
   virtual int CountBackgroundUsers() const { return 0; }
-  void TakeParticles(const ParticleList& particles);
+  // Each particle's burst in turn.
+  virtual void TakeParticles(const ParticleList& particles);
   // The burst from one parent particle, handed on to the children.
   virtual void TakeParticle(DS_SafePtr<PtclSysParticle> particle);
   // Advances the subtree by `dt`; answers the render records it needs.

@@ -52,15 +52,20 @@ void MakeStripSides(const StripPoint* points, size_t count, StripSide* sides) {
   }
 }
 
+void StripCorners(const D3DXVECTOR3& centre, const StripSide& side, float halfWidth, D3DXVECTOR3 corners[4]) {
+  corners[0] = centre - side.mitre * halfWidth;
+  corners[1] = centre;
+  corners[2] = centre + side.in * halfWidth;
+  corners[3] = centre + side.out * halfWidth;
+}
+
 void WriteStripVertices(const StripPoint* points, const StripSide* sides, size_t first, size_t count,
                         DX_V::PCT2* out) {
   if (count < 2) return;
   for (size_t i = first; i < first + count; ++i) {
     const StripPoint& p = points[i];
-    const StripSide& side = sides[i];
-    const float w = p.halfWidth;
-    const D3DXVECTOR3 at[4] = {p.centre - side.mitre * w, p.centre, p.centre + side.in * w,
-                               p.centre + side.out * w};
+    D3DXVECTOR3 at[4];
+    StripCorners(p.centre, sides[i], p.halfWidth, at);
     const float u[4] = {0, 0.5f, 1, 1};
     for (int k = 0; k < 4; ++k) {
       DX_V::PCT2& v = *out++;

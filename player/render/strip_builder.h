@@ -36,6 +36,10 @@ constexpr size_t kMaxStripPoints = kMaxVertices / kStripVerticesPerPoint;
 // held to 4 half widths.
 void MakeStripSides(const StripPoint* points, size_t count, StripSide* sides);
 
+// The four corners of a point: centre - mitre, centre, centre + in, centre + out, each side
+// scaled by `halfWidth`.
+void StripCorners(const D3DXVECTOR3& centre, const StripSide& side, float halfWidth, D3DXVECTOR3 corners[4]);
+
 // Points [first, first + count) of a strip whose sides were made over the whole strip:
 // 4 x count vertices at `out`, and 5 x (count - 1) triangles at `indices` numbered from
 // `base`. Fewer than two points write nothing.

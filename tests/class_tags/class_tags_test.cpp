@@ -170,7 +170,7 @@ const TagEntry kTags[] = {
     {Family::Item, L"QXI_PSTree_Stem", kBuilt},
     {Family::Item, L"QXI_PSTree_Leaf", kBuilt},
     {Family::Item, L"QXI_PSTree_Trace", kBuilt},
-    {Family::Item, L"QXI_PSTree_Curve", kPending},
+    {Family::Item, L"QXI_PSTree_Curve", kBuilt},
     {Family::Item, L"QXI_PartyBalloon", kBuilt},
     {Family::Item, L"QXI_PtclSysNode_Picture", kBuilt},
     {Family::Item, L"QXI_PtclSysNode_Line", kBuilt},

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "geometry/graphs/const_graph.h"
+#include "particles_classic/tree/tree_curve.h"
+#include "support/allocation_counter.h"
+#include "tree_draw_fixture.h"
+#include "tree_fixtures.h"
+
+namespace {
+
+class TreeCurveDrawTest : public TreeDrawTest {
+ protected:
+  // A red curve of `physics` 40 px long and 10 px wide, centred on each parent particle,
+  // fully opaque all its life.
+  QXI_PSTree_Curve* AddCurve(TreeChildren& children, QXI_PtclSysPhys_Curves* physics) {
+    auto* curve = new QXI_PSTree_Curve();
+    physics->lineAlpha.graph.SetGraph(DS_SafePtr<QXI_VGraph>(new QXI_VGraph_Const()));
+    curve->physics = DS_SafePtr<QXI_PtclSys_Physics>(physics);
+    curve->texture.Set(Texture(L"white.dds", 8, 0xFFFFFFFF));
+    curve->colours.colours.Value() = {0x0000FF};
+    curve->middleLength.Set(40);
+    curve->ribbonWidth.Set(10);
+    children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(curve));
+    return curve;
+  }
+  static QXI_PtclSysPhys_LineCurv* Straight(unsigned int segments) {
+    auto* line = new QXI_PtclSysPhys_LineCurv();
+    line->segments.Set(segments);
+    return line;
+  }
+};
+
+TEST_F(TreeCurveDrawTest, ACurveUnderTheRootDrawsARedBand) {
+  StoreEffects();
+  ShowBackground(0xFF000080);
+  QXI_PSTree_Root root;
+  root.position.Set(D3DXVECTOR3(32, 16, 0));
+  QXI_PSTree_Curve* curve = AddCurve(root.children, Straight(4));
+  QXI_PtclSys_Mesh* mesh = Play(root);
+  mesh->Update(0.05f);
+  ASSERT_EQ(curve->Curves()->stripes.size(), 1u);
+  ASSERT_EQ(mesh->records.size(), 1u);
+  // 5 points: 4 segments of 5 triangles.
+  EXPECT_EQ(mesh->records[0].IndexedPrimitiveCount(), 20u);
+  EXPECT_EQ(DrawFrame(), 0);
+  const Pixels pixels = BackBuffer();
+  // x 12 .. 52, y 11 .. 21.
+  for (const auto& [x, y] : {std::pair{32, 16}, {14, 13}, {50, 19}, {24, 16}})
+    ExpectRgbNear(pixels.RgbAt(x, y), 0xFF0000);
+  for (const auto& [x, y] : {std::pair{32, 8}, {32, 24}, {8, 16}, {56, 16}, {2, 2}})
+    ExpectRgbNear(pixels.RgbAt(x, y), 0x000080);
+
+  // The refresh makes the curve again; clearing lets it go.
+  curve->RefreshFromParent();
+  EXPECT_EQ(curve->Curves()->stripes.size(), 1u);
+  curve->ClearParticles();
+  EXPECT_TRUE(curve->Curves()->stripes.empty());
+  mesh->Update(0.1f);
+  EXPECT_EQ(mesh->records[0].IndexedPrimitiveCount(), 0u);
+  EXPECT_EQ(DrawFrame(), 0);
+}
+
+TEST_F(TreeCurveDrawTest, TechniqueTextureAndInnerGlowThroughTheRecordingEffect) {
+  for (const bool glow : {false, true}) {
+    SCOPED_TRACE(glow);
+    std::vector<std::shared_ptr<EffectRecord>> made;
+    {
+      RecordingEffects recording;
+      ShowBackground(0xFF000000);
+      StoreEffects();
+      QXI_PSTree_Root root;
+      root.position.Set(D3DXVECTOR3(32, 16, 0));
+      QXI_PSTree_Curve* curve = AddCurve(root.children, Straight(3));
+      curve->blend.Set(1);
+      curve->innerGlowEffect.glowColour.Set(0x336699);
+      Play(root);
+      curve->innerGlow.Set(glow ? 1 : 0);
+      EXPECT_FALSE(curve->innerGlowEffect.Mask());
+      EXPECT_EQ(DrawFrame(), 0);
+      made = recording.made();
+      objects.clear();
+      light = std::make_unique<CountingLight>();
+      document = std::make_unique<DS_DocResManager>();
+      DS_DocResManager::MakeCurrent(document.get());
+    }
+    const EffectRecord* tree = RecordOf(made, "RadialGlowEffect");
+    ASSERT_TRUE(tree);
+    // The mask is drawn with the curve's own technique.
+    EXPECT_EQ(Count(*tree, "SetTechnique BlendSum"), glow ? 2 : 1);
+    EXPECT_TRUE(tree->textures.count("Texture0"));
+    EXPECT_TRUE(tree->Balanced());
+    const EffectRecord* second = RecordOf(made, "ParticleEffect");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(Count(*second, "SetTechnique InnerGlowFirstStep"), glow ? 1 : 0);
+    EXPECT_EQ(Count(*second, "SetTechnique MaskedNormalEffect"), glow ? 1 : 0);
+    if (glow) {
+      // Turned on after the curve was attached: the first draw makes the mask.
+      EXPECT_EQ(second->floats.at("Color")[0], 0x99 / 255.0f);
+      EXPECT_TRUE(second->textures.count("Mask"));
+    }
+    EXPECT_TRUE(second->Balanced());
+    EXPECT_EQ(second->references, 0);
+  }
+}
+
+TEST_F(TreeCurveDrawTest, WithoutACurvePhysicsNothingIsDrawn) {
+  StoreEffects();
+  ShowBackground(0xFF000000);
+  QXI_PSTree_Root root;
+  QXI_PSTree_Curve* curve = AddCurve(root.children, Straight(3));
+  curve->physics = DS_SafePtr<QXI_PtclSys_Physics>();
+  QXI_PtclSys_Mesh* mesh = Play(root);
+  ASSERT_EQ(mesh->records.size(), 1u);
+  EXPECT_EQ(mesh->records[0].IndexedPrimitiveCount(), 0u);
+  EXPECT_EQ(DrawFrame(), 0);
+}
+
+TEST_F(TreeCurveDrawTest, SteadyFramesWithCurvesBornAndDyingAllocateNothing) {
+  StoreEffects();
+  ShowBackground(0xFF000000);
+  QXI_PSTree_Root root;
+  auto* stem = new QXI_PSTree_Stem();
+  stem->geometry = DS_SafePtr<QXI_PtclSys_Geometry>(new tree_fixtures::CountingGeometry(0, 1, 0.5f));
+  root.children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(stem));
+  auto* fractal = new QXI_PtclSysPhys_FractalCurv();
+  fractal->iterations.Set(4);
+  QXI_PSTree_Curve* curve = AddCurve(stem->children, fractal);
+  curve->innerGlow.Set(1);
+  QXI_PtclSys_Mesh* mesh = Play(root);
+  float t = 0;
+  auto frame = [&] {
+    t += 0.05f;
+    mesh->Root()->position.Set(D3DXVECTOR3(32 + 20 * std::cos(t * 3), 16 + 10 * std::sin(t * 3), 0));
+    mesh->Update(t);
+    EXPECT_EQ(DrawFrame(), 0);
+  };
+  for (int i = 0; i < 100; ++i) frame();
+  ASSERT_GT(curve->Curves()->stripes.size(), 5u);
+  AllocationCounter counter;
+  for (int i = 0; i < 100; ++i) frame();
+  EXPECT_EQ(counter.Count(), 0);
+  EXPECT_GT(mesh->records[0].IndexedPrimitiveCount(), 0u);
+}
+
+TEST_F(TreeCurveDrawTest, HostileCurveSizesStopAtTheCaps) {
+  StoreEffects();
+  ShowBackground(0xFF000000);
+  QXI_PSTree_Root root;
+  auto* fractal = new QXI_PtclSysPhys_FractalCurv();
+  fractal->iterations.Set(0xFFFFFFFF);
+  AddCurve(root.children, fractal);
+  auto* line = Straight(0xFFFFFFFF);
+  AddCurve(root.children, line);
+  QXI_PtclSys_Mesh* mesh = Play(root);
+  ASSERT_EQ(mesh->records.size(), 2u);
+  // Each curve is one record's worth of points at most: the line's 16,384, the fractal's
+  // first 16,384 of its 16,385.
+  for (const auto& record : mesh->records)
+    EXPECT_EQ(record.IndexedPrimitiveCount(), 5 * (kMaxStripPoints - 1));
+  EXPECT_EQ(DrawFrame(), 0);
+}
+
+}  // namespace
