@@ -26,6 +26,22 @@ void SaveProfile(DS_IOF_Archive& archive, const CurveProfileParams& profile) {
   for (const QXI_CustomGraph* graph : {&profile.middle, &profile.end, &profile.start}) graph->Save(archive);
 }
 
+// The end of the whole curves from `first` on that fit one record's 16-bit indices, with
+// their vertex and triangle counts; at least one curve when any is left.
+size_t FitCurves(const std::vector<StripeRecord>& stripes, size_t first, size_t& vertices,
+                 size_t& triangles) {
+  vertices = triangles = 0;
+  size_t end = first;
+  for (; end < stripes.size(); ++end) {
+    const size_t k = std::min(stripes[end].points->particles.size(), kMaxStripPoints);
+    if (k < 2) continue;
+    if (vertices + kStripVerticesPerPoint * k > kMaxVertices) break;
+    vertices += kStripVerticesPerPoint * k;
+    triangles += kStripTrianglesPerSegment * (k - 1);
+  }
+  return end;
+}
+
 }  // namespace
 
 QXI_PSTree_Curve::QXI_PSTree_Curve() {
@@ -74,7 +90,15 @@ int QXI_PSTree_Curve::Update(float dt, const ParticleList&) {
     physics->Update(ParticleList(), dt, spawned_);
     spawned_.clear();
   }
-  return 1;
+  // Whole curves go into records of 16-bit indices, as many records as they fill.
+  recordsTaken = 1;
+  if (const QXI_PtclSysPhys_Curves* curves = Curves()) {
+    size_t vertices = 0, triangles = 0;
+    for (size_t next = FitCurves(curves->stripes, 0, vertices, triangles); next < curves->stripes.size();
+         next = FitCurves(curves->stripes, next, vertices, triangles))
+      ++recordsTaken;
+  }
+  return recordsTaken;
 }
 
 void QXI_PSTree_Curve::RefreshFromParent() {
@@ -122,34 +146,31 @@ CurveRibbonStyle QXI_PSTree_Curve::RibbonStyle() const {
 }
 
 void QXI_PSTree_Curve::BuildVertices(QXI_PtclSys_Mesh& mesh, int& cursor) {
-  DS_IndexedMesh<DX_V::PCT>* record = TakeRecord(mesh, cursor);
-  if (!record) return;
+  const auto [first, last] = TakeRecords(mesh, cursor);
   const QXI_PtclSysPhys_Curves* curves = Curves();
-  // Whole curves while they fit one record's 16-bit indices.
-  size_t vertices = 0, triangles = 0, fitting = 0;
-  if (curves) {
-    for (const StripeRecord& stripe : curves->stripes) {
-      const size_t k = std::min(stripe.points->particles.size(), kMaxStripPoints);
-      if (k < 2) {
-        ++fitting;
-        continue;
-      }
-      if (vertices + kStripVerticesPerPoint * k > kMaxVertices) break;
-      vertices += kStripVerticesPerPoint * k;
-      triangles += kStripTrianglesPerSegment * (k - 1);
-      ++fitting;
-    }
+  size_t next = 0;
+  for (auto* record = first; record != last; ++record) {
+    if (curves)
+      next = FillCurveRecord(*record, curves->stripes, next);
+    else
+      record->SetIndexedPrimitiveCount(0);
   }
-  if (vertices == 0 || !record->Reserve(static_cast<UINT>(vertices), static_cast<UINT>(triangles))) {
-    record->SetIndexedPrimitiveCount(0);
-    return;
+}
+
+size_t QXI_PSTree_Curve::FillCurveRecord(DS_IndexedMesh<DX_V::PCT>& record,
+                                         const std::vector<StripeRecord>& stripes, size_t first) {
+  size_t vertices = 0, triangles = 0;
+  const size_t end = FitCurves(stripes, first, vertices, triangles);
+  if (vertices == 0 || !record.Reserve(static_cast<UINT>(vertices), static_cast<UINT>(triangles))) {
+    record.SetIndexedPrimitiveCount(0);
+    return end;
   }
   const CurveRibbonStyle style = RibbonStyle();
   indices_.resize(std::max(indices_.size(), 3 * triangles));
   size_t written = 0, base = 0;
-  record->WriteVertexData([&](DX_V::PCT* out) {
-    for (size_t s = 0; s < fitting; ++s) {
-      const StripeRecord& stripe = curves->stripes[s];
+  record.WriteVertexData([&](DX_V::PCT* out) {
+    for (size_t s = first; s < end; ++s) {
+      const StripeRecord& stripe = stripes[s];
       const size_t k = ribbon_.Make(stripe.points->particles, *stripe.leader, style);
       if (k < 2) continue;
       ribbon_.WriteVertices(*stripe.leader, style, out + base);
@@ -158,21 +179,23 @@ void QXI_PSTree_Curve::BuildVertices(QXI_PtclSys_Mesh& mesh, int& cursor) {
       written += 3 * kStripTrianglesPerSegment * (k - 1);
     }
   });
-  record->WriteIndexData([&](uint16_t* out) { std::copy_n(indices_.data(), written, out); });
-  record->SetIndexedPrimitiveCount(static_cast<UINT>(written / 3));
+  record.WriteIndexData([&](uint16_t* out) { std::copy_n(indices_.data(), written, out); });
+  record.SetIndexedPrimitiveCount(static_cast<UINT>(written / 3));
+  return end;
 }
 
 // ---- drawing
 
 void QXI_PSTree_Curve::Draw(QXI_PtclSys_Mesh& mesh, int& cursor, ID3DXEffect* e, DS_ABRender& renderer,
                             int& pass) {
-  const int at = cursor;
+  int at = cursor;
   QXI_PSTree_Leaf::Draw(mesh, cursor, e, renderer, pass);
   if (innerGlow.Value() == 0 || !e || !innerGlowEffect.Effect()) return;
-  if (at < 0 || static_cast<size_t>(at) >= mesh.records.size()) return;
+  const auto [first, last] = TakeRecords(mesh, at);
+  if (first == last) return;
   if (!innerGlowEffect.Mask()) innerGlowEffect.CreateTextures();
   if (!innerGlowEffect.BeginMask(renderer)) return;
-  mesh.records[at].Draw(e, Technique());
+  for (auto* record = first; record != last; ++record) record->Draw(e, Technique());
   innerGlowEffect.FirstStep(renderer);
   innerGlowEffect.Compose(renderer);
 }

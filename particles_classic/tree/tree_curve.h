@@ -57,6 +57,10 @@ class QXI_PSTree_Curve : public QXI_PSTree_Leaf {
 
  private:
   void GiveRandomCell(PtclSysParticle& line) const;
+  // Writes the whole curves from `first` on that fit into `record`; answers the first
+  // curve left for the next record.
+  size_t FillCurveRecord(DS_IndexedMesh<DX_V::PCT>& record, const std::vector<StripeRecord>& stripes,
+                         size_t first);
 
   ParticleList born_;     // one emission, kept for its room
   ParticleList spawned_;  // what the physics' step hands back, let go at once

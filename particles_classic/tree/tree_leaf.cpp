@@ -88,6 +88,16 @@ DS_IndexedMesh<DX_V::PCT>* QXI_PSTree_Leaf::TakeRecord(QXI_PtclSys_Mesh& mesh, i
   return k >= 0 && static_cast<size_t>(k) < mesh.records.size() ? &mesh.records[k] : nullptr;
 }
 
+std::pair<DS_IndexedMesh<DX_V::PCT>*, DS_IndexedMesh<DX_V::PCT>*> QXI_PSTree_Leaf::TakeRecords(
+    QXI_PtclSys_Mesh& mesh, int& cursor) const {
+  const int first = cursor;
+  cursor += recordsTaken;
+  const size_t size = mesh.records.size();
+  if (first < 0 || static_cast<size_t>(first) >= size) return {nullptr, nullptr};
+  const size_t last = std::min(size, static_cast<size_t>(first) + static_cast<size_t>(recordsTaken));
+  return {mesh.records.data() + first, mesh.records.data() + last};
+}
+
 void QXI_PSTree_Leaf::BuildVertices(QXI_PtclSys_Mesh& mesh, int& cursor) {
   DS_IndexedMesh<DX_V::PCT>* record = TakeRecord(mesh, cursor);
   if (!record) return;
@@ -109,22 +119,23 @@ const char* QXI_PSTree_Leaf::Technique() const {
 void QXI_PSTree_Leaf::Draw(QXI_PtclSys_Mesh& mesh, int& cursor, ID3DXEffect* e, DS_ABRender& renderer,
                            int& pass) {
   if (CountBackgroundUsers() != 0) renderer.PassControl(pass, false);
-  DS_IndexedMesh<DX_V::PCT>* record = TakeRecord(mesh, cursor);
-  if (!record || !e) return;
-  if (glowMode.Value() > 0) Glow(*record, e, renderer);
+  const auto [first, last] = TakeRecords(mesh, cursor);
+  if (first == last || !e) return;
+  if (glowMode.Value() > 0) Glow(first, last, e, renderer);
   const TextureSet* set = texture.FindTextureSet(0);
   e->SetTexture("Texture0", set ? set->CurrentTexture() : nullptr);
-  record->Draw(e, Technique());
+  for (auto* record = first; record != last; ++record) record->Draw(e, Technique());
 }
 
-void QXI_PSTree_Leaf::Glow(DS_IndexedMesh<DX_V::PCT>& record, ID3DXEffect* e, DS_ABRender& renderer) {
+void QXI_PSTree_Leaf::Glow(DS_IndexedMesh<DX_V::PCT>* first, DS_IndexedMesh<DX_V::PCT>* last, ID3DXEffect* e,
+                           DS_ABRender& renderer) {
   // The leaf's own effect blurs; without it there is no glow.
   if (!glowSurface.Effect()) return;
   if (!glowSurface.TextureA()) glowSurface.OnScreenSizeChanged();
   const TextureSet* set = texture.FindTextureSet(0);
   e->SetTexture("Texture0", set ? set->CurrentTexture() : nullptr);
   if (!glowSurface.BeginCapture(renderer)) return;
-  record.Draw(e, Technique());
+  for (auto* record = first; record != last; ++record) record->Draw(e, Technique());
   glowSurface.Blur(renderer, std::clamp(blurRounds.Value(), 0, kMaxBlurRounds));
 
   e->SetTexture("Texture0", glowSurface.TextureA());

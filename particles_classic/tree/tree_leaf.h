@@ -1,4 +1,7 @@
 #pragma once
+
+#include <utility>
+
 #include "core/links/file_link.h"
 #include "core/params/angle_params.h"
 #include "core/params/colour_records.h"
@@ -74,12 +77,19 @@ class QXI_PSTree_Leaf : public QXI_PSTree_Node {
   void SaveLeafFields(DS_IOF_Archive& archive);
   // The record at the cursor, which moves on; null past the records.
   static DS_IndexedMesh<DX_V::PCT>* TakeRecord(QXI_PtclSys_Mesh& mesh, int& cursor);
+  // The leaf's `recordsTaken` records from the cursor on, as far as the mesh holds them;
+  // the cursor moves past all of them.
+  std::pair<DS_IndexedMesh<DX_V::PCT>*, DS_IndexedMesh<DX_V::PCT>*> TakeRecords(QXI_PtclSys_Mesh& mesh,
+                                                                                int& cursor) const;
+  // How many records the leaf fills each frame: what its update answers.
+  int recordsTaken = 1;
   // Writes the quads of `particles` into `record`; `write` fills plain memory.
   template <class Write>
   static void FillRecord(DS_IndexedMesh<DX_V::PCT>& record, size_t quads, Write&& write);
 
  private:
-  void Glow(DS_IndexedMesh<DX_V::PCT>& record, ID3DXEffect* effect, DS_ABRender& renderer);
+  void Glow(DS_IndexedMesh<DX_V::PCT>* first, DS_IndexedMesh<DX_V::PCT>* last, ID3DXEffect* effect,
+            DS_ABRender& renderer);
 
   SmartCalbackCtrl<QXI_PSTree_Leaf> textureControl_{&QXI_PSTree_Leaf::LoadResources};
 };

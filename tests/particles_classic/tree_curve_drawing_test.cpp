@@ -165,4 +165,23 @@ TEST_F(TreeCurveDrawTest, HostileCurveSizesStopAtTheCaps) {
   EXPECT_EQ(DrawFrame(), 0);
 }
 
+TEST_F(TreeCurveDrawTest, CurvesPastOneRecordGoOnInFurtherRecords) {
+  StoreEffects();
+  ShowBackground(0xFF000000);
+  QXI_PSTree_Root root;
+  // Five curves of one record's worth of points each under a stem, then a short curve.
+  auto* stem = new QXI_PSTree_Stem();
+  stem->geometry = DS_SafePtr<QXI_PtclSys_Geometry>(new tree_fixtures::CountingGeometry(5, 0));
+  root.children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(stem));
+  AddCurve(stem->children, Straight(0xFFFFFFFF));
+  AddCurve(root.children, Straight(4));
+  QXI_PtclSys_Mesh* mesh = Play(root);
+  // Last child first: the short curve, then the five.
+  ASSERT_EQ(mesh->records.size(), 6u);
+  EXPECT_EQ(mesh->records[0].IndexedPrimitiveCount(), 20u);
+  for (size_t i = 1; i < 6; ++i)
+    EXPECT_EQ(mesh->records[i].IndexedPrimitiveCount(), 5 * (kMaxStripPoints - 1)) << i;
+  EXPECT_EQ(DrawFrame(), 0);
+}
+
 }  // namespace
