@@ -46,7 +46,7 @@ def probe(command, check=True):
     # the probe's output handles, and a pipe would never close.
     with tempfile.TemporaryFile(mode="w+") as out:
         done = subprocess.run([ARGS.wine_run, "--state", ARGS.state, ARGS.probe, command],
-                              stdout=out, stderr=subprocess.DEVNULL, timeout=90)
+                              stdout=out, stderr=subprocess.DEVNULL, timeout=DEADLINE + 60)
         out.seek(0)
         if check and done.returncode != 0:
             raise AssertionError(f"window_probe {command} found no window (exit {done.returncode})")

@@ -21,8 +21,9 @@ constexpr wchar_t kPlayerClass[] = L"QXWManager";
 constexpr wchar_t kMessageBoxClass[] = L"#32770";
 constexpr wchar_t kCaption[] = L"Travisto";
 
+// Up to two minutes: a loaded machine may take that long to start the player.
 HWND WaitForWindow(const wchar_t* windowClass, const wchar_t* title) {
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 1200; ++i) {
     HWND window = FindWindowW(windowClass, title);
     if (window && IsWindowVisible(window)) return window;
     Sleep(100);
