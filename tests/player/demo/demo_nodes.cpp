@@ -4,6 +4,7 @@
 
 #include "geometry/graphs/keyed_graphs.h"
 #include "geometry/shapes/area_shapes.h"
+#include "particles_classic/tree/tree_curve.h"
 #include "particles_classic/tree/tree_leaf.h"
 #include "particles_classic/tree/tree_root.h"
 #include "particles_classic/tree/tree_trace.h"
@@ -128,7 +129,8 @@ std::vector<DS_SafePtr<QXI_RenderObj>> NodeRibbons(DS_DocResManager& document,
 }
 
 std::vector<DS_SafePtr<QXI_RenderObj>> TreeSwarm(DS_DocResManager& document,
-                                                 const DS_NamedFileLinkData& image, const GUID& id) {
+                                                 const DS_NamedFileLinkData& image,
+                                                 const DS_NamedFileLinkData& ribbon, const GUID& id) {
   StoreNodeEffects(document);
   QXI_PSTree_Root root;
   root.id = id;
@@ -183,5 +185,17 @@ std::vector<DS_SafePtr<QXI_RenderObj>> TreeSwarm(DS_DocResManager& document,
   spark->colours.colours.Value() = {0x0080C0FF};
   spark->blend.Set(1);
   emitter->children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(spark));
+
+  // A fractal bolt flickering across the seed, drawn along `ribbon`.
+  auto* fractal = new QXI_PtclSysPhys_FractalCurv();
+  fractal->iterations.Set(5);
+  auto* bolt = new QXI_PSTree_Curve();
+  bolt->physics = DS_SafePtr<QXI_PtclSys_Physics>(fractal);
+  bolt->texture.Set(DS_SafePtr<QXI_TextureSRC>(new QXI_ResIDTex(ribbon)));
+  bolt->colours.colours.Value() = {0x00FFD0A0};
+  bolt->middleLength.Set(150);
+  bolt->ribbonWidth.Set(4);
+  bolt->blend.Set(1);
+  root.children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(bolt));
   return {DS_SafePtr<QXI_RenderObj>(root.CreateRenderObject())};
 }

@@ -20,7 +20,8 @@ std::vector<DS_SafePtr<QXI_RenderObj>> NodeRibbons(DS_DocResManager& document,
                                                    const DS_NamedFileLinkData& ribbon, const GUID& swarmId,
                                                    const GUID& lineId);
 // The demo's particle-system tree: a swarm wandering about the middle, each of its
-// particles drawn as a picture of `image` with a fading trace behind it, and sparks
-// bursting from an emitting stem at the seed.
+// particles drawn as a picture of `image` with a fading trace behind it, sparks bursting
+// from an emitting stem at the seed and a fractal bolt across it along `ribbon`.
 std::vector<DS_SafePtr<QXI_RenderObj>> TreeSwarm(DS_DocResManager& document,
-                                                 const DS_NamedFileLinkData& image, const GUID& id);
+                                                 const DS_NamedFileLinkData& image,
+                                                 const DS_NamedFileLinkData& ribbon, const GUID& id);

@@ -1299,8 +1299,8 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   for (auto& object : BoltsAndLetters(document, 12)) show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 13, L"Air brushes", 0));
   for (auto& object : AirBrushes(13)) show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 14, L"A swarm with traces", 0));
-  for (auto& object : TreeSwarm(document, ParticleImage(document), DemoId(0x0017, 14)))
+  show.slides.push_back(Slide(document, 14, L"A tree: swarm, traces, sparks and a bolt", 0));
+  for (auto& object : TreeSwarm(document, ParticleImage(document), RibbonImage(document), DemoId(0x0017, 14)))
     show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 15, L"Code rain", 0));
   UseLight(*show.slides.back(), CodeRain(document));
