@@ -88,16 +88,16 @@ TEST_F(TreeCurveDrawTest, TechniqueTextureAndInnerGlowThroughTheRecordingEffect)
       document = std::make_unique<DS_DocResManager>();
       DS_DocResManager::MakeCurrent(document.get());
     }
-    const EffectRecord* tree = RecordOf(made, "RadialGlowEffect");
+    const EffectRecord* tree = RecordMadeFrom(made, LibraryEffectBytes("RadialGlowEffect"));
     ASSERT_TRUE(tree);
     // The mask is drawn with the curve's own technique.
-    EXPECT_EQ(Count(*tree, "SetTechnique BlendSum"), glow ? 2 : 1);
+    EXPECT_EQ(CallCount(*tree, "SetTechnique BlendSum"), glow ? 2 : 1);
     EXPECT_TRUE(tree->textures.count("Texture0"));
     EXPECT_TRUE(tree->Balanced());
-    const EffectRecord* second = RecordOf(made, "ParticleEffect");
+    const EffectRecord* second = RecordMadeFrom(made, LibraryEffectBytes("ParticleEffect"));
     ASSERT_TRUE(second);
-    EXPECT_EQ(Count(*second, "SetTechnique InnerGlowFirstStep"), glow ? 1 : 0);
-    EXPECT_EQ(Count(*second, "SetTechnique MaskedNormalEffect"), glow ? 1 : 0);
+    EXPECT_EQ(CallCount(*second, "SetTechnique InnerGlowFirstStep"), glow ? 1 : 0);
+    EXPECT_EQ(CallCount(*second, "SetTechnique MaskedNormalEffect"), glow ? 1 : 0);
     if (glow) {
       // Turned on after the curve was attached: the first draw makes the mask.
       EXPECT_EQ(second->floats.at("Color")[0], 0x99 / 255.0f);

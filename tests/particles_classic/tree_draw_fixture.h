@@ -69,17 +69,6 @@ class TreeDrawTest : public SlideFixture {
     mesh->Update(0);
     return mesh;
   }
-  // The record of the effect made from the library effect `name`; null when none was made.
-  static const EffectRecord* RecordOf(const std::vector<std::shared_ptr<EffectRecord>>& made,
-                                      const std::string& name) {
-    const std::vector<uint8_t> bytes = LibraryEffectBytes(name);
-    for (const auto& record : made)
-      if (record->bytes == bytes) return record.get();
-    return nullptr;
-  }
-  static int Count(const EffectRecord& record, const std::string& call) {
-    return static_cast<int>(std::count(record.calls.begin(), record.calls.end(), call));
-  }
 
   ScratchFolder scratch{L"tree_pictures"};
 };

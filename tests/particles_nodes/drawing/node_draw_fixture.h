@@ -66,17 +66,6 @@ class NodeDrawTest : public SlideFixture {
     document = std::make_unique<DS_DocResManager>();
     DS_DocResManager::MakeCurrent(document.get());
   }
-  // The record of the effect made from the library effect `name`; null when none was made.
-  static const EffectRecord* RecordOf(const std::vector<std::shared_ptr<EffectRecord>>& made,
-                                      const std::string& name) {
-    const std::vector<uint8_t> bytes = LibraryEffectBytes(name);
-    for (const auto& record : made)
-      if (record->bytes == bytes) return record.get();
-    return nullptr;
-  }
-  static int Count(const EffectRecord& record, const std::string& call) {
-    return static_cast<int>(std::count(record.calls.begin(), record.calls.end(), call));
-  }
   // The run-time object of `system`, drawn by the slide, after one update.
   QXI_PtclSys_Obj* Play(QXI_PtclSys_Constructor& system) {
     auto* obj = static_cast<QXI_PtclSys_Obj*>(system.CreateRenderObject());

@@ -158,12 +158,12 @@ TEST_F(RibbonDrawTest, RecordedTexturesTechniquesAndTheTraceGlowPass) {
     const int glowing = c.line || c.enabled ? 1 : 0;
     EXPECT_EQ(prepasses, glowing);
     EXPECT_EQ(handOvers, glowing);
-    const EffectRecord* quads = RecordOf(made, "NodePictureEffect");
+    const EffectRecord* quads = RecordMadeFrom(made, LibraryEffectBytes("NodePictureEffect"));
     ASSERT_TRUE(quads);
     const std::string technique = c.additive ? "BlendSum_PMTexture" : "BlendNormal_PMTexture";
-    EXPECT_EQ(Count(*quads, "SetTechnique " + technique), c.techniques);
-    EXPECT_EQ(Count(*quads, "SetTechnique BlendNormal_AlphaPM"), c.techniques);
-    EXPECT_EQ(Count(*quads, "SetTexture Texture0"), c.techniques);
+    EXPECT_EQ(CallCount(*quads, "SetTechnique " + technique), c.techniques);
+    EXPECT_EQ(CallCount(*quads, "SetTechnique BlendNormal_AlphaPM"), c.techniques);
+    EXPECT_EQ(CallCount(*quads, "SetTexture Texture0"), c.techniques);
     if (c.techniques) EXPECT_EQ(quads->textures.at("Texture1"), quads->textures.at("Texture0"));
     EXPECT_TRUE(quads->Balanced());
   }
