@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "geometry/graphs/const_graph.h"
 #include "geometry/graphs/keyed_graphs.h"
 #include "geometry/shapes/area_shapes.h"
 #include "particles_classic/tree/tree_curve.h"
@@ -189,6 +190,8 @@ std::vector<DS_SafePtr<QXI_RenderObj>> TreeSwarm(DS_DocResManager& document,
   // A fractal bolt flickering across the seed, drawn along `ribbon`.
   auto* fractal = new QXI_PtclSysPhys_FractalCurv();
   fractal->iterations.Set(5);
+  // Fully lit all along: the seed never ages through a fade.
+  fractal->lineAlpha.graph.SetGraph(DS_SafePtr<QXI_VGraph>(new QXI_VGraph_Const()));
   auto* bolt = new QXI_PSTree_Curve();
   bolt->physics = DS_SafePtr<QXI_PtclSys_Physics>(fractal);
   bolt->texture.Set(DS_SafePtr<QXI_TextureSRC>(new QXI_ResIDTex(ribbon)));
