@@ -5,6 +5,7 @@
 
 #include "generator_fixtures.h"
 #include "objects/generators/sprite_animations.h"
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -280,6 +281,25 @@ TEST_F(SpriteAnimationTest, ACloneWandersByItsOwnSettings) {
   ASSERT_EQ(before.size(), 3u);
   copy->Advance(0.4f, *run.object);
   for (size_t i = 0; i < before.size(); ++i) EXPECT_NE(copy->mainParticles[i].position, before[i]);
+}
+
+TEST_F(SpriteAnimationTest, SteadyBrownianFramesAllocateNothing) {
+  DS_BrownAnimation gen;
+  gen.spriteCount.Set(200);
+  gen.spriteScale.Set(100);
+  gen.distanceFactor.Set(50);
+  gen.frameSpeed.Set(300);
+  gen.region.SetCentered(D3DXVECTOR3(100, 100, 0), 100, 60);
+  Running<DS_BrownAnimation> run(gen);
+  GiveImage(run.gen(), 0.05f);
+  float time = 0;
+  for (int i = 0; i < 10; ++i) run.Update(time += 1 / 60.0f);
+  ASSERT_EQ(run.object->Layer(0).count, 200u);
+  const D3DXVECTOR3 before = run.gen().mainParticles[0].position;
+  AllocationCounter counter;
+  for (int i = 0; i < 120; ++i) run.Update(time += 1 / 60.0f);  // turns and frames come round
+  EXPECT_EQ(counter.Count(), 0);
+  EXPECT_NE(run.gen().mainParticles[0].position, before);
 }
 
 }  // namespace

@@ -24,7 +24,9 @@
 #include "objects/generators/firework.h"
 #include "objects/generators/lightning.h"
 #include "objects/generators/plant.h"
+#include "objects/generators/radial_rays.h"
 #include "objects/generators/smoke.h"
+#include "objects/generators/sprite_animations.h"
 #include "objects/sprite_family/fish.h"
 #include "objects/sprite_family/flow.h"
 #include "objects/sprite_family/grass.h"
@@ -644,17 +646,20 @@ std::vector<uint8_t> GlyphBytes(const char* const (&rows)[7], uint32_t argb) {
 }
 
 // A lightning bolt flashing across the left half on a manual timeline, new at every flash,
-// the word "ZAP" in glyph-image letters beside it and a bent plant at the right.
+// the word "ZAP" in glyph-image letters over a turning fan of rays beside it, a spark
+// running to and fro along a zigzag below and a bent plant at the right.
 std::vector<DS_SafePtr<QXI_RenderObj>> BoltsAndLetters(DS_DocResManager& document, int slide) {
   std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+  const DS_HLSLEffectFile effect = GeneratorEffect(document);
+  // Bright along the middle of the strip, fading to its sides.
+  const DS_ImageFileLink strip =
+      StoreImage(document, {L"demo-bolt.dds", 0},
+                 ImageBytes(16, 16, [](float, float dy) { return AlphaBits(1 - std::fabs(dy)) | 0xFFFFFF; }));
 
   DS_LightningGN bolt;
   bolt.id = DemoId(0x0016, slide);
-  bolt.effectLink.Set(GeneratorEffect(document).Value());
-  // Bright along the middle of the strip, fading to its sides.
-  bolt.images = {StoreImage(document, {L"demo-bolt.dds", 0}, ImageBytes(16, 16, [](float, float dy) {
-                              return AlphaBits(1 - std::fabs(dy)) | 0xFFFFFF;
-                            }))};
+  bolt.effectLink.Set(effect.Value());
+  bolt.images = {strip};
   bolt.startPoint.Value() = D3DXVECTOR3(16, 2, 0);
   bolt.endPoint.Value() = D3DXVECTOR3(78, 34, 0);
   bolt.coreWidth.Set(2);
@@ -674,6 +679,23 @@ std::vector<DS_SafePtr<QXI_RenderObj>> BoltsAndLetters(DS_DocResManager& documen
   // Grows in 0.3 s, flickers, dims and is gone for 0.4 s of every two.
   RunManually(bolt.timing, 200, {0.1f, 1.7f, 0.4f, 1.3f});
   objects.emplace_back(bolt.CreateRenderObject());
+
+  // Drawn before the letters, so they stand in front of it.
+  DS_RadialRays rays;
+  rays.id = DemoId(0x0019, slide);
+  rays.effectLink.Set(effect.Value());
+  rays.images = {strip};
+  rays.origin.Value() = D3DXVECTOR3(113, 18, 0);
+  rays.length.Set(24);
+  rays.width.Set(5);
+  rays.count.Set(14);
+  rays.irregular.Set(1);
+  rays.seed.Set(5);
+  rays.regularity.Set(50);     // the shortest ray half the length
+  rays.rotationSpeed.Set(10);  // 0.2 radians per second
+  rays.colourA.Set(0x002070D0);
+  rays.blendMode.Set(1);
+  objects.emplace_back(rays.CreateRenderObject());
 
   DS_AnimatedFont word;
   word.id = DemoId(0x0017, slide);
@@ -709,6 +731,18 @@ std::vector<DS_SafePtr<QXI_RenderObj>> BoltsAndLetters(DS_DocResManager& documen
   plant.rectangle.SetCentered(D3DXVECTOR3(162, 19, 0), 14, 30);
   plant.bendMagnitude.Set(40);  // a tenth of the picture's width
   objects.emplace_back(plant.CreateRenderObject());
+
+  DS_PathAnimtion spark;
+  spark.id = DemoId(0x001A, slide);
+  spark.images = {strip};
+  for (const D3DXVECTOR3& point : {D3DXVECTOR3(84, 31, 0), D3DXVECTOR3(100, 25, 0), D3DXVECTOR3(116, 32, 0),
+                                   D3DXVECTOR3(132, 25, 0), D3DXVECTOR3(148, 31, 0)})
+    spark.path.InsertPoint(DX_SmartPnt(point), nullptr);
+  spark.moveSpeed.Set(15);    // 45 pixels per second
+  spark.spriteScale.Set(80);  // a streak of 13 pixels
+  spark.orientation.Set(1);   // lying along the way it goes
+  spark.colourA.Set(0x00FFD050);
+  objects.emplace_back(spark.CreateRenderObject());
   return objects;
 }
 

@@ -14,9 +14,9 @@
 // camera, the eighth texts, a burst and a bolt, the ninth meshes (butterflies, a clock,
 // leaves), the tenth node sparks with a glow, the eleventh smoke, falling stars and
 // fireworks, the twelfth ribbons and trails, the thirteenth lightning, glyph-image letters
-// and a plant, the fourteenth air brushes (twinkling stars, an aurora, blings, puffs),
-// the fifteenth a particle-system tree (a swarm whose particles draw pictures with traces,
-// sparks from an emitting stem, a fractal bolt).
+// over radial rays, a spark on a path and a plant, the fourteenth air brushes (twinkling
+// stars, an aurora, blings, puffs), the fifteenth a particle-system tree (a swarm whose
+// particles draw pictures with traces, sparks from an emitting stem, a fractal bolt).
 // Five are shown through lights: falling code, water rings over the captured scene, flames
 // with a heat haze, the sea and a lake mirroring the picture; then a chain of
 // full-screen effects flickers, swings and tints the picture, and the last slide shows the
