@@ -21,15 +21,7 @@ constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, k
 
 class SpriteDrawTest : public ObjectDrawTest {
  protected:
-  // A picture stored in the document, row by row.
-  DS_ImageFileLink Picture(const wchar_t* name, uint32_t width, uint32_t height,
-                           const std::vector<uint32_t>& argb) {
-    StoredResource record(name);
-    const std::vector<uint8_t> bytes = MakeDdsImage(width, height, argb);
-    record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return document->LoadImageLink(record);
-  }
-  // The same as a file, which texture sets are made from.
+  // A picture as a file, which texture sets are made from.
   DS_ImageFileLink PictureFile(const wchar_t* name, uint32_t width, uint32_t height,
                                const std::vector<uint32_t>& argb) {
     const std::wstring path = scratch.path() + name;

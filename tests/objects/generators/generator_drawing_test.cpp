@@ -16,8 +16,7 @@
 #include "objects/generators/radial_rays.h"
 #include "objects/generators/smoke.h"
 #include "objects/generators/sprite_animations.h"
-#include "player/all_classes.h"
-#include "player/light_fixture.h"
+#include "objects/object_draw_fixture.h"
 #include "player/slides/slide_container.h"
 #include "player/textures/ping_pong_target.h"
 #include "support/gfx/dds_image.h"
@@ -69,31 +68,9 @@ class Rect : public DS_SingleRectGN {
   DS_ParticleGenerator* Clone() const override { return new Rect(*this); }
 };
 
-// The light test's slide over a grey picture of the back buffer's size, so that scene
-// pixels are back-buffer pixels, textures sampled at the nearest texel.
-class GeneratorDrawTest : public LightTest {
+// Generators drawn on the objects' test slide, with their pictures and effects stored.
+class GeneratorDrawTest : public ObjectDrawTest {
  protected:
-  static constexpr uint32_t kBackground = 0xFF404040;
-
-  void SetUp() override {
-    LightTest::SetUp();
-    RegisterAllClasses();
-    ShowPicture(StorePicture(64, 32, kBackground));
-    device()->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-    device()->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-  }
-  void TearDown() override {
-    objects.clear();
-    LightTest::TearDown();
-  }
-
-  DS_ImageFileLink Picture(const wchar_t* name, uint32_t width, uint32_t height,
-                           const std::vector<uint32_t>& argb) {
-    StoredResource record(name);
-    const std::vector<uint8_t> bytes = MakeDdsImage(width, height, argb);
-    record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    return document->LoadImageLink(record);
-  }
   void StoreGeneratorEffect() { StoreEffect("GeneratorEffect", kEffect); }
   void StoreEffect(const std::string& name, const FileLinkKey& key) {
     const std::vector<uint8_t> bytes = LibraryEffectBytes(name);
@@ -106,15 +83,6 @@ class GeneratorDrawTest : public LightTest {
     objects.emplace_back(run);
     return run;
   }
-  Pixels Frame(float time) {
-    for (const auto& object : objects) object->Update(time);
-    device()->BeginScene();
-    DrawSlideFrame(*light, objects);
-    device()->EndScene();
-    return BackBuffer();
-  }
-
-  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
 };
 
 // The calls from the first `first` on.
