@@ -29,7 +29,15 @@ done
 
 state="$(cd "$build_root" && pwd)/x86_64/wine"
 stop_display() {
-  if [[ -f "$state/xvfb.pid" ]]; then kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true; rm -f "$state/xvfb.pid"; fi
+  [[ -f "$state/xvfb.pid" ]] || return 0
+  # The Wine session ends before its display does: a session left on a dead display
+  # would greet the next run's first programs.
+  local server
+  for server in /usr/lib/wine/wineserver64 /usr/lib/x86_64-linux-gnu/wine/wineserver64; do
+    if [[ -x "$server" ]]; then WINEPREFIX="$state/prefix" timeout 60 "$server" -w 2>/dev/null || true; break; fi
+  done
+  kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true
+  rm -f "$state/xvfb.pid"
 }
 trap stop_display EXIT
 

@@ -37,8 +37,19 @@ def windows_path(path):
 
 
 def start_player(*arguments):
-    return subprocess.Popen([ARGS.wine_run, "--state", ARGS.state, ARGS.player, *arguments],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Wine's error reports go to a log that a failing test shows.
+    log = tempfile.NamedTemporaryFile(mode="w+", prefix="player-", suffix=".log", dir=ARGS.scratch, delete=False)
+    player = subprocess.Popen([ARGS.wine_run, "--state", ARGS.state, ARGS.player, *arguments],
+                              stdout=subprocess.DEVNULL, stderr=log,
+                              env=dict(os.environ, WINEDEBUG="err+all,fixme-all"))
+    player.log = log
+    return player
+
+
+def player_log(player):
+    """The last lines Wine reported for the player, for a failure message."""
+    player.log.seek(0)
+    return "the player's Wine log ends:\n" + "".join(player.log.readlines()[-40:])
 
 
 def probe(command, check=True):
@@ -73,6 +84,8 @@ def running_player(*arguments):
         yield player
     finally:
         end_player(player)
+        player.log.close()
+        os.remove(player.log.name)
 
 
 def finish(player):
@@ -163,7 +176,7 @@ class PlayerProgramTest(unittest.TestCase):
                 _, size = wait_for_picture(player, picture_at(FIRST_PICTURE_RED_BLUE, [(227, 45), (20, 10)]))
                 self.assertEqual(size, (width, height))
                 probe("key")
-                self.assertEqual(finish(player), 0)
+                self.assertEqual(finish(player), 0, player_log(player))
                 self.assertEqual(temporary_copies(), [])
 
     def test_project_file_plays_full_screen_showing_its_own_pictures(self):
@@ -181,7 +194,7 @@ class PlayerProgramTest(unittest.TestCase):
             self.assertGreater(bars[0], 100)
             self.assertLessEqual(abs(bars[0] - (SCREEN[1] - 1 - bars[1])), 1, bars)
             probe("key")
-            self.assertEqual(finish(player), 0)
+            self.assertEqual(finish(player), 0, player_log(player))
             self.assertEqual(temporary_copies(), [])
 
     def test_wrong_signature_shows_one_message_box_and_ends_with_1(self):
@@ -194,7 +207,7 @@ class PlayerProgramTest(unittest.TestCase):
             count, text = probe("messagebox").splitlines()[:2]
             self.assertEqual(count, "1")
             self.assertEqual(text, "Cannot open file: Wrong file format.")
-            self.assertEqual(finish(player), 1)
+            self.assertEqual(finish(player), 1, player_log(player))
 
 
 def wait_for_wine_session():
