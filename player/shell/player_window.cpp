@@ -127,6 +127,9 @@ LRESULT HandlePlayerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       if (wParam == kCloseCommand) SendMessageW(App().window, WM_CLOSE, 0, 0);
       return 0;
     case WM_DESTROY:
+      // The device and the music's threads go while their window still exists: released
+      // after it, they work on a window the display has already dropped.
+      if (player) player->Shutdown();
       PostQuitMessage(0);
       return 0;
     case WM_PAINT: {
@@ -194,6 +197,7 @@ int RunPlayer(HINSTANCE instance) {
   const wchar_t* projectPath = arguments && count > 1 ? arguments[1] : nullptr;
   ScenePlayer& player = *App().player;
   const int exitCode = InitPlayerWindow(instance, projectPath) ? RunMessageLoop(player) : kFailedExitCode;
+  // Already done when the window closed; not when start-up failed.
   player.Shutdown();
   LocalFree(arguments);
   return exitCode;

@@ -29,7 +29,8 @@ class ScenePlayer {
   // and kept inside the window), the music graph and the sound device for `focusWindow`.
   // False when the framework, the window hand-over or the device fails.
   bool InitDevice(HWND focusWindow, HWND deviceWindow, bool windowed);
-  // Ends the music and releases the device, forgetting it; the cursor is free again.
+  // Ends the music and releases the device, forgetting it; the cursor is free again. A
+  // second call does nothing.
   void Shutdown();
 
   // Reads the program's own "DDS" resource `id` with a scene context of its own. The

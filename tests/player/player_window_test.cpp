@@ -78,9 +78,8 @@ class PlayerWindowProcTest : public ::testing::Test {
     SceneContext::MakeCurrent(nullptr);
   }
 
-  void NewPlayer() {
+  void NewPlayer(std::unique_ptr<RecordingGraph> graph = std::make_unique<RecordingGraph>()) {
     if (player_) player_->Shutdown();
-    auto graph = std::make_unique<RecordingGraph>();
     graph_ = graph.get();
     player_ = std::make_unique<ScenePlayer>(std::move(graph));
     App().player = player_.get();
@@ -242,11 +241,39 @@ TEST_F(PlayerWindowProcTest, AnExceptionEndsTheMessageLoopWithExitCode1) {
   } cases[] = {{WM_KEYDOWN, 0}, {WM_LBUTTONDOWN, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
+    // A closed window ends its player: each case has a new one.
+    NewPlayer();
+    ShowProbes({0, 0, 0});
     ProcWindow playerWindow(PlayerWindowProc);
     App().window = playerWindow.handle();
     PostMessageW(playerWindow.handle(), c.message, 0, 0);
     EXPECT_EQ(RunMessageLoop(*player_), c.exitCode);
   }
+  App().window = window_.handle();
+}
+
+TEST_F(PlayerWindowProcTest, ClosingTheWindowReleasesTheDeviceAndTheMusicWhileTheWindowExists) {
+  // Whether the main window still existed when the music went.
+  struct WatchedGraph : RecordingGraph {
+    ~WatchedGraph() override { *windowAtEnd = IsWindow(App().window) != FALSE; }
+    bool* windowAtEnd = nullptr;
+  };
+  bool windowAtEnd = false;
+  auto graph = std::make_unique<WatchedGraph>();
+  graph->windowAtEnd = &windowAtEnd;
+  NewPlayer(std::move(graph));
+  ProcWindow playerWindow(PlayerWindowProc);
+  App().window = playerWindow.handle();
+  ASSERT_TRUE(player_->InitDevice(playerWindow.handle(), playerWindow.handle(), true));
+  ShowProbes({});
+
+  PostMessageW(playerWindow.handle(), WM_KEYDOWN, 'A', 0);
+  EXPECT_EQ(RunMessageLoop(*player_), 0);
+  EXPECT_FALSE(IsWindow(playerWindow.handle()));
+  EXPECT_TRUE(windowAtEnd);
+  EXPECT_EQ(player_->Music(), nullptr);
+  EXPECT_EQ(player_->Document(), nullptr);
+  EXPECT_EQ(player_->Framework().Device(), nullptr);
   App().window = window_.handle();
 }
 
