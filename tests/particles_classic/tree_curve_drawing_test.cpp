@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -133,12 +132,7 @@ TEST_F(TreeCurveDrawTest, SteadyFramesWithCurvesBornAndDyingAllocateNothing) {
   curve->innerGlow.Set(1);
   QXI_PtclSys_Mesh* mesh = Play(root);
   float t = 0;
-  auto frame = [&] {
-    t += 0.05f;
-    mesh->Root()->position.Set(D3DXVECTOR3(32 + 20 * std::cos(t * 3), 16 + 10 * std::sin(t * 3), 0));
-    mesh->Update(t);
-    EXPECT_EQ(DrawFrame(), 0);
-  };
+  auto frame = [&] { CircleFrame(*mesh, t += 0.05f); };
   for (int i = 0; i < 100; ++i) frame();
   ASSERT_GT(curve->Curves()->stripes.size(), 5u);
   AllocationCounter counter;

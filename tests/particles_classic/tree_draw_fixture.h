@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -68,6 +69,14 @@ class TreeDrawTest : public SlideFixture {
     objects.emplace_back(mesh);
     mesh->Update(0);
     return mesh;
+  }
+
+  // One frame at time `t` with the root on a circle about the middle, so particles keep
+  // being born, moving and dying.
+  void CircleFrame(QXI_PtclSys_Mesh& mesh, float t) {
+    mesh.Root()->position.Set(D3DXVECTOR3(32 + 20 * std::cos(t * 3), 16 + 10 * std::sin(t * 3), 0));
+    mesh.Update(t);
+    EXPECT_EQ(DrawFrame(), 0);
   }
 
   ScratchFolder scratch{L"tree_pictures"};

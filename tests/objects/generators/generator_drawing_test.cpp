@@ -78,6 +78,17 @@ class GeneratorDrawTest : public ObjectDrawTest {
     record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
     document->GetStoredResources(ResourceKey(key)).push_back(record);
   }
+  // A white bolt of two generations across the middle, its core 4 wide and its glow 8,
+  // through the generator effect.
+  void SetBolt(DS_LightningGN& lightning) {
+    lightning.effectLink.Set(kEffect);
+    lightning.images = {Picture(L"bolt.dds", 1, 1, {kWhite})};
+    lightning.startPoint.Value() = D3DXVECTOR3(4, 16, 0);
+    lightning.endPoint.Value() = D3DXVECTOR3(60, 16, 0);
+    lightning.generations.Set(2);
+    lightning.coreWidth.Set(4);
+    lightning.glowWidth.Set(8);
+  }
   DS_ParticlesObj* Make(DS_ParticleGenerator& generator) {
     auto* run = static_cast<DS_ParticlesObj*>(generator.CreateRenderObject());
     objects.emplace_back(run);
@@ -277,13 +288,7 @@ TEST_F(GeneratorDrawTest, LightningDrawsItsCoreAndGlowButNotItsEndGlows) {
   StoreGeneratorEffect();
   RecordingEffects recording;
   DS_LightningGN lightning;
-  lightning.effectLink.Set(kEffect);
-  lightning.images = {Picture(L"bolt.dds", 1, 1, {kWhite})};
-  lightning.startPoint.Value() = D3DXVECTOR3(4, 16, 0);
-  lightning.endPoint.Value() = D3DXVECTOR3(60, 16, 0);
-  lightning.generations.Set(2);
-  lightning.coreWidth.Set(4);
-  lightning.glowWidth.Set(8);
+  SetBolt(lightning);
   DS_ParticlesObj* run = Make(lightning);
   Frame(0.1f);
   ASSERT_EQ(recording.made().size(), 1u);
@@ -296,13 +301,7 @@ TEST_F(GeneratorDrawTest, LightningDrawsItsCoreAndGlowButNotItsEndGlows) {
 TEST_F(GeneratorDrawTest, ALightningBoltLightsItsPathThroughTheWrittenEffect) {
   StoreGeneratorEffect();
   DS_LightningGN lightning;
-  lightning.effectLink.Set(kEffect);
-  lightning.images = {Picture(L"bolt.dds", 1, 1, {kWhite})};
-  lightning.startPoint.Value() = D3DXVECTOR3(4, 16, 0);
-  lightning.endPoint.Value() = D3DXVECTOR3(60, 16, 0);
-  lightning.generations.Set(2);
-  lightning.coreWidth.Set(4);
-  lightning.glowWidth.Set(8);
+  SetBolt(lightning);
   lightning.colourA.Set(0x000000FF);  // red core
   lightning.colourB.Set(0x00FF0000);  // blue glow
   Make(lightning);
