@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renews the embedded demo project, player/app/demo_project.bin, from its generator
+# Renews the embedded demo project, app/demo_project.bin, from its generator
 # (tests/player/demo). Run it after changing the generator; player_tests checks that the
 # committed file is what the generator makes.
 set -euo pipefail
@@ -7,4 +7,4 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 build="${SP_BUILD_ROOT:-build}/x86_64"
 cmake --build "$build" --target make_demo_project >/dev/null
-scripts/wine-run --state "$build/wine" "$build/tests/player/make_demo_project.exe" player/app/demo_project.bin
+scripts/wine-run --state "$build/wine" "$build/tests/player/make_demo_project.exe" app/demo_project.bin

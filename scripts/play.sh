@@ -44,10 +44,10 @@ scripts/wine-run --state "$state" cmd /c exit >/dev/null 2>&1 || true
 args=()
 [[ -z "$project" ]] || args+=("$project")
 if [[ -z "$shot_after" ]]; then
-  exec scripts/wine-run --state "$state" "$build/player/scene_player.exe" "${args[@]}"
+  exec scripts/wine-run --state "$state" "$build/app/scene_player.exe" "${args[@]}"
 fi
 
-scripts/wine-run --state "$state" "$build/player/scene_player.exe" "${args[@]}" &
+scripts/wine-run --state "$state" "$build/app/scene_player.exe" "${args[@]}" &
 player=$!
 # Ends the player as a user would, with a close message to its windows, so that its
 # clean-up runs and its temporary copies go; a kill only when it has not ended in 30 s.

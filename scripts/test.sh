@@ -10,7 +10,7 @@ scripts/setup.sh
 # The code keeps the project's .clang-format; a file that strays fails the run.
 status=0
 mapfile -t sources < <(git ls-files '*.cpp' '*.h' 2>/dev/null ||
-                       find core player geometry particles_classic particles_nodes streamshim tests bench \
+                       find app core player geometry particles_classic particles_nodes streamshim tests bench \
                             \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
 if ! clang-format --dry-run --Werror "${sources[@]}" 2>/dev/null; then
   echo "== format: these files stray from .clang-format (clang-format -i fixes them):"

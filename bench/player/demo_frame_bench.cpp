@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "player/render/device.h"
 #include "player/shell/player_window.h"
 #include "player/shell/scene_player.h"

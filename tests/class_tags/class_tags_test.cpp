@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "core/registry/registry.h"
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 
 // The families whose registries the player reads through.
 class DS_2D_Light;

@@ -5,7 +5,7 @@
 #include "effects/shader_lights/fake_underwater.h"
 #include "effects/shader_lights/flame_light.h"
 #include "fx_fixtures.h"
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "support/writing_stream.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "effects/shaders/colour_fx.h"
 #include "effects/shaders/line_fx.h"
 #include "fx_drawing_fixture.h"
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "shader_fixtures.h"
 #include "support/writing_stream.h"
 

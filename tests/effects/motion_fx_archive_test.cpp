@@ -7,7 +7,7 @@
 #include "effects/base/brush_obj.h"
 #include "effects/shaders/centre_fx.h"
 #include "effects/shaders/direction_fx.h"
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "shader_fixtures.h"
 #include "support/writing_stream.h"
 

@@ -6,7 +6,7 @@
 #include "effects/shaders/centre_fx.h"
 #include "effects/shaders/direction_fx.h"
 #include "fx_drawing_fixture.h"
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "player/render/scene_context.h"
 #include "shader_fixtures.h"
 

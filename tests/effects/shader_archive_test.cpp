@@ -7,7 +7,7 @@
 #include "effects/shaders/pattern_brush.h"
 #include "effects/shaders/water_fx.h"
 #include "effects/shaders/waves_fx.h"
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "shader_fixtures.h"
 #include "support/writing_stream.h"
 

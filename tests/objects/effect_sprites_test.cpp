@@ -14,7 +14,7 @@
 #include "objects/text/particle_text.h"
 #include "objects/text/sprite_text.h"
 #include "particles_classic/system/particle_system_mech.h"
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "sprite_fixtures.h"
 #include "steady_discharge.h"
 #include "support/allocation_counter.h"

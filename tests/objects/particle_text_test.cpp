@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "particles_classic/system/particle_system_mech.h"
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "sprite_fixtures.h"
 #include "text_fixtures.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/registry/registry.h"
 #include "core/timing/timing.h"
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "support/gfx/dds_image.h"
 #include "support/test_archive.h"
 #include "support/writing_stream.h"

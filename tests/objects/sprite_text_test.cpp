@@ -8,7 +8,7 @@
 #include "core/text/guid_text.h"
 #include "core/timing/timelines.h"
 #include "objects/effect_sprites/fx_objects.h"
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "sprite_fixtures.h"
 #include "text_fixtures.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "player/document/resource_key.h"
 #include "support/archive_writer.h"
 #include "support/gfx/dds_image.h"

@@ -4,7 +4,7 @@
 
 #include "objects/text/particle_text.h"
 #include "objects/text/sprite_text.h"
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "player/shell/app_record.h"
 #include "player/shell/player_window.h"
 #include "player/shell/scene_player.h"

@@ -7,7 +7,7 @@
 
 #include "core/links/named_file_link_data.h"
 #include "core/timing/timelines.h"
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "sprite_fixtures.h"
 #include "support/writing_stream.h"
 #include "text_fixtures.h"

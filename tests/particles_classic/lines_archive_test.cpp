@@ -10,7 +10,7 @@
 #include "particles_classic/lines/waving_line.h"
 #include "particles_classic/paths/particle_path.h"
 #include "particles_classic/single/single_particle.h"
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "support/test_archive.h"
 #include "support/writing_stream.h"
 #include "system_fixtures.h"

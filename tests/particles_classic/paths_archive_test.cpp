@@ -4,7 +4,7 @@
 
 #include "particles_classic/paths/particle_path.h"
 #include "particles_classic/single/single_particle.h"
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "system_fixtures.h"
 
 // Stored blocks of the path-drawn and single-quad systems, written by hand in the

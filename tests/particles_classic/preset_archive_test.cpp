@@ -14,7 +14,7 @@
 #include "particles_classic/presets/ray_of_light.h"
 #include "particles_classic/presets/splash_systems.h"
 #include "particles_classic/presets/stream_vortex.h"
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "support/test_archive.h"
 #include "support/writing_stream.h"
 #include "system_fixtures.h"

@@ -9,7 +9,7 @@
 
 #include "geometry/graphs/keyed_graphs.h"
 #include "particles_nodes/transforms/look_transforms.h"
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "tree_fixtures.h"
 
 namespace {

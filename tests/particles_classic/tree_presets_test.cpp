@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "tree_fixtures.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "particles_classic/tree/tree_trace.h"
 #include "particles_nodes/geometry/follower_geometry.h"
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "support/writing_stream.h"
 #include "tree_fixtures.h"
 

@@ -9,7 +9,7 @@
 
 #include "effects/base/brush_obj.h"
 #include "effects/base/fx_constructor.h"
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "player/render/device.h"
 #include "player/scene/render_object.h"
 #include "player/shell/player_window.h"
@@ -22,7 +22,7 @@
 namespace {
 
 TEST(DemoProjectTest, TheEmbeddedDemoIsWhatTheGeneratorMakes) {
-  // This test program embeds player/app/demo_project.bin as the player does; after a
+  // This test program embeds app/demo_project.bin as the player does; after a
   // change to the generator, scripts/make-demo.sh renews the file.
   HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(kEmbeddedProjectId), L"DDS");
   ASSERT_NE(found, nullptr);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "player/audio/sound_device.h"
 #include "player/document/project_loader.h"
 #include "player/render/device.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "player/light_fixture.h"
 #include "player/slides/slide_container.h"
 #include "support/gfx/dds_image.h"

@@ -9,7 +9,7 @@
 
 #include "particles_nodes/nodes/picture_node.h"
 #include "particles_nodes/system/constructor.h"
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "support/gfx/dds_image.h"
 #include "support/gfx/effect_library.h"
 #include "support/gfx/recording_effect.h"

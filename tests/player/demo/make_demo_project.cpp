@@ -1,5 +1,5 @@
 // Writes the demo project to the file named on the command line; scripts/make-demo.sh
-// runs it to renew player/app/demo_project.bin. With --pictures-swapped the first two
+// runs it to renew app/demo_project.bin. With --pictures-swapped the first two
 // slides show each other's picture and the first is held for minutes (the end-to-end test
 // plays that as a project file).
 #include <cstdio>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "demo/demo_project.h"
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 
 int main(int argc, char** argv) {
   const bool swapped = argc == 3 && std::strcmp(argv[1], "--pictures-swapped") == 0;

@@ -1,4 +1,4 @@
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 
 #include "core/registration.h"
 #include "effects/registration.h"

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "player/all_classes.h"
+#include "app/all_classes.h"
 #include "player/shell/player_window.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
