@@ -59,10 +59,9 @@ void DS_MatrixCodeLight::ResizeBatches(int64_t cells) {
   const size_t count = static_cast<size_t>(cells / kQuadsPerBatch + 1);
   batches_.resize(count);
   batchQuads_.assign(count, 0);
-  for (size_t i = 0; i < count; ++i) {
-    const int64_t left = cells - static_cast<int64_t>(i) * kQuadsPerBatch;
-    batchQuads_[i] = batches_[i].AllocateQuads(static_cast<UINT>(std::min<int64_t>(left, kQuadsPerBatch)));
-  }
+  // Every batch is whole, so the batches always hold more than the grid's cells: the full
+  // flag then fires only when a batch could not be made.
+  for (size_t i = 0; i < count; ++i) batchQuads_[i] = batches_[i].AllocateQuads(kQuadsPerBatch);
 }
 
 UINT DS_MatrixCodeLight::BatchCapacity() const {

@@ -36,6 +36,7 @@ class DS_MatrixCodeLight : public DS_2D_Light {
 
   // The rain as it stands (null before the first build).
   const MatrixRain* Rain() const { return rain_.get(); }
+  MatrixRain* Rain() { return rain_.get(); }
   size_t BatchCount() const { return batches_.size(); }
   // The quads the batches hold together.
   UINT BatchCapacity() const;
@@ -56,7 +57,8 @@ class DS_MatrixCodeLight : public DS_2D_Light {
 
  private:
   void RebuildState();
-  // Batches for `cells` quads, kQuadsPerBatch each; capacity kept, never shrunk.
+  // cells / kQuadsPerBatch + 1 batches of kQuadsPerBatch quads each; capacity kept, never
+  // shrunk.
   void ResizeBatches(int64_t cells);
   void RebuildLuminance();
   void WriteBatches();

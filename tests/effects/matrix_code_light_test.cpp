@@ -127,13 +127,27 @@ TEST_F(MatrixLightTest, BatchesCoverTheSceneGrid) {
   ASSERT_TRUE(matrix.Rain());
   EXPECT_EQ(matrix.Rain()->grid().Cells(), 1938);
   EXPECT_EQ(matrix.BatchCount(), 1u);
-  EXPECT_EQ(matrix.BatchCapacity(), 1938u);
+  EXPECT_EQ(matrix.BatchCapacity(), 16383u) << "a whole batch";
 
   matrix.cellSize.Value() = 1;
   matrix.RestoreDeviceObjects();
   EXPECT_EQ(matrix.Rain()->grid().Cells(), 481401);
   EXPECT_EQ(matrix.BatchCount(), 30u);
-  EXPECT_EQ(matrix.BatchCapacity(), 481401u);
+  EXPECT_EQ(matrix.BatchCapacity(), 30u * 16383u);
+}
+
+// A grid with a glyph in every cell is not "full": the feeders go on writing glyphs.
+TEST_F(MatrixLightTest, AScreenFullOfGlyphsIsFedGlyphs) {
+  DS_MatrixCodeLight& matrix = UseMatrix(16, StorePicture(64, 32, 0xFF000000));
+  MatrixRain& rain = *matrix.Rain();
+  const int cells = static_cast<int>(rain.grid().Cells());
+  ASSERT_EQ(cells, 15);
+  for (int y = 0; y < rain.grid().height; ++y)
+    for (int x = 0; x < rain.grid().width; ++x) rain.Cell(x, y) = 1;  // glyph 1, steady, not changing
+  for (MatrixRain::Feeder& feeder : rain.Feeders()) feeder = {10, 0, -1};
+  DrawFrames(2);  // the first frame's quads fill the grid; the second frame's feed follows
+  EXPECT_EQ(matrix.Quads().size(), static_cast<size_t>(cells)) << "no blank fed in";
+  for (int x = 0; x < rain.grid().width; ++x) EXPECT_NE(MatrixRain::Glyph(rain.Cell(x, 0)), 0) << x;
 }
 
 TEST_F(MatrixLightTest, NormalAndHighlightGlyphsAppearOverThePicture) {
