@@ -311,6 +311,12 @@ void DS_GlassBallLight::Render() {
     DS_2D_Light::Render();
     return;
   }
+  if (!capture.Current()) {
+    // Without a capture pair nothing was drawn off-screen: the target stays as drawn.
+    PopTarget(false);
+    DS_2D_Light::Render();
+    return;
+  }
   d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
   d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
   d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);

@@ -233,10 +233,13 @@ void DS_WaterRingLight::ClearAndDrawQuad() {
 }
 
 void DS_WaterRingLight::Render() {
+  // Without a capture pair nothing was drawn off-screen: the target stays as drawn.
   if (waterMode.Value() == 1) {
-    SetLighting(true);
-    DrawWater(PopTarget(true));
-    SetLighting(false);
+    if (IDirect3DTexture9* picture = PopTarget(true)) {
+      SetLighting(true);
+      DrawWater(picture);
+      SetLighting(false);
+    }
   }
   DS_2D_Light::Render();
 }

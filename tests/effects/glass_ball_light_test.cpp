@@ -192,9 +192,10 @@ class GlassBallTest : public LightFramesTest {
  protected:
   // A ball without overlays over `picture`, its gradient green over blue and its background
   // image grey.
-  DS_GlassBallLight& UseBall(int frameMode, int motion, const DS_ImageFileLink& picture) {
-    auto made = std::make_unique<DS_GlassBallLight>();
-    DS_GlassBallLight& ball = *made;
+  template <class Ball = DS_GlassBallLight>
+  Ball& UseBall(int frameMode, int motion, const DS_ImageFileLink& picture) {
+    auto made = std::make_unique<Ball>();
+    Ball& ball = *made;
     ball.frameMode.Value() = frameMode;
     ball.backgroundMotion.Value() = motion;
     ball.showFirstOverlay.Value() = 0;
@@ -277,6 +278,17 @@ TEST_F(GlassBallTest, ScrollingPlacesTwoCopiesSideBySide) {
   EXPECT_NEAR(left[1], left[0] - w, 1e-2f);
   const Pixels pixels = Frames(1);
   EXPECT_NE(pixels.RgbAt(32, 16), 0u) << "the scrolled picture shows in the ball";
+}
+
+TEST_F(GlassBallTest, WithoutACapturePairTheSlideIsLeftAsDrawn) {
+  const auto objects = Objects({Quad(1, {28, 12, 8, 8}, 0xFF00FF00)});
+  for (int motion : {3, 1}) {
+    SCOPED_TRACE(testing::Message() << "motion " << motion);
+    UseBall<WithoutCapturePair<DS_GlassBallLight>>(0, motion, TwoColours(64, 32));
+    ExpectPixels(Frames(3, objects), {{4, 2, 0xFF0000, "the picture, not the gradient"},
+                                      {60, 29, 0x0000FF, "the picture"},
+                                      {32, 16, 0x00FF00, "the object"}});
+  }
 }
 
 TEST_F(GlassBallTest, SteadyFramesAllocateNothing) {

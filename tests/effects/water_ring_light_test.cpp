@@ -71,9 +71,10 @@ TEST(WaterRingClockTest, DropsFollowTheRateAndTheClock) {
 
 class WaterLightTest : public LightFramesTest {
  protected:
-  DS_WaterRingLight& UseWater(int waterMode, const DS_ImageFileLink& picture) {
-    auto made = std::make_unique<DS_WaterRingLight>();
-    DS_WaterRingLight& water = *made;
+  template <class Water = DS_WaterRingLight>
+  Water& UseWater(int waterMode, const DS_ImageFileLink& picture) {
+    auto made = std::make_unique<Water>();
+    Water& water = *made;
     water.waterMode.Value() = waterMode;
     light = std::move(made);
     ShowPicture(picture);
@@ -100,6 +101,14 @@ TEST_F(WaterLightTest, TheWaterKeepsThePictureNearEachHalfsCentre) {
         << "rows top to bottom, " << std::hex << pixels.RgbAt(16, 2);
     EXPECT_TRUE(Near(pixels.RgbAt(48, 29), 0x0000FF)) << std::hex << pixels.RgbAt(48, 29);
   }
+}
+
+TEST_F(WaterLightTest, WithoutACapturePairModeOneLeavesTheSlideAsDrawn) {
+  UseWater<WithoutCapturePair<DS_WaterRingLight>>(1, TwoColours(64, 32));
+  ExpectPixels(Frames(6),
+               {{16, 16, 0xFF0000, "the picture, not a black surface"}, {48, 16, 0x0000FF, "the picture"}});
+  const auto objects = Objects({Quad(1, {28, 12, 8, 8}, 0xFF00FF00)});
+  ExpectPixels(Frames(1, objects), {{16, 16, 0xFF0000, "the picture"}, {32, 16, 0x00FF00, "the object"}});
 }
 
 TEST_F(WaterLightTest, LetterboxedWaterStaysOnThePicture) {

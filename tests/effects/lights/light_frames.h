@@ -20,6 +20,15 @@ inline std::string MissingBumpSupport(IDirect3DDevice9* device) {
   return {};
 }
 
+// `Light` on a device that cannot make the capture pair: BeginOffscreen keeps the slide's
+// frame on the real target, as the base does when even a pair of the back buffer's size
+// fails.
+template <class Light>
+class WithoutCapturePair final : public Light {
+ public:
+  void BeginOffscreen() override { this->mode = SceneContext::Current()->ProjectionMode(); }
+};
+
 // Reading tests: every class registered.
 class LightReadTest : public ::testing::Test {
  protected:
