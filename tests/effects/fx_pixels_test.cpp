@@ -79,11 +79,18 @@ TEST_F(FxPixelsTest, TheFireBandCoversItsRows) {
   ASSERT_TRUE(flame.fire->effect);
   ASSERT_TRUE(flame.layer.effect);
   const auto objects = Objects({Quad(1, {0, 0, 8, 8}, kRed)});
-  // The band spans rows 11.2 to 32; the written fire draws its colour, black unless set.
-  ExpectPixels(DrawFrame(objects), {{4, 4, 0xFF0000, "an object over the picture"},
-                                    {40, 6, kGreen, "the picture above the band"},
-                                    {40, 14, 0x000000, "the band"},
-                                    {40, 30, 0x000000, "the band"}});
+  // The band spans rows 11.2 to 32 with v from 0 to 0.95; the written fire draws the fire's
+  // default colours there, (1, v, 0): red at the top, near yellow at the bottom.
+  const Pixels shown = DrawFrame(objects);
+  ExpectPixels(
+      shown, {{4, 4, 0xFF0000, "an object over the picture"}, {40, 6, kGreen, "the picture above the band"}});
+  for (UINT y : {12u, 20u, 31u}) {
+    const uint32_t rgb = shown.RgbAt(40, y);
+    // v where the row is sampled; the capture and the haze's filtering shift it a little.
+    const float v = 0.95f * (static_cast<float>(y) - 11.2f) / 20.8f;
+    EXPECT_EQ(rgb & 0xFF00FF, 0xFF0000u) << "row " << y << ": " << std::hex << rgb;
+    EXPECT_NEAR(static_cast<float>(rgb >> 8 & 0xFF), 255 * v, 3) << "row " << y;
+  }
 }
 
 TEST_F(FxPixelsTest, WithoutCompiledEffectsTheFlameLightShowsThePicture) {

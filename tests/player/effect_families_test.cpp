@@ -380,7 +380,8 @@ TEST_F(EffectFamiliesTest, TechniquesDrawTheirArithmetic) {
        {{"Texture", kWhite}},
        {{"Color", {1, 0.5f, 0, 0.5f}}},
        0x804000},
-      {"FireEffect", "AsEffect", 0x00FF00, {}, {{"ColorK1", {0.25f, 0.5f, 1}}}, 0x4080FF},
+      // the fire's default colours at v 0.52, whatever is set
+      {"FireEffect", "AsEffect", 0x00FF00, {}, {{"ColorK1", {0.25f, 0.5f, 1}}}, 0xFF8400},
       {"FireEffect", "Main", 0x00FF00, {}, {{"ColorK1", {1, 0, 0}}}, 0xFF0000},
       {"UnderwaterEffect", "MainFX", 0x00FF00, {{"Background", 0x80123456}}, {}, 0x123456},
       {"BumpDistortEffect", "BumpmapDistortLow2", 0x00FF00, {{"Background", 0x80654321}}, {}, 0x654321},

@@ -12,6 +12,17 @@ mov r0.xyz, c0
 mov oC0, r0
 )";
 
+// The fire's default colours, which the flame light's "AsEffect" draw leaves as they are:
+// from the base red (ColorK1 (1, 0, 0)) at v 0 by ColorK2 (0, 1, 0) to full-heat yellow at
+// v 1, opaque.
+const char kDefaultFire[] = R"(ps_2_0
+def c0, 1, 0, 0, 1
+def c1, 0, 1, 0, 0
+dcl t0.xy
+mad r0, c1, t0.y, c0
+mov oC0, r0
+)";
+
 const std::string kScaled = SampleShader(At::Given, {"c0.x"});
 const std::string kMovedForward = SampleShader(At::PlusC0, {});
 const std::string kMovedBack = SampleShader(At::MinusC0, {});
@@ -54,7 +65,7 @@ const std::vector<EffectEntry>& ScreenEffectEntries() {
         {"Density", T::Float}},
        {{"Main", kSolidColour, Blend::Opaque, {}, {"ColorK1"}},
         {"MainFX", kSolidColour, Blend::Opaque, {}, {"ColorK1"}},
-        {"AsEffect", kSolidColour, Blend::Opaque, {}, {"ColorK1"}}}},
+        {"AsEffect", kDefaultFire, Blend::Opaque, {}, {}}}},
       {"UnderwaterEffect",
        "assetpak.dll",
        88,
