@@ -48,4 +48,9 @@ class FxDrawingTest : public LightTest {
     const auto it = record.floats.find(name);
     return it == record.floats.end() ? std::vector<float>() : it->second;
   }
+  static void ExpectFloats(const EffectRecord& r, const std::string& name, std::vector<float> expected) {
+    const std::vector<float> got = Floats(r, name);
+    ASSERT_EQ(got.size(), expected.size()) << name;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], expected[i], 1e-5f) << name << " " << i;
+  }
 };

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
+#include "app/all_classes.h"
 #include "effects/base/brush_obj.h"
 #include "effects/shaders/colour_fx.h"
 #include "effects/shaders/line_fx.h"
 #include "fx_drawing_fixture.h"
-#include "app/all_classes.h"
 #include "shader_fixtures.h"
+#include "support/gfx/dds_image.h"
+#include "support/scratch_folder.h"
 #include "support/writing_stream.h"
 
 namespace {
@@ -162,16 +165,42 @@ TEST_F(LineColourRecordingTest, PerspectiveAndStretchFollowTheirModes) {
   }
 }
 
+TEST_F(LineColourRecordingTest, DayToNightFadesInAlongAQuarterSine) {
+  for (const auto& [v, fade] : {std::pair{0.0f, 0.0f}, {0.5f, 0.70710678f}, {1.0f, 1.0f}}) {
+    SCOPED_TRACE(v);
+    DS_DayToNight night;
+    night.tint.Value() = 0x00402010;
+    night.glow.hue.Set(30);  // (0.8, 0.6, 0.4)
+    night.glow.saturation.Set(50);
+    night.glow.brightness.Set(80);
+    night.desaturation.Set(70);
+    const EffectRecord& r = DrawAt(night, {0}, v);
+    ExpectFloats(r, "mul_color", {0x10 / 255.0f, 0x20 / 255.0f, 0x40 / 255.0f, 1});
+    ExpectFloats(r, "soft_light_color", {0.8f, 0.6f, 0.4f, 1});
+    ExpectFloats(r, "Fade", {fade});
+    ExpectFloats(r, "Disaturate", {0.7f});
+  }
+}
+
 TEST_F(LineColourRecordingTest, HeatRisesOnlyWhileTimeAdvances) {
+  // The module's heat bump image, as a project stores it.
+  StoredResource bumpImage(62, L"assetpak.dll");
+  const std::vector<uint8_t> bytes = MakeDdsImage(4, 4, std::vector<uint32_t>(16, 0xFF808080));
+  bumpImage.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  const DS_ImageFileLink bumpLink = document->LoadImageLink(bumpImage);
+  const LoadedImage& bump = document->GetImageTextures(bumpLink);
+  ASSERT_FALSE(bump.textures.empty());
+
   DS_HeatDistortion heat;
   heat.riseSpeed.Set(1000);  // 1.0
   heat.strength.Set(100);
-  const EffectRecord& r = DrawAt(heat, {0.1f, 0.05f, 0.15f}, 1);  // back, then on
-  const std::vector<float> offset = Floats(r, "Offset");
-  ASSERT_EQ(offset.size(), 2u);
-  EXPECT_NEAR(offset[0], 0.2f, 1e-6f);
-  EXPECT_NEAR(offset[1], -0.2f, 1e-6f);
-  EXPECT_NEAR(First(r, "stenght"), 0.01f, 1e-6f);
+  heat.bumpScale.Set(50);  // 0.55
+  // The clock goes back, then on.
+  const EffectRecord& r = DrawAt(heat, {0.1f, 0.05f, 0.15f}, 1);
+  ExpectFloats(r, "Offset", {0.2f, -0.2f});
+  ExpectFloats(r, "stenght", {0.01f});
+  ExpectFloats(r, "bump_scale", {0.55f, 0.55f * 32 / 64});
+  EXPECT_EQ(r.textures.at("Bumpmap"), bump.textures.front().Get());
 }
 
 TEST_F(LineColourRecordingTest, BumpAnimatesItsDepthOrItsLight) {
@@ -190,6 +219,21 @@ TEST_F(LineColourRecordingTest, BumpAnimatesItsDepthOrItsLight) {
     EXPECT_EQ(Floats(r, "Scale").size(), 0u);
     EXPECT_NEAR(First(r, "AmbientLight"), 1 - std::sin(45 * D3DX_PI / 180), 1e-6f);
   }
+}
+
+TEST_F(LineColourRecordingTest, BumpLightAndTexelsFollowTheImageAndTheQuad) {
+  const ScratchFolder scratch(L"bump");
+  DS_BumpFX bump;
+  bump.bumpImage = PictureFile(scratch.path() + L"bump.dds", 16, 8, 0xFF808080);
+  bump.elevation.Set(30);
+  bump.azimuth.Set(120);
+  bump.quad.SetCentered(D3DXVECTOR3(20, 14, 0), 32, 8);  // left 4, top 10 on the 64 x 32 scene
+  const EffectRecord& r = DrawAt(bump, {0}, 1);
+  // (-cos 120 cos 30, -sin 120 cos 30, sin 30)
+  ExpectFloats(r, "LightDir", {0.4330127f, -0.75f, 0.5f});
+  ExpectFloats(r, "BumpStep", {1.0f / 16, 1.0f / 8});
+  ExpectFloats(r, "BumpTexScale", {4.0f / 64, 10.0f / 32, 64.0f / 32, 32.0f / 8});
+  EXPECT_NE(r.textures.at("Bumpmap1"), nullptr);
 }
 
 }  // namespace

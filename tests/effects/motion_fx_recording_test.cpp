@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "app/all_classes.h"
 #include "effects/base/brush_obj.h"
 #include "effects/shaders/centre_fx.h"
 #include "effects/shaders/direction_fx.h"
 #include "fx_drawing_fixture.h"
-#include "app/all_classes.h"
 #include "player/render/scene_context.h"
 #include "shader_fixtures.h"
 
@@ -32,11 +32,6 @@ class MotionFxRecordingTest : public FxDrawingTest {
     mark = r.begun.size();
     brush->Draw(*light);
     return r;
-  }
-  static void ExpectFloats(const EffectRecord& r, const std::string& name, std::vector<float> expected) {
-    const std::vector<float> got = Floats(r, name);
-    ASSERT_EQ(got.size(), expected.size()) << name;
-    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], expected[i], 1e-5f) << name << " " << i;
   }
   float SceneW() const { return SceneContext::Current()->SceneWidth(); }
   float SceneH() const { return SceneContext::Current()->SceneHeight(); }
@@ -107,6 +102,18 @@ TEST_F(MotionFxRecordingTest, TheWaterfallSpreadsItsLayersInPhase) {
   EXPECT_EQ(none.begun.size(), mark) << "pass mode 1 draws nothing";
   EXPECT_EQ(std::vector<std::string>(none.calls.end() - 2, none.calls.end()),
             (std::vector<std::string>{"SetTexture Mask", "SetTexture Background"}));
+}
+
+TEST_F(MotionFxRecordingTest, TheWaterfallsNoiseDriftsAgainstItsDirection) {
+  DS_WaterfallFX fx;
+  fx.layerCount.Value() = 1;
+  fx.angle.Set(30);   // (0.866, -0.5)
+  fx.speed.Set(50);   // 1 a second: clock 0.2
+  fx.scale.Set(100);  // 2
+  fx.noiseAmplitude.Set(30);
+  const EffectRecord& r = DrawAt(fx, 0.2f, 1);
+  ExpectFloats(r, "noise_shift", {-0.866025f * 0.1f * 0.2f / 2, 0.5f * 0.1f * 0.2f / 2});
+  ExpectFloats(r, "bump_scale", {(64.0f / 32) / 2, 1.0f / 2});
 }
 
 TEST_F(MotionFxRecordingTest, AStoredHugeLayerCountDrawsItsCappedLayersAndEnds) {
@@ -194,6 +201,27 @@ TEST_F(MotionFxRecordingTest, CentreEffectsSetTheirValues) {
     }
   }
   {
+    SCOPED_TRACE("rotation along a tilted ellipse");
+    struct Case {
+      int reverse, timingMode;
+      std::vector<float> transform;  // worked out by hand: Z(-30) R' Z(30)
+      float alpha;
+    };
+    for (const Case& c : {Case{0, 2, {1.086854f, 0.736287f, -1.367390f, -0.006249f}, 1},
+                          Case{1, 1, {-0.006249f, -0.736287f, 1.367390f, 1.086854f}, 0.5f}}) {
+      SCOPED_TRACE(c.reverse);
+      DS_RotationFX fx;
+      fx.ratio.Set(500);  // k 0.5
+      fx.tilt.Value() = 30;
+      fx.speed.Set(1000);  // clock 1 after 0.2 s: a turn of 1 or -1
+      fx.reverse.Value() = c.reverse;
+      fx.timing.applyMode.Value() = c.timingMode;
+      const EffectRecord& r = DrawAt(fx, 0.2f, 0.5f);
+      ExpectFloats(r, "coord_transf", c.transform);
+      ExpectFloats(r, "mix_color", {1, 1, 1, c.alpha});  // the timeline's value in timing mode 1 only
+    }
+  }
+  {
     SCOPED_TRACE("vortical embers");
     for (int reverse : {0, 1, 2}) {
       DS_EmberwingVortical fx;
@@ -237,8 +265,9 @@ TEST_F(MotionFxRecordingTest, EmbersAndCloudsDriftAlongTheDirection) {
   cloud.projection.shift.Set(30);
   cloud.projection.flip.Value() = 1;
   cloud.colour1.Value() = 0x000000FF;
-  cloud.quad.SetCentered(D3DXVECTOR3(32, 16, 0), 32, 16);
+  cloud.quad.SetCentered(D3DXVECTOR3(20, 14, 0), 32, 8);  // left 4, top 10 on the 64 x 32 scene
   const EffectRecord& c = DrawAt(cloud, 0.2f, 1);
+  ExpectFloats(c, "mask_tex_shift", {0.5f, 0.0625f, 0.25f, 0.3125f});
   ExpectFloats(c, "Velocity", {0.2f, 0});
   ExpectFloats(c, "PX_Transform", {0.5f});
   ExpectFloats(c, "PY_TransformH", {2});

@@ -1,5 +1,7 @@
 #include "support/gfx/dds_image.h"
 
+#include <cstdio>
+
 namespace {
 
 void Put(std::vector<uint8_t>& bytes, uint32_t value) {
@@ -31,4 +33,13 @@ std::vector<uint8_t> MakeDdsImage(uint32_t width, uint32_t height, const std::ve
   for (int i = 0; i < 4; ++i) Put(bytes, 0);
   for (uint32_t pixel : argb) Put(bytes, pixel);
   return bytes;
+}
+
+DS_ImageFileLink PictureFile(const std::wstring& path, uint32_t width, uint32_t height, uint32_t argb) {
+  const std::vector<uint8_t> bytes = MakeDdsImage(width, height, std::vector<uint32_t>(width * height, argb));
+  if (FILE* file = _wfopen(path.c_str(), L"wb")) {
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+  }
+  return DS_ImageFileLink(path);
 }

@@ -1,7 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -54,17 +53,6 @@ class SlideFixture : public DeviceFixture {
       record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
       document->GetStoredResources(ResourceKey(key)).push_back(record);
     }
-  }
-  // A picture file of one colour at `path`, linked by its path.
-  static DS_ImageFileLink PictureFile(const std::wstring& path, uint32_t width, uint32_t height,
-                                      uint32_t argb) {
-    const std::vector<uint8_t> bytes =
-        MakeDdsImage(width, height, std::vector<uint32_t>(width * height, argb));
-    if (FILE* file = _wfopen(path.c_str(), L"wb")) {
-      fwrite(bytes.data(), 1, bytes.size(), file);
-      fclose(file);
-    }
-    return DS_ImageFileLink(path);
   }
   // The slide shows a picture of one colour over the whole back buffer.
   void ShowBackground(uint32_t argb) {
