@@ -8,6 +8,7 @@
 #include "core/registry/thread_slots.h"
 #include "player/document/image_archive.h"
 #include "player/render/device.h"
+#include "player/render/effect_device_loss.h"
 #include "player/render/effect_factory.h"
 #include "player/render/losable_obj.h"
 #include "player/resources/resource_cache.h"
@@ -267,8 +268,7 @@ ComRef<ID3DXEffect> DS_DocResManager::GetEffect(const DS_FileLink3& link) {
 void DS_DocResManager::OnLostDevice() {
   lost_ = true;
   for (auto& entry : losables_) entry.second->ReleaseDeviceObjects();
-  for (auto& entry : effects_)
-    if (entry.second) entry.second->OnLostDevice();
+  for (auto& entry : effects_) ReleaseEffectForReset(entry.second.Get());
   for (auto& entry : textureCopies_) entry.second->Release();
 }
 

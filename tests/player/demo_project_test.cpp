@@ -7,9 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "app/all_classes.h"
 #include "effects/base/brush_obj.h"
 #include "effects/base/fx_constructor.h"
-#include "app/all_classes.h"
+#include "objects/three_d/local_clock.h"
 #include "player/render/device.h"
 #include "player/scene/render_object.h"
 #include "player/shell/player_window.h"
@@ -20,6 +21,27 @@
 #include "support/gfx/test_window.h"
 
 namespace {
+
+// The pixels of which a colour channel differs by more than `tolerance`.
+int DifferingPixels(const Pixels& a, const Pixels& b, int tolerance) {
+  if (a.values.size() != b.values.size()) return static_cast<int>(std::max(a.values.size(), b.values.size()));
+  int differing = 0;
+  for (size_t i = 0; i < a.values.size(); ++i) {
+    for (int shift : {0, 8, 16}) {
+      if (std::abs(static_cast<int>((a.values[i] >> shift) & 0xFF) -
+                   static_cast<int>((b.values[i] >> shift) & 0xFF)) > tolerance) {
+        ++differing;
+        break;
+      }
+    }
+  }
+  return differing;
+}
+
+bool Noon(SYSTEMTIME& time) {
+  time = SYSTEMTIME{2024, 6, 5, 14, 12, 0, 0, 0};  // a Friday, at noon
+  return true;
+}
 
 TEST(DemoProjectTest, TheEmbeddedDemoIsWhatTheGeneratorMakes) {
   // This test program embeds app/demo_project.bin as the player does; after a
@@ -54,6 +76,16 @@ class DemoPlayerTest : public ::testing::Test {
   void FrameAt(double time) {
     clock.Set(time);
     player.RenderStep();
+  }
+
+  // The frame just shown drawn once more, without Present, which may discard the back
+  // buffer, and read back.
+  Pixels DrawAgain() {
+    IDirect3DDevice9* device = CurrentDevice();
+    device->BeginScene();
+    player.Document()->Draw();
+    device->EndScene();
+    return ReadBackBuffer(device);
   }
 
   TestWindow window{64, 32};
@@ -127,34 +159,54 @@ TEST_F(DemoPlayerTest, EveryGeneratorShowsOnItsSlide) {
   std::srand(7);
   double time = 0;
   for (int frame = 0; frame < 90; ++frame) FrameAt(time += 1 / 30.0);
-  const auto draw = [&] {
-    IDirect3DDevice9* device = CurrentDevice();
-    device->BeginScene();
-    show->Draw();
-    device->EndScene();
-    return ReadBackBuffer(device);
-  };
-  const Pixels whole = draw();
+  const Pixels whole = DrawAgain();
   const std::vector<DS_SafePtr<QXI_RenderObj>>& objects = (*slide)->objects;
   ASSERT_EQ(objects.size(), 3u);
   for (size_t n = 0; n < objects.size(); ++n) {
     SCOPED_TRACE(n);
     QXI_RenderObj* object = objects[n].Get();
     object->SetEnabled(false);
-    const Pixels without = draw();
+    const Pixels without = DrawAgain();
     object->SetEnabled(true);
     ASSERT_EQ(without.values.size(), whole.values.size());
-    int changed = 0;
-    for (size_t i = 0; i < whole.values.size(); ++i) {
-      for (int shift : {0, 8, 16}) {
-        const int a = (whole.values[i] >> shift) & 0xFF, b = (without.values[i] >> shift) & 0xFF;
-        if (std::abs(a - b) > 16) {
-          ++changed;
-          break;
-        }
-      }
-    }
-    EXPECT_GT(changed, 10);
+    EXPECT_GT(DifferingPixels(whole, without, 16), 10);
+  }
+}
+
+TEST_F(DemoPlayerTest, EverySlideShowsTheSameAfterADeviceReset) {
+  // A reset in the middle of each slide reads the embedded project again from its start;
+  // the same slide at the same time after it is then the same picture as before it. Each
+  // project is read after one seed and each slide played after another, and the clock
+  // shows a fixed time, so the two pictures come from the same draws.
+  const struct FixedClockTime {
+    LocalTimeSource previous = SetLocalTimeSource(Noon);
+    ~FixedClockTime() { SetLocalTimeSource(previous); }
+  } noon;
+  const auto resetDevice = [&] {
+    std::srand(5);
+    return player.Framework().ResetDevice();
+  };
+  // A frame at 0 (after a reset, the project's first) drawn a second time, then the slide
+  // two seconds on.
+  const auto showSlide = [&](unsigned slide) {
+    double time = 0;
+    FrameAt(time);
+    DrawAgain();
+    std::srand(11);
+    player.Document()->GoToSlide(slide);
+    while (time < 2.0) FrameAt(time += 0.25);
+    EXPECT_EQ(player.Document()->CurrentSlide(), player.Document()->slides[slide].Get());
+    return DrawAgain();
+  };
+  ASSERT_TRUE(resetDevice());
+  const unsigned count = static_cast<unsigned>(player.Document()->slides.size());
+  for (unsigned slide = 0; slide < count; ++slide) {
+    SCOPED_TRACE(::testing::Message() << slide << " " << player.Document()->slides[slide]->name.Value());
+    const Pixels before = showSlide(slide);
+    EXPECT_FALSE(before.AllRgb(0));
+    ASSERT_TRUE(resetDevice());
+    const Pixels after = showSlide(slide);
+    EXPECT_EQ(DifferingPixels(before, after, 2), 0);
   }
 }
 
