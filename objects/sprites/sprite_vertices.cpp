@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/math/vector_routines.h"
 #include "objects/sprites/base_sprite_prop.h"
 #include "objects/sprites/sprite_particle.h"
 
@@ -28,10 +29,11 @@ void SpriteCorners(const SpriteParticle& sprite, D3DXVECTOR3 (&corners)[4]) {
   const D3DXVECTOR3& p = sprite.position;
   const D3DXVECTOR3 u = sprite.axisU * sprite.halfWidth;
   const D3DXVECTOR3 v = sprite.axisV * sprite.halfHeight;
-  corners[0] = p - u + v;
-  corners[1] = p - u - v;
-  corners[2] = p + u + v;
-  corners[3] = p + u - v;
+  // A sprite grown or moved past the float range has no finite corner: those go to 0.
+  corners[0] = FiniteOrZero(p - u + v);
+  corners[1] = FiniteOrZero(p - u - v);
+  corners[2] = FiniteOrZero(p + u + v);
+  corners[3] = FiniteOrZero(p + u - v);
 }
 
 FloatRect SpriteBounds(const SpriteParticle& sprite) {

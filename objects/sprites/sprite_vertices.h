@@ -19,7 +19,7 @@ struct StripCursor {
 };
 
 // The quad corners of a sprite, in vertex order: P - U + V, P - U - V, P + U + V, P + U - V,
-// with U and V its axes times its half sizes.
+// with U and V its axes times its half sizes; a coordinate that is not finite is 0.
 void SpriteCorners(const SpriteParticle& sprite, D3DXVECTOR3 (&corners)[4]);
 // The axis-aligned rectangle around those corners.
 FloatRect SpriteBounds(const SpriteParticle& sprite);
