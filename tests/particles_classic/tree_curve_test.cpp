@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/all_classes.h"
 #include "geometry/graphs/keyed_graphs.h"
 #include "particles_nodes/transforms/look_transforms.h"
-#include "app/all_classes.h"
 #include "tree_fixtures.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/all_classes.h"
 #include "particles_nodes/nodes/picture_node.h"
 #include "particles_nodes/system/constructor.h"
-#include "app/all_classes.h"
 #include "support/gfx/dds_image.h"
 #include "support/gfx/effect_library.h"
 #include "support/gfx/recording_effect.h"
