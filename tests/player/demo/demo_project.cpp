@@ -202,14 +202,15 @@ DS_NamedFileLinkData RibbonImage(DS_DocResManager& document) {
 const FileLinkKey kParticleEffect{L"demo-particle.fxo", 0};
 
 void StoreParticleEffect(DS_DocResManager& document) {
-  const std::vector<uint8_t> bytes = LibraryEffectBytes("ParticleEffect");
+  const std::vector<uint8_t> bytes = LibraryEffectBytes("ClassicParticleEffect");
   StoredResource effect(kParticleEffect.name);
   effect.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
   document.GetStoredResources(ResourceKey(kParticleEffect)).push_back(effect);
   // The glow's blur runs on the resource module's effect, filed under its module and id.
+  const std::vector<uint8_t> module = LibraryEffectBytes("ParticleEffect");
   const FileLinkKey blur = AuxEffectLink().Value();
   StoredResource blurEffect(202, blur.name);
-  blurEffect.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  blurEffect.SetBytes(module.data(), static_cast<uint32_t>(module.size()));
   document.GetStoredResources(ResourceKey(blur)).push_back(blurEffect);
 }
 
