@@ -1,0 +1,116 @@
+#include <cmath>
+#include <string>
+
+#include "core/timing/timelines.h"
+#include "demo/demo_support.h"
+#include "objects/effect_sprites/explosion.h"
+#include "objects/effect_sprites/glow_discharge.h"
+#include "objects/text/particle_text.h"
+
+namespace {
+
+// White block letters (S, T, A, R), each 3 x 5 cells of 2 x 2 pixels, on a clear 64 x 16
+// picture, with a cell's gap between letters.
+DS_NamedFileLinkData LetterImage(DS_DocResManager& document, const wchar_t* name, const char* text) {
+  const auto glyph = [](char c) -> const char* {
+    switch (c) {
+      case 'S':
+        return "###"
+               "#.."
+               "###"
+               "..#"
+               "###";
+      case 'T':
+        return "###"
+               ".#."
+               ".#."
+               ".#."
+               ".#.";
+      case 'A':
+        return ".#."
+               "#.#"
+               "###"
+               "#.#"
+               "#.#";
+      default:  // 'R'
+        return "##."
+               "#.#"
+               "##."
+               "#.#"
+               "#.#";
+    }
+  };
+  const size_t length = std::char_traits<char>::length(text);
+  std::vector<uint32_t> pixels(64 * 16, 0);
+  for (size_t i = 0; i < length; ++i) {
+    const char* cells = glyph(text[i]);
+    for (int row = 0; row < 5; ++row)
+      for (int col = 0; col < 3; ++col) {
+        if (cells[row * 3 + col] != '#') continue;
+        const int x0 = 4 + static_cast<int>(i) * 8 + col * 2, y0 = 3 + row * 2;
+        for (int y = y0; y < y0 + 2; ++y)
+          for (int x = x0; x < x0 + 2 && x < 64; ++x) pixels[static_cast<size_t>(y * 64 + x)] = 0xFFFFFFFF;
+      }
+  }
+  return FiledImage(document, name, MakeDdsImage(64, 16, pixels));
+}
+
+}  // namespace
+
+// A link back to the first slide, a text scrolling across once per turn of its timeline,
+// an explosion coming and going, and a glowing bolt (drawn where the resource module holds
+// its bolt picture).
+std::vector<DS_SafePtr<QXI_RenderObj>> TextsAndBursts(DS_DocResManager& document, int slide) {
+  FiledEffect(document, "SpriteEffect", {L"assetpak.dll", 97});
+  FiledEffect(document, "ParticleTextEffect", {L"assetpak.dll", 198});
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+
+  DS_TextLink link;
+  link.id = DemoId(0x0010, slide);
+  link.params.images.Set(LetterImage(document, L"demo-start.dds", "START"));
+  link.params.colours.colours.Value() = {0x0040E0FF};
+  link.quad.SetCentered(D3DXVECTOR3(26, 18, 0), 40, 10);
+  link.spinSpeed.Set(0);
+  link.targetSlide.Set(0);
+  objects.emplace_back(link.CreateRenderObject());
+
+  DS_ScrollingTex scrolling;
+  scrolling.id = DemoId(0x0011, slide);
+  scrolling.params.images.Set(LetterImage(document, L"demo-stars.dds", "STARS"));
+  scrolling.params.colours.colours.Value() = {0x00FFE0A0};
+  scrolling.quad.SetCentered(D3DXVECTOR3(91, 7, 0), 60, 8);
+  scrolling.spinSpeed.Set(0);
+  scrolling.direction.Set(2);
+  scrolling.timing.Set(kTimingRandom);
+  objects.emplace_back(scrolling.CreateRenderObject());
+
+  DS_ExplosionConstructor burst;
+  burst.id = DemoId(0x0012, slide);
+  burst.effect.Set(FileLinkKey{L"assetpak.dll", 97});
+  burst.image = StoreImage(document, {L"demo-burst.dds", 0}, ImageBytes(32, 32, [](float dx, float dy) {
+                             return AlphaBits(1 - std::sqrt(dx * dx + dy * dy)) | 0xFFFFFF;
+                           }));
+  burst.secondImage = StoreImage(document, {L"demo-noise.dds", 0}, ImageBytes(32, 32, [](float dx, float dy) {
+                                   const float n =
+                                       0.5f + 0.5f * std::sin(9 * dx + 5 * dy) * std::cos(7 * dy - 3 * dx);
+                                   return 0xFF000000u | static_cast<uint32_t>(n * 255) * 0x010101u;
+                                 }));
+  burst.centre.Set(D3DXVECTOR3(150, 18, 0));
+  burst.size.Set(40);
+  burst.colour.Set(0x0040A0FF);
+  burst.secondColour.Set(0x000000C0);
+  burst.seed.Set(7);
+  burst.timing.Set(kTimingRandom);
+  objects.emplace_back(burst.CreateRenderObject());
+
+  DS_DischargeFXConstructor bolt;
+  bolt.id = DemoId(0x0013, slide);
+  bolt.p0.Set(D3DXVECTOR3(62, 28, 0));
+  bolt.p1.Set(D3DXVECTOR3(122, 28, 0));
+  bolt.count.Set(10);
+  bolt.size.Set(8);
+  objects.emplace_back(bolt.CreateRenderObject());
+  return objects;
+}
+
+// ---- Meshes
