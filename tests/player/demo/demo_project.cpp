@@ -576,6 +576,72 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Generators(DS_DocResManager& document, in
   return objects;
 }
 
+DS_ImageFileLink BeeImage(DS_DocResManager& document) {
+  // A yellow body with two dark bands, pale wings above it.
+  return StoreImage(document, {L"demo-bee.dds", 0}, ImageBytes(16, 16, [](float dx, float dy) {
+                      const bool body = dx * dx / 0.5f + (dy - 0.25f) * (dy - 0.25f) / 0.16f < 1;
+                      const bool band = std::fabs(dx + 0.15f) < 0.1f || std::fabs(dx - 0.25f) < 0.1f;
+                      const bool wing = (dx * dx + (dy + 0.35f) * (dy + 0.35f) * 4) < 0.3f;
+                      if (body) return band ? 0xFF201808u : 0xFFFFC828u;
+                      return wing ? 0xA0E0F0FFu : 0u;
+                    }));
+}
+
+// A golden firework laid over the sky at the right, smoke drawn through the generators'
+// effect rising at the left, and bees wandering about the middle.
+std::vector<DS_SafePtr<QXI_RenderObj>> GoldenFireworks(DS_DocResManager& document, int slide) {
+  const DS_HLSLEffectFile effect = GeneratorEffect(document);
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+
+  DS_FireworkSimple fireworks;
+  fireworks.id = DemoId(0x0013, slide);
+  fireworks.effectLink.Set(effect.Value());
+  fireworks.images = {GlowImage(document)};
+  fireworks.origin.Value() = D3DXVECTOR3(145, 13, 0);
+  fireworks.sparkCount.Set(30);
+  fireworks.sparkSize.Set(5);
+  fireworks.launchSpeed.Set(7);
+  fireworks.glowScale.Set(50);
+  fireworks.colourA.Set(0x0040D0FF);
+  fireworks.colourB.Set(0x002080FF);
+  fireworks.trailEnabled.Set(1);
+  fireworks.trailRate.Set(10);
+  fireworks.trailLife.Set(60);
+  fireworks.trailSize.Set(4);
+  fireworks.trailSpeed.Set(3);
+  fireworks.blendMode.Set(0);  // laid over what lies beneath
+  RunManually(fireworks.timing, 300, {0.1f, 2.4f, 0.3f, 1.9f});
+  objects.emplace_back(fireworks.CreateRenderObject());
+
+  DS_BrownAnimation bees;
+  bees.id = DemoId(0x0014, slide);
+  bees.images = {BeeImage(document)};
+  bees.region.SetCentered(D3DXVECTOR3(90, 18, 0), 90, 20);
+  bees.spriteCount.Set(6);
+  bees.spriteScale.Set(60);    // 10 pixels
+  bees.distanceFactor.Set(5);  // at most 20 pixels a second
+  bees.turnInterval.Set(10);   // about a second between turns
+  bees.steerTime.Set(20);
+  objects.emplace_back(bees.CreateRenderObject());
+
+  DS_Smoke smoke;
+  smoke.id = DemoId(0x0015, slide);
+  smoke.effectLink.Set(effect.Value());
+  smoke.images = {PuffImage(document)};
+  smoke.origin.Value() = D3DXVECTOR3(25, 36, 0);
+  smoke.originSpeed.Set(5);
+  smoke.emissionRate.Set(40);
+  smoke.originLife.Set(8);
+  smoke.size.Set(14);
+  smoke.direction.Set(90);
+  smoke.direction.spread.Set(20);
+  smoke.wind.Set(60);
+  smoke.colourA.Set(0x00A0B0E0);
+  smoke.colourA.transparency.Set(40);
+  objects.emplace_back(smoke.CreateRenderObject());
+  return objects;
+}
+
 // A 10 x 14 letter from a 5 x 7 pattern of '#', in `argb`, clear elsewhere.
 std::vector<uint8_t> GlyphBytes(const char* const (&rows)[7], uint32_t argb) {
   std::vector<uint32_t> pixels;
@@ -882,13 +948,13 @@ void UseLight(DS_SlideContainer& slide, DS_2D_Light* light) {
   slide.renderer = DS_SafePtr<DS_2D_Light>(light);
 }
 
-// The flame light: its band mostly below the scene, a dark ground strip, with an orange
-// fire effect over the ground and the haze over everything.
+// The flame light: its band of fire over the lower half of the scene, with an orange fire
+// effect along the ground and the haze over everything.
 std::vector<DS_SafePtr<QXI_RenderObj>> Flames(DS_DocResManager& document, DS_SlideContainer& slide,
                                               int index) {
   StoreFireResources(document);
   auto* flame = new DS_FlameLight();
-  flame->fireDrop.Set(100);
+  flame->fireDrop.Set(40);  // the band over the lower half of the scene
   flame->fire->maskKey.guid = DemoId(0x0013, index);
   UseLight(slide, flame);
   std::vector<DS_SafePtr<QXI_RenderObj>> objects;
@@ -1019,6 +1085,10 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Meshes(DS_DocResManager& document, int sl
   butterflies.count.Set(3);
   butterflies.size.Set(220);
   butterflies.viewRight = 0.8f;
+  butterflies.viewBottom = 0.7f;
+  // Slowed to a fifth: at full speed they cross this low slide in a moment and spend most
+  // of their time turning back from outside it.
+  butterflies.frameSpeed.Set(10);
   objects.emplace_back(butterflies.CreateRenderObject());
 
   DS_3D_in_2D_array_Constructor leaves;
@@ -1150,7 +1220,7 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   for (auto& object : LightAndRain(document, 4)) show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 5, L"Sprites", 0, DemoBackdrop::Warm));
   for (auto& object : Sprites(document, 5)) show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 6, L"Glow and shade over the scene", 1));
+  show.slides.push_back(Slide(document, 6, L"Glow and shade over the scene", 1, DemoBackdrop::Cool));
   for (auto& object : Captures(document, 6)) show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 7, L"Texts, a burst and a bolt", 0));
   for (auto& object : TextsAndBursts(document, 7)) show.slides.back()->objects.push_back(object);
@@ -1171,22 +1241,29 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   show.slides.push_back(Slide(document, 14, L"A tree: swarm, traces, sparks and a bolt", 0));
   for (auto& object : TreeSwarm(document, ParticleImage(document), RibbonImage(document), DemoId(0x0017, 14)))
     show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 15, L"Code rain", 0));
+  show.slides.push_back(Slide(document, 15, L"A sprite text and a text picture", 0));
+  for (auto& object : TextPictures(document, 15)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 16, L"Node sparks: a shadow and two glows", 0, DemoBackdrop::Cool));
+  for (auto& object : NodeShadowAndGlows(document, ParticleImage(document), 16))
+    show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 17, L"A golden firework, bees and smoke", 0));
+  for (auto& object : GoldenFireworks(document, 17)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 18, L"Code rain", 0));
   UseLight(*show.slides.back(), CodeRain(document));
-  show.slides.push_back(Slide(document, 16, L"Water rings", 0));
+  show.slides.push_back(Slide(document, 19, L"Water rings", 0));
   UseLight(*show.slides.back(), WaterRings());
-  show.slides.push_back(Slide(document, 17, L"Flames and heat haze", 0));
-  for (auto& object : Flames(document, *show.slides.back(), 17))
+  show.slides.push_back(Slide(document, 20, L"Flames and heat haze", 0));
+  for (auto& object : Flames(document, *show.slides.back(), 20))
     show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 18, L"Under water", 0, DemoBackdrop::Sea));
-  for (auto& object : UnderWater(document, *show.slides.back(), 18))
+  show.slides.push_back(Slide(document, 21, L"Under water", 0, DemoBackdrop::Sea));
+  for (auto& object : UnderWater(document, *show.slides.back(), 21))
     show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 19, L"Lake", 0, DemoBackdrop::Warm));
+  show.slides.push_back(Slide(document, 22, L"Lake", 0, DemoBackdrop::Warm));
   UseLight(*show.slides.back(), Lake(document));
-  show.slides.push_back(Slide(document, 20, L"Light, swing and tint", 0, DemoBackdrop::Warm));
-  for (auto& object : ScreenEffects(document, 20)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 23, L"Light, swing and tint", 0, DemoBackdrop::Warm));
+  for (auto& object : ScreenEffects(document, 23)) show.slides.back()->objects.push_back(object);
   // Last: a slide that draws off-screen.
-  show.slides.push_back(Slide(document, 21, L"Glass ball", 0, DemoBackdrop::Warm));
+  show.slides.push_back(Slide(document, 24, L"Glass ball", 0, DemoBackdrop::Warm));
   UseLight(*show.slides.back(), GlassBall());
 
   if (firstPicturesSwapped) {
