@@ -72,7 +72,7 @@ TEST_F(DemoPlayerTest, ARunningDemoFrameAllocatesNothing) {
   // The first slide, its camera wandering, the chain of full-screen effects before the last,
   // and the last, drawn through its capture pair. The first frames of each lay it out and
   // make its device objects.
-  const DS_SlideShow_Light* show = player.Document();
+  DS_SlideShow_Light* show = player.Document();
   ASSERT_NE(show, nullptr);
   const auto chain = std::find_if(show->slides.begin(), show->slides.end(), [](const auto& slide) {
     return slide->name.Value() == L"Light, swing and tint";
@@ -80,9 +80,11 @@ TEST_F(DemoPlayerTest, ARunningDemoFrameAllocatesNothing) {
   ASSERT_NE(chain, show->slides.end());
   const size_t chainIndex = static_cast<size_t>(chain - show->slides.begin());
   double time = 0;
+  FrameAt(time);
   for (const size_t slide : {size_t{0}, chainIndex, show->slides.size() - 1}) {
     SCOPED_TRACE(slide);
-    for (; show->CurrentSlide() != show->slides[slide].Get() || time < 1.0; time += 0.25) FrameAt(time);
+    // Straight to the slide, laid out as the show's own switch lays it out.
+    show->GoToSlide(static_cast<unsigned>(slide));
     for (int frame = 0; frame < 60; ++frame) FrameAt(time += 1 / 60.0);
     AllocationCounter counter;
     for (int frame = 0; frame < 150; ++frame) FrameAt(time += 1 / 60.0);
