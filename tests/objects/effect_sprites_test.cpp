@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/all_classes.h"
 #include "core/math/scalar.h"
 #include "core/timing/timelines.h"
 #include "objects/effect_sprites/explosion.h"
@@ -14,7 +15,6 @@
 #include "objects/text/particle_text.h"
 #include "objects/text/sprite_text.h"
 #include "particles_classic/system/particle_system_mech.h"
-#include "app/all_classes.h"
 #include "sprite_fixtures.h"
 #include "steady_discharge.h"
 #include "support/allocation_counter.h"

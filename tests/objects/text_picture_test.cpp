@@ -5,9 +5,9 @@
 #include <cmath>
 #include <memory>
 
+#include "app/all_classes.h"
 #include "core/links/named_file_link_data.h"
 #include "core/timing/timelines.h"
-#include "app/all_classes.h"
 #include "sprite_fixtures.h"
 #include "support/writing_stream.h"
 #include "text_fixtures.h"
