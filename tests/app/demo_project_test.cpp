@@ -147,7 +147,9 @@ TEST_F(DemoPlayerTest, OnlyTheSlideShownHoldsACapturePair) {
     for (const auto& slide : show->slides) {
       const bool holds = slide && slide->Renderer() && slide->Renderer()->capture.Current();
       held += holds ? 1 : 0;
-      if (holds) EXPECT_EQ(slide.Get(), show->CurrentSlide()) << time;
+      if (holds) {
+        EXPECT_EQ(slide.Get(), show->CurrentSlide()) << time;
+      }
     }
     mostHeld = std::max(mostHeld, held);
     anyHeld = anyHeld || held > 0;
