@@ -274,7 +274,7 @@ TEST_F(GeneratorDrawTest, FireworksDrawBothLayersWithTheFirstSlot) {
   firework.sparkSize.Set(4);
   firework.origin.Value() = D3DXVECTOR3(32, 16, 0);
   DS_ParticlesObj* run = Make(firework);
-  EXPECT_EQ(run->NeedsPrepass(), 0) << "blend mode 0";
+  EXPECT_EQ(run->NeedsPrepass(), 1) << "blend mode 0 too";
   auto& g = static_cast<DS_FireworkSimple&>(*run->Generator());
   Frame(0.1f);
   ASSERT_EQ(recording.made().size(), 1u);
@@ -311,6 +311,33 @@ TEST_F(GeneratorDrawTest, ALightningBoltLightsItsPathThroughTheWrittenEffect) {
   EXPECT_EQ(on >> 16, 0xFFu);
   EXPECT_EQ(on & 0xFF, 0xFFu);
   EXPECT_EQ(pixels.RgbAt(20, 28), kBackground & 0xFFFFFF);
+}
+
+// "Main" writes the whole picture again, opaque: a square drawn behind a firework and a
+// bolt must come back through the picture beneath, whatever the blend mode.
+TEST_F(GeneratorDrawTest, WhatLiesBehindFireworksAndLightningShowsInEveryBlendMode) {
+  StoreGeneratorEffect();
+  for (int mode : {0, 1, 2, 3}) {
+    SCOPED_TRACE(testing::Message() << "blend mode " << mode);
+    DS_FireworkSimple firework;
+    firework.effectLink.Set(kEffect);
+    firework.images = {Picture(L"spark.dds", 1, 1, {kRed})};
+    firework.sparkCount.Set(4);
+    firework.sparkSize.Set(4);
+    firework.origin.Value() = D3DXVECTOR3(8, 26, 0);
+    firework.blendMode.Set(mode);
+    DS_LightningGN lightning;
+    SetBolt(lightning);
+    lightning.blendMode.Set(mode);
+    objects.clear();
+    EXPECT_EQ(Make(firework)->NeedsPrepass(), 1);
+    EXPECT_EQ(Make(lightning)->NeedsPrepass(), 1);
+    objects.emplace_back(Quad(1, {40, 2, 12, 8}, kGreen).CreateRenderObject());
+    const Pixels pixels = Frame(0.1f);
+    EXPECT_EQ(pixels.RgbAt(46, 6), 0x00FF00u) << "the square behind both";
+    EXPECT_EQ(pixels.RgbAt(30, 6), kBackground & 0xFFFFFF);
+    EXPECT_EQ(pixels.RgbAt(20, 16) & 0xFF, 0xFFu) << "the white bolt over it all";
+  }
 }
 
 // An air brush of kind B with one particle at (x, y).
