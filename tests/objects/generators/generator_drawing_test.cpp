@@ -340,6 +340,70 @@ TEST_F(GeneratorDrawTest, WhatLiesBehindFireworksAndLightningShowsInEveryBlendMo
   }
 }
 
+TEST_F(GeneratorDrawTest, TheStraightPathDrawsItsFrameByTheVertexColours) {
+  StoreGeneratorEffect();
+  RecordingEffects recording;
+  DS_PathAnimtion path;
+  path.effectLink.Set(kEffect);
+  path.images = {Picture(L"red.dds", 1, 1, {kRed})};
+  DS_ParticlesObj* run = Make(path);
+  Frame(0.1f);
+  ASSERT_EQ(recording.made().size(), 1u);
+  const EffectRecord& r = *recording.made()[0];
+  EXPECT_EQ(Draws(r, "SetTechnique CommonVretexColor"),
+            (std::vector<std::string>{"SetTechnique CommonVretexColor", "SetTexture Texture1", "Begin"}));
+  EXPECT_EQ(r.textures.at("Texture1"), static_cast<DS_PathAnimtion&>(*run->Generator()).SlotTexture(0));
+  EXPECT_TRUE(r.Balanced());
+}
+
+// The document's effect is shared: drawn straight, a generator sets its own technique and
+// frame instead of drawing with what the generators beneath left: the still animation's
+// "Blend_Normal" of its own picture, and the masked generator's target as "Texture1".
+TEST_F(GeneratorDrawTest, StraightDrawsShowTheirOwnFrameAfterAnotherGenerator) {
+  StoreGeneratorEffect();
+  const DS_ImageFileLink red = Picture(L"red.dds", 1, 1, {kRed});
+  // Opaque puffs up to 1 s old lie within 100 pixels of the origin, and cover it.
+  DS_Smoke smoke;
+  smoke.keepId = true;
+  smoke.emissionRate.Set(10);
+  smoke.originLife.Set(50);
+  smoke.size.Set(400);
+  smoke.wind.Set(50);
+  smoke.origin.Value() = D3DXVECTOR3(32, 16, 0);
+  DS_PathAnimtion path;
+  path.keepId = true;
+  path.path.InsertPoint(DX_SmartPnt(D3DXVECTOR3(32, 16, 0)), nullptr);
+  path.path.InsertPoint(DX_SmartPnt(D3DXVECTOR3(40, 16, 0)), nullptr);
+  path.moveSpeed.Set(0);
+  path.spriteScale.Set(1600);
+  DS_BrownAnimation brownian;
+  brownian.spriteCount.Set(1);
+  brownian.spriteScale.Set(10000);
+  brownian.region.SetCentered(D3DXVECTOR3(32, 16, 0), 8, 8);
+  const std::pair<const char*, DS_TexParticleGenerator*> cases[] = {
+      {"smoke", &smoke}, {"path", &path}, {"Brownian", &brownian}};
+  for (const auto& [name, gen] : cases) {
+    SCOPED_TRACE(name);
+    gen->effectLink.Set(kEffect);
+    gen->images = {red};
+    const DS_ImageFileLink green = Picture(L"green.dds", 1, 1, {kGreen});
+    DS_StaticAnimation still;
+    still.images = {green};
+    still.rectangle.SetCentered(D3DXVECTOR3(32, 16, 0), 64, 32);
+    MaskedSprites masked;
+    masked.effectLink.Set(kEffect);
+    masked.images = {green};
+    masked.sprites = {{32, 16}};
+    masked.side = 64;
+    objects.clear();
+    Make(*gen);
+    Make(still);
+    Make(masked);
+    const Pixels pixels = Frame(0.1f);
+    EXPECT_EQ(pixels.RgbAt(32, 16), 0xFF0000u);
+  }
+}
+
 // An air brush of kind B with one particle at (x, y).
 template <class B>
 B Brush(float x, float y, unsigned size) {
