@@ -243,6 +243,27 @@ TEST_F(GlowingDischargeTest, WithoutJitterTheBoltIsStraightAndEvenlyCut) {
   }
 }
 
+// An object not yet placed gets its points after its sprites, and so its first bolts, were
+// made: its first frames already run between the new points.
+TEST_F(GlowingDischargeTest, AnObjectPlacedWhenMadeDrawsItsFirstBoltsBetweenItsNewPoints) {
+  DS_DischargeFXConstructor bolt;
+  bolt.keepId = false;
+  bolt.count.Set(4);
+  bolt.jitter.Set(0);
+  DS_GlowingObj& made = Make(bolt);
+  const D3DXVECTOR3 from(100, 100, 0), to(kSceneWidth - 100.0f, kSceneHeight - 100.0f, 0);
+  ASSERT_EQ(Clone().p1.Value(), to);
+  for (float t : {0.02f, 0.05f}) {
+    made.Update(t);
+    for (uint32_t k = 0; k < 4; ++k) {
+      const D3DXVECTOR3 expected = from + (to - from) * ((static_cast<float>(k) + 0.5f) / 4);
+      const SpriteParticle& s = made.Sprites()[k];
+      EXPECT_NEAR(s.position.x, expected.x, 1e-2f) << "t " << t << ", segment " << k;
+      EXPECT_NEAR(s.position.y, expected.y, 1e-2f) << "t " << t << ", segment " << k;
+    }
+  }
+}
+
 TEST_F(GlowingDischargeTest, ShapesMorphAndRebuildTenTimesASecond) {
   DS_DischargeFXConstructor bolt;
   bolt.count.Set(6);
