@@ -463,6 +463,28 @@ TEST_F(GeneratorDrawTest, AirBrushesWithoutAnEffectDrawTheirPicturesStraight) {
   EXPECT_EQ(pixels.RgbAt(48, 16), 0x00FF00u);
 }
 
+// The custom brush writes its sprites once; their opacity still follows the timeline.
+TEST_F(GeneratorDrawTest, ACustomBrushFadesWithItsTimeline) {
+  DS_CustomAirBrush custom = Brush<DS_CustomAirBrush>(16, 16, 8);
+  custom.brushImage = Picture(L"brush.dds", 1, 1, {kRed});
+  CycleTimeline& timeline = UseTimeline(custom.timing, 1, 0.25f);
+  Make(custom);
+  const struct {
+    float value;
+    int red;
+  } frames[] = {{0.25f, 0x40 + (0xFF - 0x40) / 4}, {1, 0xFF}, {0, 0x40}};
+  float time = 0;
+  for (const auto& frame : frames) {
+    SCOPED_TRACE(testing::Message() << "timeline " << frame.value);
+    timeline.value = frame.value;
+    const Pixels pixels = Frame(time += 0.1f);
+    const uint32_t inside = pixels.RgbAt(16, 16);
+    EXPECT_NEAR(static_cast<int>(inside >> 16), frame.red, 2);
+    EXPECT_NEAR(static_cast<int>(inside & 0xFF), static_cast<int>(0x40 * (1 - frame.value)), 2);
+    EXPECT_EQ(pixels.RgbAt(40, 16), kBackground & 0xFFFFFF);
+  }
+}
+
 TEST_F(GeneratorDrawTest, EveryParticleOfALargeBrushIsDrawn) {
   DS_TwinklingStars stars = Brush<DS_TwinklingStars>(-100, -100, 6);
   stars.images = {Picture(L"star.dds", 1, 1, {kGreen})};
