@@ -261,6 +261,25 @@ TEST_F(SpriteDrawTest, ImageFramesChangeOnTheAnimationClockAndStillPicturesAreWr
   EXPECT_EQ(frames, (std::vector<uint32_t>{0, 1, 2, 0}));
 }
 
+// More sprites need new buffers, which a still picture's updates never write: it writes
+// them as it makes them.
+TEST_F(SpriteDrawTest, AStillPictureShowsTheSpritesItGainsLater) {
+  TestSprites sprites;
+  sprites.size.Set(8);
+  sprites.count.Set(1);
+  sprites.image = Picture(L"still.dds", 1, 1, {kRed});
+  sprites.staticFrames.Set(1);
+  sprites.init = [n = 0](SpriteParticle& s) mutable { s.position = D3DXVECTOR3(8.0f + 16.0f * n++, 16, 0); };
+  DS_SpriteArrayObj* run = Make(sprites);
+  const uint32_t grey = kBackground & 0xFFFFFF;
+  ExpectPixels(Frame(0.1f), {{8, 16, 0xFF0000, "the first sprite"}, {24, 16, grey, "no second yet"}});
+  run->Source().count.Set(3);
+  ExpectPixels(Frame(0.2f), {{8, 16, 0xFF0000, "the first sprite, in the new buffer"},
+                             {24, 16, 0xFF0000, "the second"},
+                             {40, 16, 0xFF0000, "the third"},
+                             {56, 16, grey, "no fourth"}});
+}
+
 TEST_F(SpriteDrawTest, RestartRewindsTheClocksAndTheSpritesState) {
   TestSprites sprites;
   sprites.count.Set(2);
