@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <vector>
@@ -278,6 +279,28 @@ TEST_F(SpriteDrawTest, AStillPictureShowsTheSpritesItGainsLater) {
                              {24, 16, 0xFF0000, "the second"},
                              {40, 16, 0xFF0000, "the third"},
                              {56, 16, grey, "no fourth"}});
+}
+
+// With its default edges rain keeps falling: drops that leave at the bottom come back at
+// the top.
+TEST_F(SpriteDrawTest, RainKeepsFallingIntoTheView) {
+  std::srand(1);
+  DS_RainConstructor rain;
+  rain.image = Picture(L"drop.dds", 1, 1, {kWhite});
+  rain.size.Set(8);
+  rain.count.Set(50);
+  DS_SpriteArrayObj* run = Make(rain);
+  float time = 0;
+  for (int frame = 0; frame < 180; ++frame) Step(time += 1.0f / 60);
+  int inView = 0;
+  for (const SpriteParticle& drop : run->Sprites())
+    inView += drop.position.y > -drop.halfHeight && drop.position.y < 32 + drop.halfHeight ? 1 : 0;
+  EXPECT_GE(inView, 10) << "of 50, after 3 s";
+  const Pixels pixels = Frame(time += 1.0f / 60);
+  int lit = 0;
+  for (UINT y = 0; y < 32; ++y)
+    for (UINT x = 0; x < 64; ++x) lit += pixels.RgbAt(x, y) != (kBackground & 0xFFFFFF) ? 1 : 0;
+  EXPECT_GT(lit, 0) << "drops drawn";
 }
 
 TEST_F(SpriteDrawTest, RestartRewindsTheClocksAndTheSpritesState) {
