@@ -253,6 +253,25 @@ TEST_F(GeneratorDrawTest, JoinedLayersDrawEachWithItsSlotsTexture) {
                                       "SetTexture Texture1", "Begin"}));
 }
 
+// Joined layers lie over transparent white: a half-covering red sprite leaves the white
+// half showing in the target, and the target goes over the grey picture by its alpha.
+TEST_F(GeneratorDrawTest, JoinedLayersLieOverTransparentWhite) {
+  StoreGeneratorEffect();
+  JoinedSprites gen;
+  gen.effectLink.Set(kEffect);
+  gen.images = {Picture(L"red.dds", 1, 1, {kRed})};
+  gen.sprites = {{16, 16}};
+  gen.colour = 0x80FFFFFF;
+  Make(gen);
+  const Pixels pixels = Frame(0.1f);
+  // Red plus half the white in the target, at alpha 1/2, then half of that over the grey.
+  const uint32_t inside = pixels.RgbAt(16, 16);
+  EXPECT_NEAR(static_cast<int>(inside >> 16), 0x20 + 0x80, 3);
+  EXPECT_NEAR(static_cast<int>((inside >> 8) & 0xFF), 0x20 + 0x40, 3);
+  EXPECT_NEAR(static_cast<int>(inside & 0xFF), 0x20 + 0x40, 3);
+  EXPECT_EQ(pixels.RgbAt(40, 16), kBackground & 0xFFFFFF);
+}
+
 // Layers 0 and 1 into the two targets with slot 0's texture, then composed.
 const std::vector<std::string> kLayersZeroAndOneInTwoTargets = {"SetTechnique BlendMask_Max",
                                                                 "SetTexture Texture1",
