@@ -253,25 +253,6 @@ TEST_F(GeneratorDrawTest, JoinedLayersDrawEachWithItsSlotsTexture) {
                                       "SetTexture Texture1", "Begin"}));
 }
 
-// Joined layers lie over transparent white: a half-covering red sprite leaves the white
-// half showing in the target, and the target goes over the grey picture by its alpha.
-TEST_F(GeneratorDrawTest, JoinedLayersLieOverTransparentWhite) {
-  StoreGeneratorEffect();
-  JoinedSprites gen;
-  gen.effectLink.Set(kEffect);
-  gen.images = {Picture(L"red.dds", 1, 1, {kRed})};
-  gen.sprites = {{16, 16}};
-  gen.colour = 0x80FFFFFF;
-  Make(gen);
-  const Pixels pixels = Frame(0.1f);
-  // Red plus half the white in the target, at alpha 1/2, then half of that over the grey.
-  const uint32_t inside = pixels.RgbAt(16, 16);
-  EXPECT_NEAR(static_cast<int>(inside >> 16), 0x20 + 0x80, 3);
-  EXPECT_NEAR(static_cast<int>((inside >> 8) & 0xFF), 0x20 + 0x40, 3);
-  EXPECT_NEAR(static_cast<int>(inside & 0xFF), 0x20 + 0x40, 3);
-  EXPECT_EQ(pixels.RgbAt(40, 16), kBackground & 0xFFFFFF);
-}
-
 // Layers 0 and 1 into the two targets with slot 0's texture, then composed.
 const std::vector<std::string> kLayersZeroAndOneInTwoTargets = {"SetTechnique BlendMask_Max",
                                                                 "SetTexture Texture1",
@@ -740,20 +721,33 @@ TEST_F(GeneratorDrawTest, BothFlipsTurnTheRectangleOver) {
   }
 }
 
+// A half-covering red sprite through the written effect, then blended normally over the
+// grey by the target's alpha of 1/2. Masked into transparent black it stays red; joined
+// over transparent white, the white shows through it by half.
 TEST_F(GeneratorDrawTest, ALayerComposedThroughTheWrittenEffect) {
   StoreGeneratorEffect();
-  MaskedSprites gen;
-  gen.effectLink.Set(kEffect);
-  gen.images = {Picture(L"red.dds", 1, 1, {kRed})};
-  gen.sprites = {{16, 16}};
-  gen.colour = 0x80FFFFFF;  // half covered
-  Make(gen);
-  const Pixels pixels = Frame(0.1f);
-  // Masked into transparent black as red with alpha 0.5, then blended normally over grey.
-  const uint32_t inside = pixels.RgbAt(16, 16);
-  EXPECT_NEAR(static_cast<int>(inside >> 16), 0xA0, 3);
-  EXPECT_NEAR(static_cast<int>(inside & 0xFF), 0x20, 3);
-  EXPECT_EQ(pixels.RgbAt(40, 16), kBackground & 0xFFFFFF);
+  MaskedSprites masked;
+  JoinedSprites joined;
+  const struct {
+    const char* path;
+    MaskedSprites* gen;
+    int greenAndBlue;
+  } cases[] = {{"masked", &masked, 0x20}, {"joined", &joined, 0x20 + 0x40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    c.gen->effectLink.Set(kEffect);
+    c.gen->images = {Picture(L"red.dds", 1, 1, {kRed})};
+    c.gen->sprites = {{16, 16}};
+    c.gen->colour = 0x80FFFFFF;  // half covered
+    objects.clear();
+    Make(*c.gen);
+    const Pixels pixels = Frame(0.1f);
+    const uint32_t inside = pixels.RgbAt(16, 16);
+    EXPECT_NEAR(static_cast<int>(inside >> 16), 0xA0, 3);
+    EXPECT_NEAR(static_cast<int>((inside >> 8) & 0xFF), c.greenAndBlue, 3);
+    EXPECT_NEAR(static_cast<int>(inside & 0xFF), c.greenAndBlue, 3);
+    EXPECT_EQ(pixels.RgbAt(40, 16), kBackground & 0xFFFFFF);
+  }
 }
 
 // Two layers drawn through the two targets with the slots' textures: layer 0 into the
