@@ -40,7 +40,9 @@ TEST(FreeListTest, DryListsAreRefilledFromChunksOfAdjacentBlocks) {
     EXPECT_EQ(heapBlocks, static_cast<int64_t>((200 + perChunk - 1) / perChunk));
     for (size_t i = 1; i < blocks.size(); ++i) {
       EXPECT_EQ(blocks[i] % 16, 0u);
-      if (i % perChunk != 0) EXPECT_EQ(blocks[i] - blocks[i - 1], c.blockSize) << "block " << i;
+      if (i % perChunk != 0) {
+        EXPECT_EQ(blocks[i] - blocks[i - 1], c.blockSize) << "block " << i;
+      }
     }
   }
 }
