@@ -46,6 +46,19 @@ FloatRect SpriteBounds(const SpriteParticle& sprite) {
   return {left, top, right - left, bottom - top};
 }
 
+uint32_t SpritesWithinDrawBound(const SpriteParticle* sprites, uint32_t count, float width, float height) {
+  const double bound = static_cast<double>(kMaxSpriteSceneCovers) * width * height;
+  double drawn = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const FloatRect r = SpriteBounds(sprites[i]);
+    const double w = std::min(r.x + r.width, width) - std::max(r.x, 0.0f);
+    const double h = std::min(r.y + r.height, height) - std::max(r.y, 0.0f);
+    if (w > 0 && h > 0) drawn += w * h;
+    if (drawn > bound) return i;
+  }
+  return count;
+}
+
 void WriteSpriteVertices(DX_V::PCT* out, const SpriteParticle* sprites, uint32_t count,
                          DS_BaseSpriteProp& source, StripCursor& strip) {
   const bool flipU = source.flipHorizontal.Value() != 0;
