@@ -732,7 +732,8 @@ TEST_F(SpriteFamilyTest, StoredFloatsThatAreNotFiniteLeaveEverySpriteFinite) {
     const char* what;
     std::function<std::unique_ptr<DS_ParticleSystemCtrl>()> make;
     // Run on the sprites once they exist, and before each frame.
-    std::function<void(DS_ParticleSystemCtrl&, std::vector<SpriteParticle>&)> prepare, frame;
+    std::function<void(DS_ParticleSystemCtrl&, std::vector<SpriteParticle>&)> prepare = nullptr,
+                                                                              frame = nullptr;
   };
   const auto grass = [](float amplitude) {
     auto g = std::make_unique<DS_GrassConstructor>();
