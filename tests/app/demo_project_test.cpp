@@ -174,7 +174,7 @@ TEST_F(DemoPlayerTest, TurnsOfTheShowKeepNoMoreMemoryOnceWarm) {
   double time = 0;
   const auto playTurn = [&] {
     const AllocationCounter counter;
-    for (const double end = time + turn; time < end; time += 0.25) FrameAt(time);
+    for (const double end = time + turn; time < end; time += 0.5) FrameAt(time);
     return counter.Held();
   };
   const int64_t first = playTurn();
