@@ -27,11 +27,6 @@ class QXI_PtclSysPhys_Curves : public QXI_PtclSysPhys_PntStripes {
   GraphSpreadParam lineValueC;
   GraphSpreadParam lineValueD;
 
- protected:
-  // Updates the line particle of record `index`; false, with the record dropped, when it
-  // died.
-  bool UpdateLine(size_t index, float dt);
-
  private:
   void AttachLineTransforms(PtclSysParticle& line) const;
 };

@@ -26,11 +26,6 @@ void QXI_PtclSysPhys_PntStripes::Recycle(DS_SafePtr<QXI_PtclSysPhys_Points>& poi
   points.Release();
 }
 
-void QXI_PtclSysPhys_PntStripes::RemoveStripe(size_t index) {
-  Recycle(stripes[index].points);
-  stripes.erase(stripes.begin() + static_cast<std::ptrdiff_t>(index));
-}
-
 bool QXI_PtclSysPhys_PntStripes::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"QXI_PtclSysPhys_PntStripes", 1);
   return QXI_PtclSys_Physics::Save(archive);
@@ -113,17 +108,12 @@ void QXI_PtclSysPhys_TraceLine::ExtendStripe(StripeRecord& record) const {
 
 void QXI_PtclSysPhys_TraceLine::Update(const ParticleList&, float dt, ParticleList& out) {
   out.clear();
-  for (size_t i = 0; i < stripes.size();) {
-    StripeRecord& record = stripes[i];
+  KeepStripes([&](StripeRecord& record) {
     record.points->Update(ParticleList(), dt, out);
-    if (!record.leader->IsDead()) {
-      ExtendStripe(record);
-    } else if (record.points->particles.empty()) {
-      RemoveStripe(i);
-      continue;
-    }
-    ++i;
-  }
+    if (record.leader->IsDead()) return !record.points->particles.empty();
+    ExtendStripe(record);
+    return true;
+  });
   out.clear();
 }
 
