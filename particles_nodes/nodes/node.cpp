@@ -168,14 +168,15 @@ bool QXI_PtclSysNode_Emitter::NeedsDepthSort() const {
   return (parent && parent->NeedsDepthSort()) || physics->NeedsDepthSort();
 }
 
-void QXI_PtclSysNode_Emitter::AttachTransforms(PtclSysParticle& particle) {
+void QXI_PtclSysNode_Emitter::AttachTransforms(const DS_SafePtr<PtclSysParticle>& held) {
+  PtclSysParticle& particle = *held;
   AttachTransform<PtclTr_EffectsVector>(particle, &effects, parent ? parent->GetSourceShape() : nullptr);
   particle.ResetTransforms();
   if (!(particle.flags & PtclSysParticle::kPlacedByDisplacement)) AttachTransform<PtclTr_Kinematic>(particle);
 }
 
 void QXI_PtclSysNode_Emitter::HandOnNewborn() {
-  for (const auto& particle : newborn_) AttachTransforms(*particle);
+  for (const auto& particle : newborn_) AttachTransforms(particle);
   for (const auto& child : children.Value()) child->TakeParentParticles(newborn_);
 }
 

@@ -103,8 +103,8 @@ class QXI_PtclSysNode_Emitter : public QXI_PtclSys_Node {
   const LawShape* GetSourceShape() const override { return &physics->shape; }
   const ParticleList* GetParticles() const override { return &physics->particles; }
   // The effects transform (set up at once), then the motion unless the particle was placed
-  // by displacement.
-  virtual void AttachTransforms(PtclSysParticle& particle);
+  // by displacement. The newborn comes in its holder, for nodes that keep it.
+  virtual void AttachTransforms(const DS_SafePtr<PtclSysParticle>& particle);
   // The physics (kept only when it is a point set), then the node block.
   void Load(DS_IOF_Archive& archive, int version);
 
