@@ -97,13 +97,14 @@ void QXI_PSTree_Trace::Step(TraceTrail& trail) {
   const PtclSysParticle& parent = *trail.parent;
   ParticleList& points = trail.points;
   if (points.size() < 2) {
-    points.push_back(NewPoint(parent, 0));
+    if (PointBudget::Take(1)) points.push_back(NewPoint(parent, 0));
     return;
   }
   const D3DXVECTOR3 at = parent.GetWorldPosition();
   const D3DXVECTOR3 fromPrevious = at - points[points.size() - 2]->position;
   const float d = D3DXVec3Length(&fromPrevious);
-  if (d >= kPointSpacing) {
+  // Past the point budget the newest point goes on following the parent instead.
+  if (d >= kPointSpacing && PointBudget::Take(1)) {
     points.push_back(NewPoint(parent, d));
     return;
   }
@@ -136,6 +137,12 @@ int QXI_PSTree_Trace::Update(float dt, const ParticleList& parents) {
     for (size_t i = 0; i < active_; ++i) index_[trails_[i].parent.Get()] = i;
   }
   return 1;
+}
+
+size_t QXI_PSTree_Trace::CountPoints() const {
+  size_t count = QXI_PSTree_Leaf::CountPoints();
+  for (size_t i = 0; i < active_; ++i) count += trails_[i].points.size();
+  return count;
 }
 
 void QXI_PSTree_Trace::ClearParticles() {

@@ -48,6 +48,8 @@ class QXI_PSTree_Trace : public QXI_PSTree_Leaf {
   int Update(float dt, const ParticleList& parents) override;
   void BuildVertices(QXI_PtclSys_Mesh& mesh, int& cursor) override;
   void ClearParticles() override;
+  // The leaf's and the trails' points.
+  size_t CountPoints() const override;
 
   // The live trails, in the order their parents were first seen.
   const TraceTrail* Trails() const { return trails_.data(); }

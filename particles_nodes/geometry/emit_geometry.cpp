@@ -67,8 +67,18 @@ DS_SafePtr<PtclSysParticle> QXI_PtclSys_Geometry::CreateParticle(const DS_SafePt
   particle->parent = parent;
   particle->position = Offset.Value();
   SetupParticle(*particle);
-  Particles.push_back(particle);
+  Hold(particle);
   return particle;
+}
+
+void QXI_PtclSys_Geometry::Hold(DS_SafePtr<PtclSysParticle> made) {
+  Particles.push_back(std::move(made));
+  PointBudget::Charge(1);
+}
+
+size_t QXI_PtclSys_Geometry::Room() const {
+  const size_t own = kMaxParticles - std::min(Particles.size(), kMaxParticles);
+  return std::min(own, PointBudget::Room());
 }
 
 void QXI_PtclSys_Geometry::UpdateParticles(float dt) {

@@ -94,6 +94,13 @@ int QXI_PtclSys_Node::CountPrepasses() const {
   return count;
 }
 
+size_t QXI_PtclSys_Node::CountPoints() const {
+  const ParticleList* own = GetParticles();
+  size_t count = own ? own->size() : 0;
+  for (const auto& child : children.Value()) count += child->CountPoints();
+  return count;
+}
+
 void QXI_PtclSys_Node::OnParamChanged() {
   Reset();
   const ParticleList* fromParent = parent ? parent->GetParticles() : nullptr;
@@ -115,10 +122,12 @@ void QXI_PtclSysNode_Root::ToNodeSpace(D3DXVECTOR3& point) const {
 }
 
 void QXI_PtclSysNode_Root::TakeParentParticles(const ParticleList&) {
+  PointBudget::Scope scope(budget, CountPoints());
   QXI_PtclSys_Node::TakeParentParticles(physics->particles);
 }
 
 int QXI_PtclSysNode_Root::Update(float dt, const ParticleList&) {
+  PointBudget::Scope scope(budget, CountPoints());
   physics->Update(none_, dt, scratch_);
   scratch_.clear();
   int count = 0;

@@ -137,6 +137,10 @@ void QXI_PtclSysNode_Trace::BuildVertices(QXI_PtclSys_Obj& obj, int& index) {
   }
 }
 
+size_t QXI_PtclSysNode_Trace::CountPoints() const {
+  return QXI_PtclSysNode_Picture::CountPoints() + traceLine->PointCount();
+}
+
 // ---- drawing
 
 int QXI_PtclSysNode_Trace::CountPrepasses() const { return IsEnabled() && glow.TakesPass() ? 1 : 0; }

@@ -24,6 +24,8 @@ class QXI_PtclSysNode_Trace : public QXI_PtclSysNode_Picture, public QXI_PtclSys
   void BuildVertices(QXI_PtclSys_Obj& obj, int& index) override;
   void Draw(QXI_PtclSys_Obj& obj, int& index, DS_ABRender& renderer, int& pass) override;
   int CountPrepasses() const override;
+  // The node's particles and its stripes' points.
+  size_t CountPoints() const override;
   // The parent's age only, placed on the parent; a stripe too while the switch is on.
   void AttachTransforms(const DS_SafePtr<PtclSysParticle>& particle) override;
   void Load(DS_IOF_Archive& archive, int version);

@@ -45,11 +45,13 @@ void QXI_PtclSysPhys_Curves::AttachLineTransforms(PtclSysParticle& line) const {
 void QXI_PtclSysPhys_Curves::Emit(const ParticleList& parents, ParticleList& out) {
   out.clear();
   for (const auto& parent : parents) {
+    if (PointBudget::Room() == 0) return;
     DS_SafePtr<PtclSysParticle> line(new PtclSysParticle());
     line->parent = parent;
     AttachLineTransforms(*line);
     line->flags |= PtclSysParticle::kAttached | PtclSysParticle::kDiesWithParent;
     stripes.push_back({line, MakeCurve(*line)});
+    PointBudget::Charge(stripes.back().points->particles.size());
     out.push_back(line);
   }
 }

@@ -102,7 +102,7 @@ DS_SafePtr<PtclSysParticle> QXI_PtclSysPhys_Source::MakeParticle(const DS_SafePt
 void QXI_PtclSysPhys_Source::EmitOne(SourceRecord& record, ParticleList& out) {
   for (; record.accumulator >= 1.0f && !IsFull(); record.accumulator -= 1.0f) {
     DS_SafePtr<PtclSysParticle> made = MakeParticle(record.parent);
-    particles.push_back(made);
+    Hold(made);
     out.push_back(made);
   }
   record.DropDebt();
@@ -218,7 +218,7 @@ void QXI_PtclSysPhys_Lattice::EmitCells(const LatticeRecord& lattice, float e, f
       if (mirrorV.Value() != 0) v = 1 - v;
       D3DXVECTOR3 point;
       if (figure && figure->PointAt(u, v, point, nullptr)) made->position = point;
-      particles.push_back(made);
+      Hold(made);
       out.push_back(made);
     }
   }

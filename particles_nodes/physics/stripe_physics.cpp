@@ -26,6 +26,12 @@ void QXI_PtclSysPhys_PntStripes::Recycle(DS_SafePtr<QXI_PtclSysPhys_Points>& poi
   points.Release();
 }
 
+size_t QXI_PtclSysPhys_PntStripes::PointCount() const {
+  size_t count = 0;
+  for (const StripeRecord& record : stripes) count += record.points->particles.size();
+  return count;
+}
+
 bool QXI_PtclSysPhys_PntStripes::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"QXI_PtclSysPhys_PntStripes", 1);
   return QXI_PtclSys_Physics::Save(archive);
@@ -90,7 +96,7 @@ DS_SafePtr<QXI_PtclSysPhys_Points> QXI_PtclSysPhys_TraceLine::MakeCurve(PtclSysP
 }
 
 void QXI_PtclSysPhys_TraceLine::AddStripe(const DS_SafePtr<PtclSysParticle>& leader) {
-  stripes.push_back({leader, MakeCurve(*leader)});
+  if (PointBudget::Take(2)) stripes.push_back({leader, MakeCurve(*leader)});
 }
 
 void QXI_PtclSysPhys_TraceLine::ExtendStripe(StripeRecord& record) const {
@@ -102,7 +108,7 @@ void QXI_PtclSysPhys_TraceLine::ExtendStripe(StripeRecord& record) const {
     const D3DXVECTOR3 gap = at - trail[n - 2]->GetWorldPosition();
     if (D3DXVec3Dot(&gap, &gap) < kFixedPointDistance * kFixedPointDistance) return;
   }
-  if (trail.size() < QXI_PtclSysPhys_Points::kMaxParticles)
+  if (trail.size() < QXI_PtclSysPhys_Points::kMaxParticles && PointBudget::Take(1))
     trail.push_back(MakeTracePoint(at, *record.leader));
 }
 

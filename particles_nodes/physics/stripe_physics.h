@@ -20,6 +20,8 @@ class QXI_PtclSysPhys_PntStripes : public QXI_PtclSys_Physics {
   void Clear() override;
   // The points of a new curve for `leader`.
   virtual DS_SafePtr<QXI_PtclSysPhys_Points> MakeCurve(PtclSysParticle& leader) = 0;
+  // The points of every stripe, for the point budget.
+  size_t PointCount() const;
   void Load(DS_IOF_Archive& archive, int version);
 
   std::vector<StripeRecord> stripes;
@@ -52,7 +54,8 @@ class QXI_PtclSysPhys_TraceLine : public QXI_PtclSysPhys_PntStripes {
   bool Save(DS_IOF_Archive& archive) override;
   void Update(const ParticleList& list, float dt, ParticleList& out) override;
   DS_SafePtr<QXI_PtclSysPhys_Points> MakeCurve(PtclSysParticle& leader) override;
-  // Starts a two-point stripe at the leader's world point.
+  // Starts a two-point stripe at the leader's world point; none while the point budget is
+  // spent.
   void AddStripe(const DS_SafePtr<PtclSysParticle>& leader);
   void Load(DS_IOF_Archive& archive, int version);
 

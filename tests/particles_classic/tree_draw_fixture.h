@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/all_classes.h"
 #include "particles_classic/tree/tree_leaf.h"
 #include "particles_classic/tree/tree_root.h"
 #include "particles_nodes/geometry/follower_geometry.h"
-#include "app/all_classes.h"
 #include "support/gfx/effect_library.h"
 #include "support/gfx/recording_effect.h"
 #include "support/gfx/slide_fixture.h"
@@ -62,6 +62,13 @@ class TreeDrawTest : public SlideFixture {
     leaf->colours.colours.Value() = {0x0000FF};
     children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(leaf));
     return leaf;
+  }
+  // A stem of `geometry`.
+  static QXI_PSTree_Stem* AddStem(TreeChildren& children, QXI_PtclSys_Geometry* geometry) {
+    auto* stem = new QXI_PSTree_Stem();
+    stem->geometry = DS_SafePtr<QXI_PtclSys_Geometry>(geometry);
+    children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(stem));
+    return stem;
   }
   // The run-time object of `root`, drawn by the slide, after one update.
   QXI_PtclSys_Mesh* Play(QXI_PSTree_Root& root) {

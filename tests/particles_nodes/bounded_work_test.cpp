@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "particles_nodes/nodes/trace_node.h"
 #include "particles_nodes/physics/curve_physics.h"
 #include "particles_nodes/physics/emitting_physics.h"
 #include "particles_nodes/physics/stripe_physics.h"
+#include "particles_nodes/system/constructor.h"
 
 // Stored counts at the sizes a hostile project reaches. Each test's workload is that size,
 // so work that grows faster than the records shows as a test that does not finish.
@@ -137,6 +140,81 @@ TEST(BoundedWorkTest, WhatASourceOwesIsPaidWithinItsRoomAndOnlyTheFractionKept) 
   stored.Update(ParticleList(), 0.1f, born);
   EXPECT_EQ(stored.lattices.size(), latticeRoom);
   EXPECT_EQ(born.size(), 5 * latticeRoom);  // the first row of each
+}
+
+// A node of `physics` below `parent`.
+template <class Node = QXI_PtclSysNode_Emitter>
+Node* AddNode(QXI_PtclSys_Node& parent, QXI_PtclSysPhys_Points* physics) {
+  auto* node = new Node();
+  node->physics = DS_SafePtr<QXI_PtclSysPhys_Points>(physics);
+  node->parent = &parent;
+  parent.children.Value().push_back(DS_SafePtr<QXI_PtclSys_Node>(node));
+  return node;
+}
+
+QXI_PtclSysPhys_ConstPntGroup* Group(unsigned int count) {
+  auto* group = new QXI_PtclSysPhys_ConstPntGroup();
+  group->count.Set(count);
+  return group;
+}
+
+// A source that owes far more than it has room for and whose particles never die.
+template <class Source>
+Source* Flood() {
+  auto* source = new Source();
+  source->emitCount.base.Set(1u << 30);
+  source->lifetime.base.Set(0xFFFFFFFFu);
+  return source;
+}
+
+// Guards the point budget of a system's whole tree: each maker has its own cap, but makers
+// feed each other, and trails whose points never fade grow by a point per leader every
+// frame for ever. The budget is lowered here so the trees reach it at once; at its real
+// size a tree would take seconds and gigabytes to get there.
+TEST(BoundedWorkTest, ASystemsWholeTreeStaysWithinItsPointBudget) {
+  constexpr size_t kLimit = 50000;
+  struct Case {
+    std::string name;
+    std::function<void(QXI_PtclSysNode_Root&)> grow;
+  };
+  const Case cases[] = {
+      {"groups feeding groups",
+       [](QXI_PtclSysNode_Root& root) { AddNode(*AddNode(root, Group(65536)), Group(65536)); }},
+      {"trails that never fade",
+       [](QXI_PtclSysNode_Root& root) {
+         auto* trace = AddNode<QXI_PtclSysNode_Trace>(root, Group(4096));
+         trace->traceLine->pointLifetime.base.Set(0xFFFFFFFFu);
+         trace->enabled.Set(1);
+       }},
+      {"sources feeding sources",
+       [](QXI_PtclSysNode_Root& root) {
+         AddNode(*AddNode(root, Flood<QXI_PtclSysPhys_Source>()), Flood<QXI_PtclSysPhys_Source>());
+       }},
+      {"lattices",
+       [](QXI_PtclSysNode_Root& root) {
+         auto* lattice = Flood<QXI_PtclSysPhys_Lattice>();
+         lattice->columns.Set(256);
+         lattice->rows.Set(256);
+         lattice->rowDelay.Set(0);
+         AddNode(root, lattice);
+       }},
+  };
+  for (const Case& c : cases) {
+    QXI_PtclSys_Constructor system;
+    QXI_PtclSysNode_Root& root = *system.root;
+    root.budget = PointBudget(kLimit);
+    c.grow(root);
+    root.TakeParentParticles(ParticleList());
+    size_t most = 0;
+    for (int frame = 1; frame <= 15; ++frame) {
+      // The root moves, and with it every trail's leader.
+      root.physics->position.Set(D3DXVECTOR3(10.0f * static_cast<float>(frame), 0, 0));
+      root.RunFrame(0, 0.05f, 1);
+      most = std::max(most, root.CountPoints());
+    }
+    EXPECT_LE(most, kLimit + 1) << c.name;
+    EXPECT_GE(root.CountPoints(), kLimit - 1) << c.name;
+  }
 }
 
 }  // namespace
