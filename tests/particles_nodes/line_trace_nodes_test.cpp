@@ -203,6 +203,21 @@ TEST(TraceNodeTest, SwitchingOnGivesTheParentsParticlesStripesAndOffDropsThem) {
   EXPECT_EQ(stripes[0].leader, tree.trace->physics->particles[0]);
 }
 
+// Guards the hand-over of the newborn: each new particle's stripe used to look for the
+// particle's holder among all the frame's newborn, so a burst of 65,536 took a minute.
+TEST(TraceNodeTest, EachOfABurstOfSixtyFiveThousandLeadsItsOwnStripeInOrder) {
+  TraceTree tree(65536);
+  tree.trace->enabled.Set(1);
+  tree.system.root->TakeParentParticles(ParticleList());
+  const auto& stripes = tree.trace->traceLine->stripes;
+  const ParticleList& particles = tree.trace->physics->particles;
+  ASSERT_EQ(particles.size(), 65536u);
+  ASSERT_EQ(stripes.size(), particles.size());
+  size_t led = 0;
+  while (led < stripes.size() && stripes[led].leader == particles[led]) ++led;
+  EXPECT_EQ(led, stripes.size());
+}
+
 TEST(TraceNodeTest, ItsDefaultPictureIsTheModulesTrace) {
   QXI_PtclSysNode_Trace trace;
   ASSERT_TRUE(trace.textureSource.Value());

@@ -214,4 +214,21 @@ TEST_F(RibbonDrawTest, SteadyRibbonsAndTrailsAllocateNothing) {
   EXPECT_GT(obj->records[1].IndexedPrimitiveCount(), 0u);
 }
 
+TEST_F(RibbonDrawTest, TrailsPastOneBufferGoOnInTheNextRecord) {
+  StoreEffects();
+  ShowBackground(0xFF000000);
+  QXI_PtclSys_Constructor system;
+  auto* trace = AddTrace(*system.root);
+  auto* group = new QXI_PtclSysPhys_ConstPntGroup();
+  group->count.Set(9000);
+  trace->physics = DS_SafePtr<QXI_PtclSysPhys_Points>(group);
+  QXI_PtclSys_Obj* obj = Play(system);
+  obj->Update(0.05f);
+  // Standing trails of two points: 8 vertices and 5 triangles each, 8,192 to a buffer.
+  ASSERT_EQ(obj->records.size(), 2u);
+  EXPECT_EQ(obj->records[0].IndexedPrimitiveCount(), 8192u * 5);
+  EXPECT_EQ(obj->records[1].IndexedPrimitiveCount(), (9000u - 8192) * 5);
+  EXPECT_EQ(DrawFrame(), 0);
+}
+
 }  // namespace
