@@ -111,7 +111,9 @@ TEST_F(LightningTest, GenerationsDoubleTheSegmentsAndSmoothingShortensTheEnd) {
     gen.StartBolt();
     ASSERT_EQ(gen.bolt.size(), c.points);
     EXPECT_EQ(gen.bolt.front().position, D3DXVECTOR3(0, 0, 0));
-    if (c.generations == 0) EXPECT_NEAR(gen.bolt.back().position.x, 67, 1e-4f);
+    if (c.generations == 0) {
+      EXPECT_NEAR(gen.bolt.back().position.x, 67, 1e-4f);
+    }
     EXPECT_LT(gen.bolt.back().position.x, 100) << "a smoothed bolt ends short of its end point";
     EXPECT_FLOAT_EQ(gen.bolt.front().growth, 1);
     EXPECT_FLOAT_EQ(gen.bolt.back().growth, 0);
