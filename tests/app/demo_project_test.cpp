@@ -189,7 +189,7 @@ struct ShowRow {
   // Seconds into the slide from which the row looks for a frame with its object's timeline
   // on; the slide is fully shown from 1 s to 5 s.
   float from = 1.2f;
-  // Why the table cannot show it; "awaits mend: ..." while a known fault hides it.
+  // Why the table cannot show it.
   const char* unshown = nullptr;
   // How it shows: kBrightens unless flagged.
   int look = kBrightens;
@@ -259,8 +259,7 @@ const ShowRow kShowRows[] = {
     {L"A golden firework, bees and smoke", 1, "wandering bees"},
     {L"A golden firework, bees and smoke", 2, "smoke through its effect"},
     {L"Code rain", kLight, "falling code", Off::Light, 1.2f, nullptr, kMovesWhenDrawn},
-    {L"Water rings", kLight, "rings on the water", Off::Light, 1.2f,
-     "awaits mend: water rings in mode 1 draw nothing"},
+    {L"Water rings", kLight, "rings on the water", Off::Light},
     {L"Flames and heat haze", kLight, "fire band and haze", Off::Light},
     {L"Flames and heat haze", 0, "fire along the ground"},
     {L"Under water", kLight, "water over the picture", Off::Light},
@@ -373,7 +372,7 @@ TEST_F(DemoObjectsTest, EveryObjectShowsOnItsSlide) {
   const DS_SlideContainer* shown = nullptr;
   for (const ShowRow& row : kShowRows) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(row.slide)) + " " + row.what);
-    if (row.unshown && std::string(row.unshown).rfind("awaits mend:", 0) != 0) continue;
+    if (row.unshown) continue;
     DS_SlideContainer* slide = slideNamed(row.slide);
     if (slide != shown) {
       show->GoToSlide(static_cast<unsigned>(std::find_if(show->slides.begin(), show->slides.end(),
@@ -398,11 +397,7 @@ TEST_F(DemoObjectsTest, EveryObjectShowsOnItsSlide) {
     }
     const Pixels without = drawWithout(row, *slide);
     const int changed = ChangedPixels(whole, without, kStep, !(row.look & kDarkens));
-    if (row.unshown) {
-      EXPECT_LT(changed, kShows) << "shows now: drop the mark (" << row.unshown << ")";
-    } else {
-      EXPECT_GE(changed, kShows) << "does not show";
-    }
+    EXPECT_GE(changed, kShows) << "does not show";
   }
 }
 
