@@ -134,6 +134,51 @@ TEST_F(DemoPlayerTest, ARunningDemoFrameAllocatesNothing) {
       << "the last slide draws off-screen";
 }
 
+TEST_F(DemoPlayerTest, AWarmTurnOfTheWholeShowAllocatesNothing) {
+  // The show played as the player plays it, slide switches included, at a coarse rate that
+  // still passes through every fade. The first turn lays out every slide and makes its
+  // device objects. Objects keep their particles while their slide is not shown, so a
+  // slide's second visit starts with what its first left, and the free lists that all
+  // slides share hold every slide's leftovers at once: the second turn is the first that
+  // repeats, and the third reuses all that the show has grown.
+  DS_SlideShow_Light* show = player.Document();
+  ASSERT_NE(show, nullptr);
+  const size_t count = show->slides.size();
+  ASSERT_GE(count, 2u);
+  const auto current = [&] {
+    const auto shown = std::find_if(show->slides.begin(), show->slides.end(),
+                                    [&](const auto& slide) { return slide.Get() == show->CurrentSlide(); });
+    return static_cast<size_t>(shown - show->slides.begin());
+  };
+  double time = 0;
+  // The frames of each slide in one turn, from the first slide until the show comes back
+  // to it, into `frames`, which the counted turn must not allocate. Each frame draws from a
+  // seed of its slide and its place in it, so that every turn does the same work.
+  const auto playTurn = [&](std::vector<int>& frames) {
+    std::fill(frames.begin(), frames.end(), 0);
+    const size_t first = current();
+    size_t slide = first;
+    for (int frame = 0; frame < 16 * 600 && slide < count; ++frame) {
+      std::srand(static_cast<unsigned>(slide * 4096 + static_cast<size_t>(frames[slide]++)) * 2654435761u);
+      FrameAt(time += 1 / 16.0);
+      const size_t next = current();
+      if (next == first && slide != first) break;
+      slide = next;
+    }
+  };
+  FrameAt(time);
+  // Slide 0 is shown from the first frame; here it fades in as after every switch.
+  show->GoToSlide(0);
+  std::vector<int> warm(count), counted(count);
+  playTurn(warm);
+  playTurn(warm);
+  AllocationCounter counter;
+  playTurn(counted);
+  EXPECT_EQ(counter.Count(), 0) << counter.Bytes() << " bytes";
+  EXPECT_EQ(std::count(counted.begin(), counted.end(), 0), 0) << "every slide is shown";
+  EXPECT_EQ(counted, warm) << "every turn shows the same frames";
+}
+
 TEST_F(DemoPlayerTest, OnlyTheSlideShownHoldsACapturePair) {
   // Device memory does not grow with the slides shown: a slide makes its capture pair when
   // a frame draws off-screen and gives it back when it is left.
