@@ -28,29 +28,18 @@ for arch in i686 x86_64; do
 done
 
 state="$(cd "$build_root" && pwd)/x86_64/wine"
-server=""
-for candidate in /usr/lib/wine/wineserver64 /usr/lib/x86_64-linux-gnu/wine/wineserver64; do
-  if [[ -x "$candidate" ]]; then server="$candidate"; break; fi
-done
 stop_display() {
+  [[ -f "$state/xvfb.pid" ]] || return 0
   # The Wine session ends before its display does: a session left on a dead display
   # would greet the next run's first programs.
-  [[ -z "$server" ]] || WINEPREFIX="$state/prefix" "$server" -k 2>/dev/null || true
-  [[ -f "$state/xvfb.pid" ]] || return 0
+  local server
+  for server in /usr/lib/wine/wineserver64 /usr/lib/x86_64-linux-gnu/wine/wineserver64; do
+    if [[ -x "$server" ]]; then WINEPREFIX="$state/prefix" timeout 60 "$server" -w 2>/dev/null || true; break; fi
+  done
   kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true
   rm -f "$state/xvfb.pid"
 }
 trap stop_display EXIT
-
-# One Wine session serves every test, started here with no output of theirs: a session's
-# services outlive the program that starts them and hold its output open, so ctest would
-# count the whole run against the first test (and end it at its time limit on a slow day).
-if [[ -n "$server" ]]; then
-  scripts/wine-run --state "$state" cmd /c exit </dev/null >/dev/null 2>&1 || true
-  WINEPREFIX="$state/prefix" timeout 60 "$server" -w 2>/dev/null || true
-  WINEPREFIX="$state/prefix" "$server" -p </dev/null >/dev/null 2>&1 || true
-  scripts/wine-run --state "$state" wineboot </dev/null >/dev/null 2>&1 || true
-fi
 
 for arch in i686 x86_64; do
   echo "== tests of the $arch build"

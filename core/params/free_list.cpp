@@ -1,24 +1,44 @@
 #include "core/params/free_list.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace free_list {
 namespace {
 
 constexpr std::size_t kGranule = 16;
 constexpr std::size_t kClasses = 64;  // blocks up to 1 KiB
-// Chunks are aligned to their size, so a block finds its chunk, and so its pool, from its
-// own address.
-constexpr std::size_t kChunkBytes = 16384;
+// A list that runs dry is refilled with blocks cut from one chunk of about this size, so
+// pooled blocks lie together. Taken one by one from the heap, they would lie between the
+// blocks of the objects that used them, and cut the memory of every document freed into
+// holes that the heap then searches on each allocation.
+constexpr std::size_t kChunkBytes = 4096;
+// A storage's chunks hold blocks of every class, about 30 particles with all they own.
+constexpr std::size_t kStorageChunkBytes = 16384;
 
 struct FreeBlock {
   FreeBlock* next;
 };
 
-struct alignas(kGranule) ChunkHeader {
-  Pool* pool;
-  ChunkHeader* next;
-};
+// Blocks left on a thread's lists when it ends stay allocated; they are few and small.
+// Blocks are never given back to the heap, one by one or as chunks.
+thread_local FreeBlock* heads[kClasses] = {};
+
+std::size_t ClassOf(std::size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / kGranule; }
+
+// Hands out the first block of a new chunk and lists the others.
+void* Refill(std::size_t c) {
+  const std::size_t size = (c + 1) * kGranule;
+  const std::size_t count = kChunkBytes / size > 1 ? kChunkBytes / size : 1;
+  auto* chunk = static_cast<unsigned char*>(::operator new(size* count));
+  for (std::size_t i = count - 1; i > 0; --i) {
+    auto* block = reinterpret_cast<FreeBlock*>(chunk + i * size);
+    block->next = heads[c];
+    heads[c] = block;
+  }
+  return chunk;
+}
 
 // A class's free blocks, in the order they were freed.
 struct FreeQueue {
@@ -26,17 +46,34 @@ struct FreeQueue {
   FreeBlock* tail = nullptr;
 };
 
-std::size_t ClassOf(std::size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / kGranule; }
+struct alignas(kGranule) ChunkHeader {
+  ChunkHeader* next;
+};
 
-ChunkHeader* ChunkOf(const void* block) {
-  return reinterpret_cast<ChunkHeader*>(reinterpret_cast<std::uintptr_t>(block) & ~(kChunkBytes - 1));
+// The thread's storage chunks by address, so a freed block finds the storage it came from.
+struct ChunkEntry {
+  std::uintptr_t begin;
+  Pool* pool;
+};
+// Made at the first storage chunk and kept, so blocks freed while the thread ends find it.
+thread_local std::vector<ChunkEntry>* chunkEntries = nullptr;
+
+Pool* PoolHolding(const void* block) {
+  if (!chunkEntries || chunkEntries->empty()) return nullptr;
+  const auto address = reinterpret_cast<std::uintptr_t>(block);
+  auto after = std::upper_bound(chunkEntries->begin(), chunkEntries->end(), address,
+                                [](std::uintptr_t a, const ChunkEntry& e) { return a < e.begin; });
+  if (after == chunkEntries->begin()) return nullptr;
+  --after;
+  return address - after->begin < kStorageChunkBytes ? after->pool : nullptr;
 }
 
 }  // namespace
 
-// New blocks of every class are cut one after another from the newest chunk, so the blocks
-// of one particle (its record, routines, holders and list links) lie side by side; and since
-// a system makes each particle the same way, a newborn reuses a dead one's blocks in place.
+// A storage's blocks are cut one after another from its newest chunk, whatever their class,
+// so the blocks of one particle (its record, routines, holders and list links) lie side by
+// side; and since a system makes each particle the same way, and blocks come back oldest
+// first, a newborn reuses a dead one's blocks in place.
 struct Pool {
   FreeQueue classes[kClasses];
   ChunkHeader* chunks = nullptr;
@@ -46,9 +83,13 @@ struct Pool {
   bool owned = true;
 
   ~Pool() {
+    if (chunkEntries)
+      chunkEntries->erase(std::remove_if(chunkEntries->begin(), chunkEntries->end(),
+                                         [this](const ChunkEntry& e) { return e.pool == this; }),
+                          chunkEntries->end());
     while (ChunkHeader* chunk = chunks) {
       chunks = chunk->next;
-      ::operator delete(chunk, std::align_val_t(kChunkBytes));
+      ::operator delete(chunk);
     }
   }
 
@@ -61,20 +102,12 @@ struct Pool {
       return block;
     }
     const std::size_t bytes = (c + 1) * kGranule;
-    if (static_cast<std::size_t>(end - next) < bytes) {
-      auto* chunk = static_cast<ChunkHeader*>(::operator new(kChunkBytes, std::align_val_t(kChunkBytes)));
-      chunk->pool = this;
-      chunk->next = chunks;
-      chunks = chunk;
-      next = reinterpret_cast<char*>(chunk + 1);
-      end = reinterpret_cast<char*>(chunk) + kChunkBytes;
-    }
+    if (static_cast<std::size_t>(end - next) < bytes) AddChunk();
     void* block = next;
     next += bytes;
     return block;
   }
 
-  // Oldest first: a system that renews its particles in order reuses their blocks in order.
   void Give(void* memory, std::size_t c) {
     auto* block = static_cast<FreeBlock*>(memory);
     block->next = nullptr;
@@ -87,27 +120,39 @@ struct Pool {
     queue.tail = block;
     --out;
   }
+
+ private:
+  void AddChunk() {
+    if (!chunkEntries) chunkEntries = new std::vector<ChunkEntry>;
+    auto* chunk = static_cast<ChunkHeader*>(::operator new(kStorageChunkBytes));
+    const ChunkEntry entry{reinterpret_cast<std::uintptr_t>(chunk), this};
+    chunkEntries->insert(
+        std::upper_bound(chunkEntries->begin(), chunkEntries->end(), entry,
+                         [](const ChunkEntry& a, const ChunkEntry& b) { return a.begin < b.begin; }),
+        entry);
+    chunk->next = chunks;
+    chunks = chunk;
+    next = reinterpret_cast<char*>(chunk + 1);
+    end = reinterpret_cast<char*>(chunk) + kStorageChunkBytes;
+  }
 };
 
 namespace {
 
-// A thread's own pool is made at its first allocation and kept: blocks left in it when the
-// thread ends stay allocated; they are few and small.
-thread_local Pool* threadPool = nullptr;
+// The storage whose scope is open on this thread, if any.
 thread_local Pool* currentPool = nullptr;
-
-Pool* CurrentPool() {
-  if (currentPool) return currentPool;
-  if (!threadPool) threadPool = new Pool;
-  return threadPool;
-}
 
 }  // namespace
 
 void* Allocate(std::size_t bytes) {
   const std::size_t c = ClassOf(bytes);
   if (c >= kClasses) return ::operator new(bytes);
-  return CurrentPool()->Take(c);
+  if (currentPool) return currentPool->Take(c);
+  if (FreeBlock* block = heads[c]) {
+    heads[c] = block->next;
+    return block;
+  }
+  return Refill(c);
 }
 
 void Free(void* block, std::size_t bytes) noexcept {
@@ -117,9 +162,14 @@ void Free(void* block, std::size_t bytes) noexcept {
     ::operator delete(block);
     return;
   }
-  Pool* pool = ChunkOf(block)->pool;
-  pool->Give(block, c);
-  if (!pool->owned && pool->out == 0) delete pool;
+  if (Pool* pool = PoolHolding(block)) {
+    pool->Give(block, c);
+    if (!pool->owned && pool->out == 0) delete pool;
+    return;
+  }
+  auto* free = static_cast<FreeBlock*>(block);
+  free->next = heads[c];
+  heads[c] = free;
 }
 
 }  // namespace free_list
@@ -140,6 +190,6 @@ FreeListStorage::Scope::Scope(const FreeListStorage& storage) : previous_(free_l
 
 FreeListStorage::Scope::~Scope() { free_list::currentPool = previous_; }
 
-bool FreeListStorage::Holds(const void* block) const { return free_list::ChunkOf(block)->pool == pool_; }
+bool FreeListStorage::Holds(const void* block) const { return free_list::PoolHolding(block) == pool_; }
 
 std::size_t FreeListStorage::BlocksOut() const { return pool_->out; }

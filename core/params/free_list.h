@@ -4,28 +4,28 @@
 #include <new>
 
 // Recycled small blocks, for objects that are made and dropped every frame (particle
-// records, their routines and transforms, shared-pointer holders): a dropped block goes back
-// on a free list of its size class and the next allocation of that class takes it back, so
-// steady state allocates nothing. Blocks are cut from chunks of their pool in the order
-// they are asked for, and reused oldest first, so the blocks a system makes in turn lie
-// side by side and stay so as it renews them. Each thread has a pool of its own; an owner with
-// a storage of its own (FreeListStorage) makes it the thread's pool while it works. Blocks
-// above the largest class come from the global operator new.
+// records, their routines and transforms, shared-pointer holders): a dropped block goes on a
+// free list of its size class and the next allocation of that class takes it back, so
+// steady state allocates nothing. Each thread keeps its own lists. An owner with a storage
+// of its own (FreeListStorage) makes it the thread's source of blocks while it works.
+// Blocks above the largest class come from the global operator new.
 namespace free_list {
 
 void* Allocate(std::size_t bytes);
-// `bytes` must be the size the block was allocated with. The block goes back to the pool
-// that made it, whichever is current.
+// `bytes` must be the size the block was allocated with. A storage's block goes back to its
+// storage, whichever is open; any other goes on the thread's lists.
 void Free(void* block, std::size_t bytes) noexcept;
 
 struct Pool;
 
 }  // namespace free_list
 
-// A pool of free-list blocks owned by one object (a particle system): what is allocated
-// while one of its scopes is open comes from its chunks. A block may outlive its owner (a
-// particle handed to another list): the pool ends with the later of its owner and its last
-// block. A pool serves the thread that owns it.
+// Free-list blocks owned by one object (a particle system): what is allocated while one of
+// its scopes is open comes from its chunks, cut in the order asked for and reused oldest
+// first, so the blocks the owner makes in turn lie side by side and stay so as it renews
+// them. A block may outlive its owner (a particle handed to another list): the chunks go
+// back to the heap with the later of the owner and its last block. A storage serves the
+// thread that owns it.
 class FreeListStorage {
  public:
   FreeListStorage();

@@ -24,8 +24,6 @@ DS_SpriteArrayObj::DS_SpriteArrayObj(DS_BaseSpriteProp* source)
     const LoadedImage& second = document->GetImageTextures(source->secondImage);
     if (!second.textures.empty()) secondTexture = second.textures.front();
   }
-  // A still picture is written once here: its updates may never write it.
-  if (source->staticFrames.Value() != 0) WriteVertices();
 }
 
 void DS_SpriteArrayObj::Restart() {
@@ -39,6 +37,10 @@ void DS_SpriteArrayObj::Update(float time) {
   StepSprites(time);
   const bool frameChanged = imageFrames.Step(frames.delays, source.AnimTime());
   if (source.staticFrames.Value() == 0 || frameChanged) WriteVertices();
+}
+
+void DS_SpriteArrayObj::CountSet() {
+  if (Source().staticFrames.Value() != 0) WriteVertices();
 }
 
 void DS_SpriteArrayObj::WriteVertices() {

@@ -157,10 +157,10 @@ std::vector<LoadedImage> DS_DocResManager::LoadModuleTextureList(const std::vect
 }
 
 void DS_DocResManager::LoadModuleImage(LoadedImage& image, const DS_FileLink3& link) {
-  const StoredResource record = ModuleRecord(link);
+  // A picture the project files under the module's key stands in for a module it lacks.
   StoredList& list = GetStoredResources(KeyOf(link));
-  if (list.empty()) list.push_back(record);
-  if (ResourceCache* cache = CurrentResourceCache()) image.Replace(cache->GetTexture(record));
+  if (list.empty()) list.push_back(ModuleRecord(link));
+  if (ResourceCache* cache = CurrentResourceCache()) image.Replace(cache->GetTexture(list.back()));
 }
 
 DS_ImageFileLink DS_DocResManager::LoadImageLink(const StoredResource& record) {

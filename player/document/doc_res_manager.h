@@ -69,7 +69,8 @@ class DS_DocResManager : public DS_IOF_Item {
   // otherwise only what the project stored or was handed in (no file is read here).
   LoadedImage& GetImageTextures(const DS_FileLink3& link);
   std::vector<LoadedImage> GetImageTextureList(const std::vector<DS_ImageFileLink>& links);
-  // The image of a module's "DDS" resource named by the link (id = resource number).
+  // The image of a module's "DDS" resource named by the link (id = resource number); the
+  // picture the project files under the link's key when the module has none, as for meshes.
   LoadedImage& LoadModuleTextures(const DS_FileLink3& link);
   std::vector<LoadedImage> LoadModuleTextureList(const std::vector<DS_ImageFileLink>& links);
 

@@ -147,7 +147,9 @@ TEST_F(DemoPlayerTest, OnlyTheSlideShownHoldsACapturePair) {
     for (const auto& slide : show->slides) {
       const bool holds = slide && slide->Renderer() && slide->Renderer()->capture.Current();
       held += holds ? 1 : 0;
-      if (holds) EXPECT_EQ(slide.Get(), show->CurrentSlide()) << time;
+      if (holds) {
+        EXPECT_EQ(slide.Get(), show->CurrentSlide()) << time;
+      }
     }
     mostHeld = std::max(mostHeld, held);
     anyHeld = anyHeld || held > 0;
@@ -254,11 +256,8 @@ const ShowRow kShowRows[] = {
     {L"Node sparks: a shadow and two glows", 2, "sparks"},
     {L"Node sparks: a shadow and two glows", 2, "their glow screened over the scene", Off::NodeGlow},
     {L"A golden firework, bees and smoke", 0, "firework laid over the sky"},
-    {L"A golden firework, bees and smoke", 1, "wandering bees", Off::Object, 1.2f,
-     "awaits mend: a firework in blend mode 0 paints over what is behind it"},
-    {L"A golden firework, bees and smoke", 2, "smoke through its effect", Off::Object, 1.2f,
-     "awaits mend: a firework in blend mode 0 paints over what is behind it; smoke with an effect link "
-     "draws black"},
+    {L"A golden firework, bees and smoke", 1, "wandering bees"},
+    {L"A golden firework, bees and smoke", 2, "smoke through its effect"},
     {L"Code rain", kLight, "falling code", Off::Light, 1.2f, nullptr, kMovesWhenDrawn},
     {L"Water rings", kLight, "rings on the water", Off::Light, 1.2f,
      "awaits mend: water rings in mode 1 draw nothing"},
