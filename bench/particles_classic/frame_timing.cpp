@@ -1,22 +1,15 @@
 #include "frame_timing.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <random>
 #include <vector>
 
 #include "core/params/free_list.h"
 
-void ScatterHeap() {
-  struct Block {
-    void* memory;
-    size_t bytes;
-    bool pooled;
-  };
-  static std::vector<Block> kept;
+HeapChurn::HeapChurn() {
   std::vector<Block> blocks;
   std::mt19937 random(12345);
-  for (int i = 0; i < 400000; ++i) {
+  for (int i = 0; i < 200000; ++i) {
     const size_t bytes = 16 + random() % 1008;
     const bool pooled = random() % 2 == 0;
     blocks.push_back({pooled ? free_list::Allocate(bytes) : ::operator new(bytes), bytes, pooled});
@@ -30,5 +23,15 @@ void ScatterHeap() {
       ::operator delete(blocks[i].memory);
     }
   }
-  kept.insert(kept.end(), blocks.begin() + static_cast<std::ptrdiff_t>(half), blocks.end());
+  kept_.assign(blocks.begin() + static_cast<std::ptrdiff_t>(half), blocks.end());
+}
+
+HeapChurn::~HeapChurn() {
+  for (const Block& block : kept_) {
+    if (block.pooled) {
+      free_list::Free(block.memory, block.bytes);
+    } else {
+      ::operator delete(block.memory);
+    }
+  }
 }

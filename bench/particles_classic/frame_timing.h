@@ -2,8 +2,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 // Frame timing for the particle benchmarks: time per particle, and how it grows with the
 // particle count, which is where a system's storage shows (a frame whose memory is
@@ -14,17 +16,23 @@ inline double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Reports `perParticle` (seconds) as ns_per_particle and, for a run that is not the first
-// of `key`, its ratio to the first run's (the 1,000-particle one, registered first) as
+// Reports `perParticle` (seconds) as ns_per_particle and, for a run of `key` at a size above
+// its smallest (the 1,000-particle one, run first), its ratio to that run's as
 // per_particle_over_first.
 inline void ReportPerParticle(benchmark::State& state, const std::string& key, double perParticle) {
-  static std::map<std::string, double> first;
+  struct First {
+    int64_t size;
+    double perParticle;
+  };
+  static std::map<std::string, First> first;
   state.counters["ns_per_particle"] = perParticle * 1e9;
   const auto found = first.find(key);
-  if (found == first.end()) {
-    first[key] = perParticle;
-  } else if (found->second > 0) {
-    state.counters["per_particle_over_first"] = perParticle / found->second;
+  // Each size runs several times as the library finds its iteration count; the smallest
+  // size's last run is the one that counts.
+  if (found == first.end() || state.range(0) <= found->second.size) {
+    first[key] = {state.range(0), perParticle};
+  } else if (found->second.perParticle > 0) {
+    state.counters["per_particle_over_first"] = perParticle / found->second.perParticle;
   }
 }
 
@@ -47,7 +55,21 @@ void TimePerParticle(benchmark::State& state, const std::string& key, int warmFr
 }
 
 // Scatters the heap as a long-running player's would be after other work: blocks of mixed
-// sizes, from both the heap and the particle free lists, allocated interleaved and half of
-// them freed in a shuffled order. The other half stays allocated for the process's life,
-// so the holes stay where they are.
-void ScatterHeap();
+// sizes, from both the heap and the thread's free lists, allocated interleaved and half of
+// them freed in a shuffled order. The other half stays allocated while the churn lives, so
+// the holes stay where they are.
+class HeapChurn {
+ public:
+  HeapChurn();
+  ~HeapChurn();
+  HeapChurn(const HeapChurn&) = delete;
+  HeapChurn& operator=(const HeapChurn&) = delete;
+
+ private:
+  struct Block {
+    void* memory;
+    size_t bytes;
+    bool pooled;
+  };
+  std::vector<Block> kept_;
+};

@@ -30,4 +30,3 @@ void FountainPairedWithPlainLoop(benchmark::State& state, const std::string& key
   state.counters["over_plain"] = plainSeconds > 0 ? fountainSeconds / plainSeconds : 0;
   ReportPerParticle(state, key, particles > 0 ? fountainSeconds / particles : 0);
 }
-

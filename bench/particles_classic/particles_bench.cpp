@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
 #include "frame_timing.h"
-
 #include "tests/particles_classic/steady_field.h"
 #include "tests/particles_classic/steady_system.h"
 

@@ -34,8 +34,8 @@ bool PlainFountain::Step(Particle& p, float step) const {
   const D3DXVECTOR3 a = p.acceleration + p.force;
   p.position += a * 0.5f * step * step + p.velocity * step;
   p.velocity += a * step;
-  const float length = std::sqrt(p.velocity.x * p.velocity.x + p.velocity.y * p.velocity.y +
-                                 p.velocity.z * p.velocity.z);
+  const float length =
+      std::sqrt(p.velocity.x * p.velocity.x + p.velocity.y * p.velocity.y + p.velocity.z * p.velocity.z);
   if (length > 0 && length <= std::numeric_limits<float>::max()) {
     p.direction = p.velocity / length;
   } else {
@@ -69,9 +69,10 @@ void PlainFountain::Born(Particle& p) {
   const float angle = static_cast<float>(params.startAngle.Value()) + RandomInRange(-spread, spread);
   D3DXMatrixRotationZ(&p.transform, -(angle * kPi / 180.0f));
   if (params.flags & ParticleSystemParams::kGravity)
-    p.acceleration = D3DXVECTOR3(0, params.gravityDirection.Value() == 1 ? params.gravity.ScaledValue()
-                                                                          : -params.gravity.ScaledValue(),
-                                 0);
+    p.acceleration = D3DXVECTOR3(
+        0,
+        params.gravityDirection.Value() == 1 ? params.gravity.ScaledValue() : -params.gravity.ScaledValue(),
+        0);
   const float a = static_cast<float>(settings_.direction.Value());
   const float w = static_cast<float>(settings_.spread.Value());
   RandomVectorInAngleRange(&p.velocity, 1.0f, a - w / 2, a + w / 2);

@@ -9,7 +9,9 @@
 
 namespace {
 
-void BM_FountainPairedWithPlainLoop(benchmark::State& state) { FountainPairedWithPlainLoop(state, "fountain"); }
+void BM_FountainPairedWithPlainLoop(benchmark::State& state) {
+  FountainPairedWithPlainLoop(state, "fountain");
+}
 BENCHMARK(BM_FountainPairedWithPlainLoop)->Arg(1000)->Arg(16000)->Arg(16384);
 
 // One frame of rain on glass at about 1,000 and 16,000 drops: the double step, the merge

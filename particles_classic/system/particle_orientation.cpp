@@ -18,7 +18,8 @@ D3DXMATRIX Multiply(const D3DXMATRIX& l, const D3DXMATRIX& r) {
   D3DXMATRIX out;
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 4; ++j)
-      out.m[i][j] = l.m[i][0] * r.m[0][j] + l.m[i][1] * r.m[1][j] + l.m[i][2] * r.m[2][j] + l.m[i][3] * r.m[3][j];
+      out.m[i][j] =
+          l.m[i][0] * r.m[0][j] + l.m[i][1] * r.m[1][j] + l.m[i][2] * r.m[2][j] + l.m[i][3] * r.m[3][j];
   }
   return out;
 }
