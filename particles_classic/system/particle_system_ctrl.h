@@ -74,6 +74,10 @@ class QXI_ParticleSystemCtrl : public DS_ABObj_Constructor {
 
   ParticleSystemParams params;
   MediaSpeedParam speed;
+  // Where the particles, their routines and the lists' links are made while the system
+  // steps (Emit, and the run-time object's start and frames): they lie together, apart
+  // from every other system's, and a warm system renews them in place.
+  FreeListStorage storage;
   ParticleList particles;
   QXI_ParticleSystemMech* mech = nullptr;
 
