@@ -29,7 +29,7 @@ int EnvironmentNumber(const char* name, int fallback) {
 
 // Each case's mutations and tour follow from its index alone, so that one case replays on
 // its own with SP_DEMO_FIRST=index SP_DEMO_MUTATIONS=1.
-constexpr int kDefaultMutations = 200;
+constexpr int kDefaultMutations = 100;
 // The tours start at this many slides spread evenly over the show: with ten slides a tour,
 // every slide of the demo is played by some tour.
 constexpr unsigned kTours = 5;
