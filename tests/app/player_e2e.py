@@ -53,15 +53,20 @@ def player_log(player):
 
 
 def probe(command, check=True):
-    # Output through a file, not a pipe: a Wine server started by the probe lives on with
-    # the probe's output handles, and a pipe would never close.
-    with tempfile.TemporaryFile(mode="w+") as out:
-        done = subprocess.run([ARGS.wine_run, "--state", ARGS.state, ARGS.probe, command],
-                              stdout=out, stderr=subprocess.DEVNULL, timeout=DEADLINE + 60)
-        out.seek(0)
-        if check and done.returncode != 0:
-            raise AssertionError(f"window_probe {command} found no window (exit {done.returncode})")
-        return out.read()
+    """What window_probe answers. It writes its answer to a file of its own: its output comes
+    through copies that may still be running when it has ended, and a Wine server started
+    by the probe lives on with the probe's output handles."""
+    answer = os.path.join(ARGS.scratch, "probe-answer.txt")
+    if os.path.exists(answer):
+        os.remove(answer)
+    done = subprocess.run([ARGS.wine_run, "--state", ARGS.state, ARGS.probe, command, windows_path(answer)],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=DEADLINE + 60)
+    if check and done.returncode != 0:
+        raise AssertionError(f"window_probe {command} found no window (exit {done.returncode})")
+    if not os.path.exists(answer):
+        return ""
+    with open(answer, encoding="utf-8", errors="replace") as f:
+        return f.read()
 
 
 def end_player(player):

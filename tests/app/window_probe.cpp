@@ -8,7 +8,9 @@
 //                             the first one's text, then dismisses it
 //   window_probe close        sends WM_CLOSE to the player window and to its message boxes
 //                             at once, as the system does when a user closes them
-// Each but close waits up to 30 s for its window; exit code 1 when none came.
+// Each but close waits up to 30 s for its window; exit code 1 when none came. A path after
+// the command takes what it prints instead of the output, whole once the probe has ended
+// (the output reaches the caller through copies that may still run after the probe ends).
 #include <windows.h>
 
 #include <cstdio>
@@ -69,6 +71,14 @@ BOOL CALLBACK FindText(HWND child, LPARAM text) {
 
 int wmain(int argc, wchar_t** argv) {
   const std::wstring command = argc > 1 ? argv[1] : L"";
+  FILE* answer = argc > 2 ? _wfopen(argv[2], L"w") : stdout;
+  if (!answer) return 2;
+  struct Close {
+    FILE* file;
+    ~Close() {
+      if (file != stdout) std::fclose(file);
+    }
+  } close{answer};
   if (command == L"client" || command == L"key") {
     HWND window = WaitForWindow(kPlayerClass, nullptr);
     if (!window) return 1;
@@ -82,9 +92,9 @@ int wmain(int argc, wchar_t** argv) {
     ClientToScreen(window, &origin);
     RECT frame{};
     GetWindowRect(window, &frame);
-    std::printf("%ld %ld %ld %ld %ld %ld %d %d\n", client.right - client.left, client.bottom - client.top,
-                origin.x, origin.y, frame.left, frame.top, GetSystemMetrics(SM_CXFULLSCREEN),
-                GetSystemMetrics(SM_CYFULLSCREEN));
+    std::fprintf(answer, "%ld %ld %ld %ld %ld %ld %d %d\n", client.right - client.left,
+                 client.bottom - client.top, origin.x, origin.y, frame.left, frame.top,
+                 GetSystemMetrics(SM_CXFULLSCREEN), GetSystemMetrics(SM_CYFULLSCREEN));
     return 0;
   }
   if (command == L"messagebox") {
@@ -95,7 +105,7 @@ int wmain(int argc, wchar_t** argv) {
     EnumWindows(CountBox, reinterpret_cast<LPARAM>(&count));
     std::wstring text;
     EnumChildWindows(box, FindText, reinterpret_cast<LPARAM>(&text));
-    std::printf("%d\n%ls\n", count, text.c_str());
+    std::fprintf(answer, "%d\n%ls\n", count, text.c_str());
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     return 0;
   }
@@ -104,6 +114,6 @@ int wmain(int argc, wchar_t** argv) {
     EnumWindows(CloseWindows, reinterpret_cast<LPARAM>(&closed));
     return closed > 0 ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: window_probe client|key|messagebox|close\n");
+  std::fprintf(stderr, "usage: window_probe client|key|messagebox|close [ANSWER]\n");
   return 2;
 }
