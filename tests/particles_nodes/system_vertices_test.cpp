@@ -155,8 +155,9 @@ TEST(PictureVerticesTest, RandomAtlasCellsSpanTheGrid) {
     node.textureSource.textureSets.emplace_back();
     std::set<float> seenColumns, seenRows;
     for (int i = 0; i < 200; ++i) {
-      PtclSysParticle p;
-      node.AttachTransforms(p);
+      const DS_SafePtr<PtclSysParticle> held(new PtclSysParticle());
+      PtclSysParticle& p = *held;
+      node.AttachTransforms(held);
       seenColumns.insert(p.cells[4]);
       seenRows.insert(p.cells[6]);
     }
@@ -186,9 +187,10 @@ TEST(PictureVerticesTest, ExplodingPiecesShowThePictureUnderThem) {
   node.axisY.y = 1.5f;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
-    PtclSysParticle piece(D3DXVECTOR3(c.x, c.y, 0));
+    const DS_SafePtr<PtclSysParticle> held(new PtclSysParticle(D3DXVECTOR3(c.x, c.y, 0)));
+    PtclSysParticle& piece = *held;
     piece.size = c.size;
-    node.AttachTransforms(piece);
+    node.AttachTransforms(held);
     EXPECT_FLOAT_EQ(piece.cells[0], c.uFrom);
     EXPECT_FLOAT_EQ(piece.cells[1], c.uTo);
     EXPECT_FLOAT_EQ(piece.cells[2], c.vFrom);
