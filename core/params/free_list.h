@@ -10,9 +10,45 @@
 // class come from the global operator new.
 namespace free_list {
 
+// From the lists of the pool whose scope is open on this thread, else the thread's own.
 void* Allocate(std::size_t bytes);
-// `bytes` must be the size the block was allocated with.
+// `bytes` must be the size the block was allocated with. The block goes on the lists that
+// Allocate would take from now.
 void Free(void* block, std::size_t bytes) noexcept;
+
+struct Lists;
+
+// Lists of one owner's own (a particle system's storage), refilled from chunks of its own
+// that grow to 64 KiB: what one system makes while its scope is open lies together, in the
+// order it was made, and what it drops there it takes back, so its frames walk memory
+// mostly in order and a warm system allocates nothing. Chunks are never given back to the
+// heap, so a block may be freed into other lists than the ones it came from and serves
+// there; a pool that ends hands its free blocks to the thread's lists.
+class Pool {
+ public:
+  Pool();
+  ~Pool();
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+
+  // Whether `block` lies in one of the pool's chunks.
+  bool Owns(const void* block) const;
+
+  // While it lives, Allocate and Free on this thread use the pool; scopes nest.
+  class Scope {
+   public:
+    explicit Scope(Pool& pool);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    Lists* previous_;
+  };
+
+ private:
+  Lists* lists_;
+};
 
 }  // namespace free_list
 

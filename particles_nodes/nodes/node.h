@@ -66,14 +66,16 @@ class QXI_PtclSys_Node : public QXI_IOF_Item {
   QXI_PtclSys_Node* parent = nullptr;
 };
 
-// The root: one particle, placed by its physics, that every child emits from. Its frames and
-// bursts run under the tree's point budget.
+// The root: one particle, placed by its physics, that every child emits from. Its frames,
+// bursts and resets run under the tree's point budget and in the tree's own storage, where
+// the particles, their transforms and effect copies made and dropped there live.
 class QXI_PtclSysNode_Root : public QXI_PtclSys_Node {
  public:
   QXI_PtclSysNode_Root();
   bool Save(DS_IOF_Archive& archive) override;
   void ConcatTransform(D3DXMATRIX& m) const override;
   void ToNodeSpace(D3DXVECTOR3& point) const override;
+  void Reset() override;
   // The children take the root particle; the argument is not used.
   void TakeParentParticles(const ParticleList& parents) override;
   int Update(float dt, const ParticleList& rootParticles) override;
@@ -86,6 +88,7 @@ class QXI_PtclSysNode_Root : public QXI_PtclSys_Node {
 
   DS_SafePtr<QXI_PtclSysPhys_RootPnt> physics;
   PointBudget budget;
+  free_list::Pool storage;
 
  private:
   ParticleList none_;

@@ -47,4 +47,46 @@ TEST(FreeListTest, DryListsAreRefilledFromChunksOfAdjacentBlocks) {
   }
 }
 
+// A pool's scope takes its blocks from chunks of its own, adjacent in the order made; what
+// is dropped in the scope is taken back there without the heap, what is made outside it
+// is the thread's, and a pool that ends hands its free blocks to the thread's lists.
+TEST(FreeListTest, PoolKeepsWhatItsScopeMakesInItsOwnChunks) {
+  constexpr std::size_t kBytes = 40, kBlock = 48, kCount = 300;
+  bool allOwned = true, adjacent = true, threadBlockOwned = true;
+  int64_t takenBack = -1, afterEnd = -1;
+  std::thread([&] {
+    std::vector<void*> blocks;
+    {
+      free_list::Pool pool;
+      {
+        free_list::Pool::Scope scope(pool);
+        for (std::size_t i = 0; i < kCount; ++i) blocks.push_back(free_list::Allocate(kBytes));
+        for (std::size_t i = 0; i < kCount; ++i) {
+          allOwned = allOwned && pool.Owns(blocks[i]);
+          // Chunks double from 4 KiB: 85 blocks, then 170, then 341.
+          const bool chunkStart = i == 85 || i == 255;
+          if (i > 0 && !chunkStart)
+            adjacent =
+                adjacent && static_cast<char*>(blocks[i]) - static_cast<char*>(blocks[i - 1]) == kBlock;
+        }
+        for (void* block : blocks) free_list::Free(block, kBytes);
+        AllocationCounter counter;
+        for (std::size_t i = 0; i < kCount; ++i) free_list::Allocate(kBytes);
+        takenBack = counter.Count();
+        // 596 blocks were cut: 296 stay free.
+      }
+      void* outside = free_list::Allocate(kBytes);
+      threadBlockOwned = pool.Owns(outside);
+    }
+    AllocationCounter counter;
+    for (int i = 0; i < 296; ++i) free_list::Allocate(kBytes);
+    afterEnd = counter.Count();
+  }).join();
+  EXPECT_TRUE(allOwned);
+  EXPECT_TRUE(adjacent);
+  EXPECT_EQ(takenBack, 0);
+  EXPECT_FALSE(threadBlockOwned);
+  EXPECT_EQ(afterEnd, 0);
+}
+
 }  // namespace

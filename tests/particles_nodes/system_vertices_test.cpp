@@ -215,4 +215,24 @@ TEST(PictureVerticesTest, SteadyFramesAllocateNothing) {
   EXPECT_NEAR(static_cast<double>(steady.picture->physics->particles.size()), 2000, 150);
 }
 
+// What the frames make lives in the system's own storage: every particle of both nodes,
+// its transform list and its transforms.
+TEST(PictureVerticesTest, FramesMakeParticlesInTheSystemsOwnStorage) {
+  RegisterNodeParticleClasses();
+  SteadyNodeSystem steady(500);
+  for (int i = 0; i < 30; ++i) steady.Frame();
+  const free_list::Pool& storage = steady.system.root->storage;
+  size_t checked = 0;
+  for (const ParticleList* list :
+       {&steady.emitter->physics->particles, &steady.picture->physics->particles}) {
+    for (const auto& particle : *list) {
+      ASSERT_TRUE(storage.Owns(particle.Get()));
+      ASSERT_TRUE(storage.Owns(particle->transforms.data()));
+      for (const auto& transform : particle->transforms) ASSERT_TRUE(storage.Owns(transform.Get()));
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 500u);
+}
+
 }  // namespace
