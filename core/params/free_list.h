@@ -4,53 +4,56 @@
 #include <new>
 
 // Recycled small blocks, for objects that are made and dropped every frame (particle
-// records, their transforms and shared-pointer holders): a dropped block goes on a free
-// list of its size class and the next allocation of that class takes it back, so steady
-// state allocates nothing. Each thread keeps its own lists. Blocks above the largest
-// class come from the global operator new.
+// records, their routines and transforms, shared-pointer holders): a dropped block goes on a
+// free list of its size class and the next allocation of that class takes it back, so
+// steady state allocates nothing. Each thread keeps its own lists. An owner with a storage
+// of its own (FreeListStorage) makes it the thread's source of blocks while it works.
+// Blocks above the largest class come from the global operator new.
 namespace free_list {
 
-// From the lists of the pool whose scope is open on this thread, else the thread's own.
 void* Allocate(std::size_t bytes);
-// `bytes` must be the size the block was allocated with. The block goes on the lists that
-// Allocate would take from now.
+// `bytes` must be the size the block was allocated with. A storage's block goes back to its
+// storage, whichever is open; any other goes on the thread's lists.
 void Free(void* block, std::size_t bytes) noexcept;
 
-struct Lists;
+struct Pool;
 
-// Lists of one owner's own (a particle system's storage), refilled from chunks of its own
-// that grow to 64 KiB: what one system makes while its scope is open lies together, in the
-// order it was made, and what it drops there it takes back, so its frames walk memory
-// mostly in order and a warm system allocates nothing. Chunks are never given back to the
-// heap, so a block may be freed into other lists than the ones it came from and serves
-// there; a pool that ends hands its free blocks to the thread's lists.
-class Pool {
+}  // namespace free_list
+
+// Free-list blocks owned by one object (a particle system): what is allocated while one of
+// its scopes is open comes from its chunks, cut in the order asked for and reused oldest
+// first, so the blocks the owner makes in turn lie side by side and stay so as it renews
+// them. A block may outlive its owner (a particle handed to another list): the chunks go
+// back to the heap with the later of the owner and its last block. A storage serves the
+// thread that owns it.
+class FreeListStorage {
  public:
-  Pool();
-  ~Pool();
-  Pool(const Pool&) = delete;
-  Pool& operator=(const Pool&) = delete;
+  FreeListStorage();
+  // A copy starts a pool of its own.
+  FreeListStorage(const FreeListStorage&) : FreeListStorage() {}
+  FreeListStorage& operator=(const FreeListStorage&) { return *this; }
+  ~FreeListStorage();
 
-  // Whether `block` lies in one of the pool's chunks.
-  bool Owns(const void* block) const;
-
-  // While it lives, Allocate and Free on this thread use the pool; scopes nest.
+  // Makes the storage the thread's pool until the scope ends; scopes nest.
   class Scope {
    public:
-    explicit Scope(Pool& pool);
+    explicit Scope(const FreeListStorage& storage);
     ~Scope();
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
    private:
-    Lists* previous_;
+    free_list::Pool* previous_;
   };
 
- private:
-  Lists* lists_;
-};
+  // Whether `block`, a block of at most the largest class, came from this storage.
+  bool Holds(const void* block) const;
+  // The blocks allocated from this storage and not yet freed.
+  std::size_t BlocksOut() const;
 
-}  // namespace free_list
+ private:
+  free_list::Pool* pool_;
+};
 
 // Class-level allocation through the free lists: `class X : public FreeListAllocated`.
 // A polymorphic class needs a virtual destructor, so that the size handed back is the

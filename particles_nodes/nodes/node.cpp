@@ -121,19 +121,14 @@ void QXI_PtclSysNode_Root::ToNodeSpace(D3DXVECTOR3& point) const {
   QXI_PtclSys_Node::ToNodeSpace(point);
 }
 
-void QXI_PtclSysNode_Root::Reset() {
-  free_list::Pool::Scope inStorage(storage);
-  QXI_PtclSys_Node::Reset();
-}
-
 void QXI_PtclSysNode_Root::TakeParentParticles(const ParticleList&) {
-  free_list::Pool::Scope inStorage(storage);
+  FreeListStorage::Scope inStorage(storage);
   PointBudget::Scope scope(budget, CountPoints());
   QXI_PtclSys_Node::TakeParentParticles(physics->particles);
 }
 
 int QXI_PtclSysNode_Root::Update(float dt, const ParticleList&) {
-  free_list::Pool::Scope inStorage(storage);
+  FreeListStorage::Scope inStorage(storage);
   PointBudget::Scope scope(budget, CountPoints());
   physics->Update(none_, dt, scratch_);
   scratch_.clear();

@@ -2,6 +2,7 @@
 #include <d3dx9math.h>
 
 #include "core/params/container_params.h"
+#include "core/params/free_list.h"
 #include "core/registry/registry.h"
 #include "particles_nodes/effects/effects_vector.h"
 #include "particles_nodes/laws/kinematic_laws.h"
@@ -66,16 +67,16 @@ class QXI_PtclSys_Node : public QXI_IOF_Item {
   QXI_PtclSys_Node* parent = nullptr;
 };
 
-// The root: one particle, placed by its physics, that every child emits from. Its frames,
-// bursts and resets run under the tree's point budget and in the tree's own storage, where
-// the particles, their transforms and effect copies made and dropped there live.
+// The root: one particle, placed by its physics, that every child emits from. Its frames
+// and bursts run under the tree's point budget and in the tree's own storage, where the
+// particles, their transforms and effect copies they make live; what is dropped goes back
+// there wherever it is dropped.
 class QXI_PtclSysNode_Root : public QXI_PtclSys_Node {
  public:
   QXI_PtclSysNode_Root();
   bool Save(DS_IOF_Archive& archive) override;
   void ConcatTransform(D3DXMATRIX& m) const override;
   void ToNodeSpace(D3DXVECTOR3& point) const override;
-  void Reset() override;
   // The children take the root particle; the argument is not used.
   void TakeParentParticles(const ParticleList& parents) override;
   int Update(float dt, const ParticleList& rootParticles) override;
@@ -88,7 +89,7 @@ class QXI_PtclSysNode_Root : public QXI_PtclSys_Node {
 
   DS_SafePtr<QXI_PtclSysPhys_RootPnt> physics;
   PointBudget budget;
-  free_list::Pool storage;
+  FreeListStorage storage;
 
  private:
   ParticleList none_;

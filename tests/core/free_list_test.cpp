@@ -47,46 +47,100 @@ TEST(FreeListTest, DryListsAreRefilledFromChunksOfAdjacentBlocks) {
   }
 }
 
-// A pool's scope takes its blocks from chunks of its own, adjacent in the order made; what
-// is dropped in the scope is taken back there without the heap, what is made outside it
-// is the thread's, and a pool that ends hands its free blocks to the thread's lists.
-TEST(FreeListTest, PoolKeepsWhatItsScopeMakesInItsOwnChunks) {
-  constexpr std::size_t kBytes = 40, kBlock = 48, kCount = 300;
-  bool allOwned = true, adjacent = true, threadBlockOwned = true;
-  int64_t takenBack = -1, afterEnd = -1;
-  std::thread([&] {
-    std::vector<void*> blocks;
+constexpr size_t kBlock = 48;
+
+TEST(FreeListTest, AStorageHoldsWhatItsScopesAllocateAndTakesItBackFromAnywhere) {
+  FreeListStorage storage;
+  FreeListStorage other;
+  void* outside = free_list::Allocate(kBlock);
+  void* inside = nullptr;
+  void* nested = nullptr;
+  {
+    FreeListStorage::Scope scope(storage);
+    inside = free_list::Allocate(kBlock);
     {
-      free_list::Pool pool;
-      {
-        free_list::Pool::Scope scope(pool);
-        for (std::size_t i = 0; i < kCount; ++i) blocks.push_back(free_list::Allocate(kBytes));
-        for (std::size_t i = 0; i < kCount; ++i) {
-          allOwned = allOwned && pool.Owns(blocks[i]);
-          // Chunks double from 4 KiB: 85 blocks, then 170, then 341.
-          const bool chunkStart = i == 85 || i == 255;
-          if (i > 0 && !chunkStart)
-            adjacent =
-                adjacent && static_cast<char*>(blocks[i]) - static_cast<char*>(blocks[i - 1]) == kBlock;
-        }
-        for (void* block : blocks) free_list::Free(block, kBytes);
-        AllocationCounter counter;
-        for (std::size_t i = 0; i < kCount; ++i) free_list::Allocate(kBytes);
-        takenBack = counter.Count();
-        // 596 blocks were cut: 296 stay free.
-      }
-      void* outside = free_list::Allocate(kBytes);
-      threadBlockOwned = pool.Owns(outside);
+      FreeListStorage::Scope inner(other);
+      nested = free_list::Allocate(kBlock);
     }
-    AllocationCounter counter;
-    for (int i = 0; i < 296; ++i) free_list::Allocate(kBytes);
-    afterEnd = counter.Count();
-  }).join();
-  EXPECT_TRUE(allOwned);
-  EXPECT_TRUE(adjacent);
-  EXPECT_EQ(takenBack, 0);
-  EXPECT_FALSE(threadBlockOwned);
-  EXPECT_EQ(afterEnd, 0);
+    // The inner scope gave the thread back to the outer one.
+    void* after = free_list::Allocate(kBlock);
+    EXPECT_TRUE(storage.Holds(after));
+    free_list::Free(after, kBlock);
+  }
+  EXPECT_TRUE(storage.Holds(inside));
+  EXPECT_FALSE(storage.Holds(outside));
+  EXPECT_TRUE(other.Holds(nested));
+  EXPECT_FALSE(other.Holds(inside));
+  EXPECT_EQ(storage.BlocksOut(), 1u);
+  EXPECT_EQ(other.BlocksOut(), 1u);
+
+  // Freed under another storage's scope, a block still goes home.
+  {
+    FreeListStorage::Scope scope(other);
+    free_list::Free(inside, kBlock);
+  }
+  EXPECT_EQ(storage.BlocksOut(), 0u);
+  EXPECT_EQ(other.BlocksOut(), 1u);
+  free_list::Free(nested, kBlock);
+  free_list::Free(outside, kBlock);
+  EXPECT_EQ(other.BlocksOut(), 0u);
+}
+
+// Blocks come back oldest first, so a system that renews its particles in the order they
+// were born lays the new ones out in that order too.
+TEST(FreeListTest, FreedBlocksAreReusedOldestFirstAndSideBySide) {
+  FreeListStorage storage;
+  FreeListStorage::Scope scope(storage);
+  std::vector<char*> blocks;
+  for (int i = 0; i < 4; ++i) blocks.push_back(static_cast<char*>(free_list::Allocate(kBlock)));
+  for (int i = 1; i < 4; ++i) EXPECT_EQ(blocks[i] - blocks[i - 1], static_cast<ptrdiff_t>(kBlock));
+  free_list::Free(blocks[1], kBlock);
+  free_list::Free(blocks[0], kBlock);
+  free_list::Free(blocks[2], kBlock);
+  EXPECT_EQ(free_list::Allocate(kBlock), blocks[1]);
+  EXPECT_EQ(free_list::Allocate(kBlock), blocks[0]);
+  EXPECT_EQ(free_list::Allocate(kBlock), blocks[2]);
+  for (int i = 0; i < 4; ++i) free_list::Free(blocks[i], kBlock);
+}
+
+TEST(FreeListTest, AWarmStorageAllocatesNothingAndACopyHasItsOwn) {
+  FreeListStorage storage;
+  std::vector<void*> blocks;
+  {
+    FreeListStorage::Scope scope(storage);
+    for (int i = 0; i < 1000; ++i) blocks.push_back(free_list::Allocate(16 * (1 + i % 8)));
+  }
+  for (size_t i = 0; i < blocks.size(); ++i) free_list::Free(blocks[i], 16 * (1 + i % 8));
+
+  FreeListStorage::Scope scope(storage);
+  AllocationCounter counter;
+  for (int i = 0; i < 1000; ++i) blocks[static_cast<size_t>(i)] = free_list::Allocate(16 * (1 + i % 8));
+  EXPECT_EQ(counter.Count(), 0);
+  const FreeListStorage copy(storage);
+  EXPECT_FALSE(copy.Holds(blocks[0]));
+  EXPECT_TRUE(storage.Holds(blocks[0]));
+  for (size_t i = 0; i < blocks.size(); ++i) free_list::Free(blocks[i], 16 * (1 + i % 8));
+}
+
+// A block may outlive the storage it came from (a particle another list still holds): it
+// stays usable, and its storage's memory goes with the last such block.
+TEST(FreeListTest, BlocksOutliveTheirStorage) {
+  int* survivor = nullptr;
+  {
+    FreeListStorage storage;
+    FreeListStorage::Scope scope(storage);
+    survivor = static_cast<int*>(free_list::Allocate(sizeof(int)));
+    *survivor = 7;
+  }
+  // Had the chunk gone with its storage, the next storage would be handed the same memory.
+  FreeListStorage later;
+  FreeListStorage::Scope scope(later);
+  int* fresh = static_cast<int*>(free_list::Allocate(sizeof(int)));
+  *fresh = 9;
+  EXPECT_FALSE(later.Holds(survivor));
+  EXPECT_EQ(*survivor, 7);
+  free_list::Free(survivor, sizeof(int));
+  free_list::Free(fresh, sizeof(int));
 }
 
 }  // namespace

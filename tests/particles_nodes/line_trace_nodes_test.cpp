@@ -87,7 +87,9 @@ TEST_P(LineTraceReadTest, HostileRibbonCountsEndTheStream) {
     w.Block(L"QXI_PtclSysNode_Line", 1).UInt(5).UInt(count).Bytes(RibbonRecord(150, 8).bytes());
     auto& a = Open(w);
     auto line = QXI_IOF_Item::ReadByClassName<QXI_PtclSysNode_Line>(a.archive());
-    if (line) EXPECT_EQ(line->ribbons.size(), 1u);
+    if (line) {
+      EXPECT_EQ(line->ribbons.size(), 1u);
+    }
     EXPECT_TRUE(a.stream().Ended());
   }
   const std::vector<uint8_t> whole = LineBlock(50, {RibbonRecord(150, 8)}).bytes();

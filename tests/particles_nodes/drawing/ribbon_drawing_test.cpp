@@ -164,7 +164,9 @@ TEST_F(RibbonDrawTest, RecordedTexturesTechniquesAndTheTraceGlowPass) {
     EXPECT_EQ(CallCount(*quads, "SetTechnique " + technique), c.techniques);
     EXPECT_EQ(CallCount(*quads, "SetTechnique BlendNormal_AlphaPM"), c.techniques);
     EXPECT_EQ(CallCount(*quads, "SetTexture Texture0"), c.techniques);
-    if (c.techniques) EXPECT_EQ(quads->textures.at("Texture1"), quads->textures.at("Texture0"));
+    if (c.techniques) {
+      EXPECT_EQ(quads->textures.at("Texture1"), quads->textures.at("Texture0"));
+    }
     EXPECT_TRUE(quads->Balanced());
   }
 }
