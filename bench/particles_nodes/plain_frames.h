@@ -2,15 +2,12 @@
 #include <d3dx9math.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <random>
-#include <utility>
 #include <vector>
 
 #include "core/math/matrix_routines.h"
-#include "core/params/free_list.h"
 #include "player/render/vertex_formats.h"
 
 // The yardstick of the node frames: the arithmetic of a source whose particles each carry a
@@ -146,41 +143,3 @@ class PlainNodeFrame {
   std::vector<int> sourceMoves_, pictureMoves_;
   std::vector<DX_V::PCT2> vertices_;
 };
-
-// Scatters the heap and the thread's free lists as a long session does: blocks of mixed
-// sizes, half of them kept alive and the rest given back in a shuffled order.
-inline void ChurnHeap() {
-  static std::vector<void*> kept;
-  static std::vector<std::pair<void*, size_t>> listed;
-  std::vector<void*> dropped;
-  std::vector<std::pair<void*, size_t>> unlisted;
-  for (int i = 0; i < 200000; ++i) {
-    const size_t bytes = 16 + static_cast<size_t>(rand() % 64) * 16;
-    void* block = ::operator new(bytes);
-    (i % 2 ? kept : dropped).push_back(block);
-    std::pair<void*, size_t> small{free_list::Allocate(bytes), bytes};
-    (i % 2 ? listed : unlisted).push_back(small);
-  }
-  std::minstd_rand order(7);
-  std::shuffle(dropped.begin(), dropped.end(), order);
-  std::shuffle(unlisted.begin(), unlisted.end(), order);
-  for (void* block : dropped) ::operator delete(block);
-  for (const auto& block : unlisted) free_list::Free(block.first, block.second);
-}
-
-// Times `a` and `b` one after the other, `rounds` times; answers the seconds of each.
-template <class A, class B>
-std::pair<double, double> TimePaired(A&& a, B&& b, int rounds) {
-  using Clock = std::chrono::steady_clock;
-  double ta = 0, tb = 0;
-  for (int i = 0; i < rounds; ++i) {
-    const auto t0 = Clock::now();
-    a();
-    const auto t1 = Clock::now();
-    b();
-    const auto t2 = Clock::now();
-    ta += std::chrono::duration<double>(t1 - t0).count();
-    tb += std::chrono::duration<double>(t2 - t1).count();
-  }
-  return {ta, tb};
-}

@@ -1,7 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <memory>
 #include <type_traits>
+#include <utility>
 
+#include "bench/particles_classic/frame_timing.h"
 #include "bench/particles_nodes/plain_frames.h"
 #include "tests/particles_nodes/steady_nodes.h"
 
@@ -14,12 +18,7 @@ struct SteadyEffectPoints {
     auto* source = new QXI_PtclSysPhys_Source();
     source->emitCount.base.Set(live);
     emitter->physics = DS_SafePtr<QXI_PtclSysPhys_Points>(source);
-    auto* variator = new QXI_PtclSysEffect<QXI_PtclSysEff_VariatorMF>();
-    variator->index = 2;
-    variator->factor.param->base.Set(50);
-    emitter->effects.Value().push_back(DS_SafePtr<QXI_ParticlSystem_Effect>(variator));
-    emitter->effects.Value().push_back(
-        DS_SafePtr<QXI_ParticlSystem_Effect>(new QXI_PtclSysEffect<QXI_PtclSysEffect_Spin>()));
+    AddAlphaFactorAndSpin(emitter->effects);
     emitter->parent = system.root.Get();
     system.root->children.Value().push_back(DS_SafePtr<QXI_PtclSys_Node>(emitter));
     obj.reset(static_cast<QXI_PtclSys_Obj*>(system.CreateRenderObject()));
@@ -42,48 +41,50 @@ constexpr bool kDrawn = std::is_same<System, SteadyNodeSystem>::value;
 
 constexpr int kWarmFrames = 30;  // past the one-second lifetime: births and deaths balance
 
-// One frame of the system and one of the plain loop doing the same arithmetic, in turn;
-// the ratio of their times is the figure that counts, whatever the machine's load.
+// Frames `a` and `b` in turn, once warm, a pair for each benchmark iteration; answers the
+// seconds each spent. Timed side by side, their ratio holds whatever the machine's load.
+template <class A, class B>
+std::pair<double, double> FramesInTurn(benchmark::State& state, A& a, B& b) {
+  for (int i = 0; i < kWarmFrames; ++i) {
+    a.Frame();
+    b.Frame();
+  }
+  double ta = 0, tb = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    a.Frame();
+    ta += SecondsSince(start);
+    start = std::chrono::steady_clock::now();
+    b.Frame();
+    tb += SecondsSince(start);
+  }
+  return {ta, tb};
+}
+
+// One frame of the system and one of the plain loop doing the same arithmetic.
 template <class System>
 void BM_FramePairedWithPlainLoop(benchmark::State& state) {
   const auto live = static_cast<unsigned int>(state.range(0));
   System system(live);
   PlainNodeFrame plain(live, kDrawn<System>);
-  for (int i = 0; i < kWarmFrames; ++i) {
-    system.Frame();
-    plain.Frame();
-  }
-  double own = 0, loop = 0;
-  for (auto _ : state) {
-    const auto times = TimePaired([&] { system.Frame(); }, [&] { plain.Frame(); }, 1);
-    own += times.first;
-    loop += times.second;
-  }
-  const double frames = static_cast<double>(state.iterations());
-  state.counters["ns_per_particle"] = own / frames / live * 1e9;
-  state.counters["plain_ns_per_particle"] = loop / frames / live * 1e9;
-  state.counters["ratio"] = own / loop;
+  const auto seconds = FramesInTurn(state, system, plain);
+  const double particles = static_cast<double>(state.iterations()) * live;
+  state.counters["ns_per_particle"] = seconds.first / particles * 1e9;
+  state.counters["plain_ns_per_particle"] = seconds.second / particles * 1e9;
+  state.counters["ratio"] = seconds.second > 0 ? seconds.first / seconds.second : 0;
 }
 BENCHMARK_TEMPLATE(BM_FramePairedWithPlainLoop, SteadyEffectPoints)->Arg(1000)->Arg(16384)->Arg(65536);
 BENCHMARK_TEMPLATE(BM_FramePairedWithPlainLoop, SteadyNodeSystem)->Arg(1000)->Arg(16384)->Arg(65536);
 
-// The cost of a particle at 16,000 over its cost at 1,000, both systems warm and framed in
-// turn in one process; with an argument of 1, after the heap has been scattered.
+// The cost of a particle at 16,000 over its cost at 1,000, the two systems framed in turn
+// in one process; with an argument of 1, after other work has scattered the heap.
 template <class System>
 void BM_PerParticleGrowth(benchmark::State& state) {
-  if (state.range(0)) ChurnHeap();
+  std::unique_ptr<HeapChurn> churn;
+  if (state.range(0)) churn = std::make_unique<HeapChurn>();
   System small(1000), large(16000);
-  for (int i = 0; i < kWarmFrames; ++i) {
-    small.Frame();
-    large.Frame();
-  }
-  double tSmall = 0, tLarge = 0;
-  for (auto _ : state) {
-    const auto times = TimePaired([&] { small.Frame(); }, [&] { large.Frame(); }, 1);
-    tSmall += times.first;
-    tLarge += times.second;
-  }
-  state.counters["growth"] = (tLarge / 16000) / (tSmall / 1000);
+  const auto seconds = FramesInTurn(state, small, large);
+  state.counters["growth"] = seconds.first > 0 ? (seconds.second / 16000) / (seconds.first / 1000) : 0;
 }
 BENCHMARK_TEMPLATE(BM_PerParticleGrowth, SteadyEffectPoints)->Arg(0)->Arg(1);
 BENCHMARK_TEMPLATE(BM_PerParticleGrowth, SteadyNodeSystem)->Arg(0)->Arg(1);
