@@ -43,14 +43,21 @@ constexpr int kWarmFrames = 30;  // past the one-second lifetime: births and dea
 
 // Frames `a` and `b` in turn, once warm, a pair for each benchmark iteration; answers the
 // seconds each spent. Timed side by side, their ratio holds whatever the machine's load.
+// With `rewarmA`, an untimed frame of `a` comes before its timed one, so that `a` is timed
+// in the caches as when it runs alone, not after `b` has put it out of them.
 template <class A, class B>
-std::pair<double, double> FramesInTurn(benchmark::State& state, A& a, B& b) {
+std::pair<double, double> FramesInTurn(benchmark::State& state, A& a, B& b, bool rewarmA = false) {
   for (int i = 0; i < kWarmFrames; ++i) {
     a.Frame();
     b.Frame();
   }
   double ta = 0, tb = 0;
   for (auto _ : state) {
+    if (rewarmA) {
+      state.PauseTiming();
+      a.Frame();
+      state.ResumeTiming();
+    }
     auto start = std::chrono::steady_clock::now();
     a.Frame();
     ta += SecondsSince(start);
@@ -77,13 +84,14 @@ BENCHMARK_TEMPLATE(BM_FramePairedWithPlainLoop, SteadyEffectPoints)->Arg(1000)->
 BENCHMARK_TEMPLATE(BM_FramePairedWithPlainLoop, SteadyNodeSystem)->Arg(1000)->Arg(16384)->Arg(65536);
 
 // The cost of a particle at 16,000 over its cost at 1,000, the two systems framed in turn
-// in one process; with an argument of 1, after other work has scattered the heap.
+// in one process, the small one timed in the caches as it would be alone; with an argument
+// of 1, after other work has scattered the heap.
 template <class System>
 void BM_PerParticleGrowth(benchmark::State& state) {
   std::unique_ptr<HeapChurn> churn;
   if (state.range(0)) churn = std::make_unique<HeapChurn>();
   System small(1000), large(16000);
-  const auto seconds = FramesInTurn(state, small, large);
+  const auto seconds = FramesInTurn(state, small, large, true);
   state.counters["growth"] = seconds.first > 0 ? (seconds.second / 16000) / (seconds.first / 1000) : 0;
 }
 BENCHMARK_TEMPLATE(BM_PerParticleGrowth, SteadyEffectPoints)->Arg(0)->Arg(1);
