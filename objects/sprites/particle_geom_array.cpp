@@ -33,10 +33,11 @@ uint32_t ParticleGeomArray::BuildVertices() {
   const uint32_t n = std::min<uint32_t>(source_->count.Value(), kMaxObjectSprites);
   // A count the buffers were not made for: nothing until they are.
   if (VertexCount() / 4 != n || n > sprites_.size()) return 0;
+  const uint32_t drawn = SpritesWithinDrawBound(sprites_.data(), n, SceneWidth(), SceneHeight());
   uint32_t written = 0;
   WriteVertexData([&](DX_V::PCT* out) {
-    WriteSpriteVertices(out, sprites_.data(), n, *source_, strip_);
-    written = n;
+    WriteSpriteVertices(out, sprites_.data(), drawn, *source_, strip_);
+    written = drawn;
   });
   return written;
 }
