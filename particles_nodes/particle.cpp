@@ -66,14 +66,14 @@ bool PtclSysParticle::Update(float dt) {
 void PtclSysParticle::ComposeParentMatrix() {
   if (!parent) return;
   if (flags & kAttached) {
-    world *= parent->world;
+    MatrixMultiplyPlain(&world, world, parent->world);
     return;
   }
   float sizes = 1;
   for (const PtclSysParticle* p = parent.Get(); p; p = p->parent.Get()) sizes *= p->size;
   D3DXMATRIX inherited;
   MatrixScalingAboutPoint(&inherited, GetWorldPosition(), sizes, sizes, sizes);
-  world *= inherited;
+  MatrixMultiplyPlain(&world, world, inherited);
 }
 
 D3DXVECTOR3 PtclSysParticle::GetWorldPosition() const {
@@ -84,12 +84,20 @@ D3DXVECTOR3 PtclSysParticle::GetWorldPosition() const {
 }
 
 D3DXMATRIX PtclSysParticle::GetModelMatrix() const {
-  D3DXMATRIX s, t;
-  D3DXMatrixScaling(&s, size, size, size);
+  // size x local x rotation x translation, written out: the scaling multiplies the first
+  // three rows of the local matrix, the translation adds to each column j < 3 the row's
+  // fourth entry times the offset.
+  D3DXMATRIX m = localMatrix;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 4; ++j) m.m[i][j] *= size;
+  MatrixMultiplyPlain(&m, m, rotation);
   const D3DXVECTOR3 at = position + displacement;
-  D3DXMatrixTranslation(&t, at.x, at.y, at.z);
-  D3DXMATRIX m = s * localMatrix * rotation * t;
-  if (parent) m *= parent->GetModelMatrix();
+  for (int i = 0; i < 4; ++i) {
+    m.m[i][0] += m.m[i][3] * at.x;
+    m.m[i][1] += m.m[i][3] * at.y;
+    m.m[i][2] += m.m[i][3] * at.z;
+  }
+  if (parent) MatrixMultiplyPlain(&m, m, parent->GetModelMatrix());
   return m;
 }
 

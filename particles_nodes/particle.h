@@ -98,7 +98,7 @@ class PtclSysParticle : public FreeListAllocated, public ParticleFloats {
   // factor (A), width factor (B), end fraction (C), start fraction (D).
   float lineValues[4] = {1, 1, 1, 0};
   uint32_t flags = 0;
-  DS_SafePtr<PtclSysParticle> parent;
+  DS_SafePtr<PtclSysParticle> parent = DS_SafePtr<PtclSysParticle>::None();  // no holder until set
   TransformList transforms;
 
  private:

@@ -16,12 +16,14 @@ void MatrixRotationAboutPoint(D3DXMATRIX* out, const D3DXVECTOR3& point, const D
 }
 
 void MatrixScalingAboutPoint(D3DXMATRIX* out, const D3DXVECTOR3& point, float sx, float sy, float sz) {
-  D3DXMATRIX toOrigin, scaling, back;
-  D3DXMatrixTranslation(&toOrigin, -point.x, -point.y, -point.z);
-  D3DXMatrixScaling(&scaling, sx, sy, sz);
-  D3DXMatrixTranslation(&back, point.x, point.y, point.z);
-  D3DXMatrixMultiply(out, &toOrigin, &scaling);
-  D3DXMatrixMultiply(out, out, &back);
+  // The product written out: it runs for every particle in every frame.
+  D3DXMatrixIdentity(out);
+  out->_11 = sx;
+  out->_22 = sy;
+  out->_33 = sz;
+  out->_41 = -point.x * sx + point.x;
+  out->_42 = -point.y * sy + point.y;
+  out->_43 = -point.z * sz + point.z;
 }
 
 void MatrixRotationZBetweenUnitDirections(D3DXMATRIX* out, const D3DXVECTOR3& a, const D3DXVECTOR3& b) {

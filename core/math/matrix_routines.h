@@ -11,6 +11,17 @@ void MatrixRotationAboutPoint(D3DXMATRIX* out, const D3DXVECTOR3& point, const D
 // T(-point) x scaling x T(point).
 void MatrixScalingAboutPoint(D3DXMATRIX* out, const D3DXVECTOR3& point, float sx, float sy, float sz);
 
+// a x b written out, each entry summed in the order the platform's multiply sums it, for
+// per-particle work that should not call into the platform library. `out` may be a or b.
+inline void MatrixMultiplyPlain(D3DXMATRIX* out, const D3DXMATRIX& a, const D3DXMATRIX& b) {
+  D3DXMATRIX r;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      r.m[i][j] =
+          a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+  *out = r;
+}
+
 // The z rotation between two unit directions with the entries cos and -sin in its first
 // row, sin and cos in its second, sin the z of a x b: under row vectors it turns b onto a
 // (so (direction, x axis) turns a quad's x axis along the direction). The identity when

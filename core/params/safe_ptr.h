@@ -30,6 +30,9 @@ class DS_SafePtr {
     return *this;
   }
 
+  // A pointer with no holder, as a released one: for a link that many objects leave empty.
+  static DS_SafePtr None() { return DS_SafePtr(NoHolder()); }
+
   // Constructs a T from `args` into a new holder.
   template <class... Args>
   static DS_SafePtr Create(Args&&... args) {
@@ -66,6 +69,9 @@ class DS_SafePtr {
     T* object;
     int32_t count;
   };
+
+  struct NoHolder {};
+  explicit DS_SafePtr(NoHolder) : holder_(nullptr) {}
 
   void AddRef() {
     if (holder_) ++holder_->count;

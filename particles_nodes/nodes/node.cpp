@@ -122,11 +122,13 @@ void QXI_PtclSysNode_Root::ToNodeSpace(D3DXVECTOR3& point) const {
 }
 
 void QXI_PtclSysNode_Root::TakeParentParticles(const ParticleList&) {
+  FreeListStorage::Scope inStorage(storage);
   PointBudget::Scope scope(budget, CountPoints());
   QXI_PtclSys_Node::TakeParentParticles(physics->particles);
 }
 
 int QXI_PtclSysNode_Root::Update(float dt, const ParticleList&) {
+  FreeListStorage::Scope inStorage(storage);
   PointBudget::Scope scope(budget, CountPoints());
   physics->Update(none_, dt, scratch_);
   scratch_.clear();

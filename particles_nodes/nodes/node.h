@@ -2,6 +2,7 @@
 #include <d3dx9math.h>
 
 #include "core/params/container_params.h"
+#include "core/params/free_list.h"
 #include "core/registry/registry.h"
 #include "particles_nodes/effects/effects_vector.h"
 #include "particles_nodes/laws/kinematic_laws.h"
@@ -66,8 +67,10 @@ class QXI_PtclSys_Node : public QXI_IOF_Item {
   QXI_PtclSys_Node* parent = nullptr;
 };
 
-// The root: one particle, placed by its physics, that every child emits from. Its frames and
-// bursts run under the tree's point budget.
+// The root: one particle, placed by its physics, that every child emits from. Its frames
+// and bursts run under the tree's point budget and in the tree's own storage, where the
+// particles, their transforms and effect copies they make live; what is dropped goes back
+// there wherever it is dropped.
 class QXI_PtclSysNode_Root : public QXI_PtclSys_Node {
  public:
   QXI_PtclSysNode_Root();
@@ -86,6 +89,7 @@ class QXI_PtclSysNode_Root : public QXI_PtclSys_Node {
 
   DS_SafePtr<QXI_PtclSysPhys_RootPnt> physics;
   PointBudget budget;
+  FreeListStorage storage;
 
  private:
   ParticleList none_;

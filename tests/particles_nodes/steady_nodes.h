@@ -7,6 +7,16 @@
 #include "particles_nodes/physics/emitting_physics.h"
 #include "particles_nodes/system/constructor.h"
 
+// The effects the steady systems' particles carry: a random alpha factor and a spin.
+inline void AddAlphaFactorAndSpin(EffectList& effects) {
+  auto* variator = new QXI_PtclSysEffect<QXI_PtclSysEff_VariatorMF>();
+  variator->index = 2;
+  variator->factor.param->base.Set(50);
+  effects.Value().push_back(DS_SafePtr<QXI_ParticlSystem_Effect>(variator));
+  effects.Value().push_back(
+      DS_SafePtr<QXI_ParticlSystem_Effect>(new QXI_PtclSysEffect<QXI_PtclSysEffect_Spin>()));
+}
+
 // A source under the root whose particles each carry a picture with two effects, born at
 // `live` per second and living a second, so that about `live` pictures stay alive: each
 // frame of 1/20 s has births and deaths. The vertices go into plain memory of room enough.
@@ -20,12 +30,7 @@ struct SteadyNodeSystem {
     emitter->physics = DS_SafePtr<QXI_PtclSysPhys_Points>(source);
     picture->size.Set(16);
     if (texture) picture->textureSource.Set(texture);
-    auto* variator = new QXI_PtclSysEffect<QXI_PtclSysEff_VariatorMF>();
-    variator->index = 2;
-    variator->factor.param->base.Set(50);
-    picture->effects.Value().push_back(DS_SafePtr<QXI_ParticlSystem_Effect>(variator));
-    picture->effects.Value().push_back(
-        DS_SafePtr<QXI_ParticlSystem_Effect>(new QXI_PtclSysEffect<QXI_PtclSysEffect_Spin>()));
+    AddAlphaFactorAndSpin(picture->effects);
     emitter->parent = system.root.Get();
     system.root->children.Value().push_back(DS_SafePtr<QXI_PtclSys_Node>(emitter));
     picture->parent = emitter;

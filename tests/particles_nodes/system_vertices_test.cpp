@@ -214,4 +214,59 @@ TEST(PictureVerticesTest, SteadyFramesAllocateNothing) {
   EXPECT_NEAR(static_cast<double>(steady.picture->physics->particles.size()), 2000, 150);
 }
 
+// What a system's frames and bursts make lives in its own storage, apart from another
+// system's: every particle of both nodes, its transform list and its transforms, and the
+// source records. What it drops goes back there, so after a restart the storage has out
+// only what the restart's burst made.
+TEST(PictureVerticesTest, EachSystemMakesItsParticlesInItsOwnStorage) {
+  RegisterNodeParticleClasses();
+  SteadyNodeSystem first(500), second(300);
+  for (int i = 0; i < 30; ++i) {
+    first.Frame();
+    second.Frame();
+  }
+  const FreeListStorage& firstStorage = first.system.root->storage;
+  const FreeListStorage& secondStorage = second.system.root->storage;
+  // Counts the blocks seen and those of them not held by `mine` alone.
+  struct Seen {
+    size_t blocks = 0, misplaced = 0;
+  };
+  auto check = [](const SteadyNodeSystem& steady, const FreeListStorage& mine, const FreeListStorage& other) {
+    Seen seen;
+    for (const ParticleList* list :
+         {&steady.emitter->physics->particles, &steady.picture->physics->particles}) {
+      for (const auto& particle : *list) {
+        std::vector<const void*> own = {particle.Get(), particle->transforms.data()};
+        for (const auto& transform : particle->transforms) own.push_back(transform.Get());
+        for (const void* block : own) seen.misplaced += !mine.Holds(block) || other.Holds(block);
+        seen.blocks += own.size();
+      }
+    }
+    return seen;
+  };
+  const Seen inFirst = check(first, firstStorage, secondStorage);
+  const Seen inSecond = check(second, secondStorage, firstStorage);
+  EXPECT_EQ(inFirst.misplaced, 0u);
+  EXPECT_EQ(inSecond.misplaced, 0u);
+  EXPECT_GT(inFirst.blocks, 4 * 500u);
+  EXPECT_GT(inSecond.blocks, 4 * 300u);
+  EXPECT_GE(firstStorage.BlocksOut(), inFirst.blocks);
+  EXPECT_GE(secondStorage.BlocksOut(), inSecond.blocks);
+
+  const size_t secondOut = secondStorage.BlocksOut();
+  first.system.Restart();
+  EXPECT_TRUE(first.picture->physics->particles.empty());
+  // The burst made a source record for the root particle: the record and its holder.
+  const auto& sources = static_cast<const QXI_PtclSysPhys_Source&>(*first.emitter->physics).sources;
+  ASSERT_EQ(sources.size(), 1u);
+  EXPECT_TRUE(firstStorage.Holds(sources[0].Get()));
+  EXPECT_EQ(firstStorage.BlocksOut(), 2u);
+  EXPECT_EQ(secondStorage.BlocksOut(), secondOut);
+  // The next frames make the particles again in the same storage.
+  for (int i = 0; i < 5; ++i) first.Frame();
+  const Seen again = check(first, firstStorage, secondStorage);
+  EXPECT_GT(again.blocks, 0u);
+  EXPECT_EQ(again.misplaced, 0u);
+}
+
 }  // namespace
