@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "core/params/free_list.h"
 #include "core/registration.h"
 #include "core/registry/render_object_registry.h"
 #include "core/timing/legacy_timeline.h"
@@ -409,6 +410,19 @@ TEST_F(DependedTimeLineTest, ChainsLongerThanTheBoundAnswerOff) {
     EXPECT_EQ(chain.Head().GetState(), c.state);
     EXPECT_EQ(chain.Head().GetValue(), c.value);
   }
+}
+
+// Every object makes a timing, and reading it stores one more timeline: holders are made
+// only for timelines stored, one each, shared by the current pointer and the kind's slot.
+TEST(SmartTimingTest, HoldersAreMadeOnlyForStoredTimelines) {
+  FreeListStorage storage;
+  FreeListStorage::Scope scope(storage);
+  QXI_SmartTiming timing;
+  EXPECT_EQ(storage.BlocksOut(), 1u);
+  timing.Value() = kTimingManual;  // as reading stores the kind, then the timeline
+  timing.SetTimeline(DS_SafePtr<QXI_Timing>(new QXI_ManualTimeLine));
+  EXPECT_EQ(storage.BlocksOut(), 2u);
+  EXPECT_EQ(timing.StoredTimeline(kTimingRandom), nullptr);
 }
 
 TEST(SmartTimingTest, KindChangesSwitchBetweenStoredTimelines) {
