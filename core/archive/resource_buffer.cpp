@@ -38,7 +38,7 @@ uint64_t ResourceBuffer::Remaining() const {
   return file_.is_open() ? fileRemaining_ : 0;
 }
 
-bool ResourceBuffer::Read(void* destination, size_t count) {
+bool ResourceBuffer::ReadChecked(void* destination, size_t count) {
   if (count == 0) return !ended_;
   if (count > Remaining()) {
     // Neither mode set: reads do nothing, as on a buffer that was never opened.

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -38,8 +39,15 @@ class ResourceBuffer {
   // resources): it holds nothing and costs nothing to copy.
   static std::shared_ptr<const void> PinnedBlock(const void* data);
 
-  // Copies exactly `count` bytes into `destination`, or nothing when fewer remain.
-  bool Read(void* destination, size_t count);
+  // Copies exactly `count` bytes into `destination`, or nothing when fewer remain. Inline
+  // for memory mode, so that a fixed-size field is a move rather than a call.
+  bool Read(void* destination, size_t count) {
+    if (!cursor_ || ended_ || count == 0 || count > static_cast<size_t>(end_ - cursor_))
+      return ReadChecked(destination, count);
+    std::memcpy(destination, cursor_, count);
+    cursor_ += count;
+    return true;
+  }
   // In memory mode, consumes the next `count` bytes and gives them where they lie; null
   // when fewer remain (the buffer then ends). In file mode, null and nothing consumed: the
   // caller reads them with Read.
@@ -60,6 +68,9 @@ class ResourceBuffer {
   void ReadUInt32Vector(std::vector<uint32_t>& values);
 
  private:
+  // Read in file mode, at the end, and for nothing.
+  bool ReadChecked(void* destination, size_t count);
+
   std::ifstream file_;
   uint64_t fileRemaining_ = 0;
   const uint8_t* cursor_ = nullptr;

@@ -1,6 +1,6 @@
 #include "core/params/media_param.h"
 
-#include <iterator>
+#include <algorithm>
 
 template <class Visit>
 void MediaParam::Walk(Visit&& visit) {
@@ -9,15 +9,15 @@ void MediaParam::Walk(Visit&& visit) {
     MediaParam& param;
     explicit WalkScope(MediaParam& p) : param(p) { ++param.walks_; }
     ~WalkScope() {
-      if (--param.walks_ > 0 || param.blanks_ == 0) return;
-      param.controls_.remove(nullptr);
-      param.blanks_ = 0;
+      --param.walks_;
+      param.CloseBlanks();
     }
   } scope(*this);
 
-  size_t remaining = controls_.size();
-  for (auto it = controls_.begin(); remaining > 0; ++it, --remaining) {
-    if (*it) visit(*it);
+  // Entries are fetched afresh each step: a control attached meanwhile may move the list.
+  const size_t count = size_;
+  for (size_t i = 0; i < count; ++i) {
+    if (MediaControl* control = Entries()[i]) visit(control);
   }
 }
 
@@ -27,38 +27,60 @@ MediaParam::~MediaParam() {
 
 void MediaParam::AddControl(MediaControl* control) {
   if (!control) return;
-  controls_.push_back(control);
+  if (size_ == capacity_) {
+    const size_t capacity = capacity_ * 2;
+    std::unique_ptr<MediaControl*[]> grown(new MediaControl*[capacity]);
+    std::copy(Entries(), Entries() + size_, grown.get());
+    spilled_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  Entries()[size_++] = control;
   if (index_) {
-    index_->emplace(control, std::prev(controls_.end()));
-  } else if (controls_.size() > kScannedControls) {
+    index_->emplace(control, size_ - 1);
+  } else if (size_ > kScannedControls) {
     index_ = std::make_unique<Index>();
-    for (auto it = controls_.begin(); it != controls_.end(); ++it) {
-      if (*it) index_->emplace(*it, it);
+    for (size_t i = 0; i < size_; ++i) {
+      if (MediaControl* entry = Entries()[i]) index_->emplace(entry, i);
     }
   }
 }
 
-void MediaParam::Drop(Entry entry) {
-  if (walks_ == 0) {
-    controls_.erase(entry);
-    return;
-  }
-  *entry = nullptr;
+void MediaParam::Blank(size_t position) {
+  Entries()[position] = nullptr;
   ++blanks_;
+}
+
+void MediaParam::CloseBlanks() {
+  if (walks_ > 0 || blanks_ == 0 || (index_ && blanks_ * 2 <= size_)) return;
+  MediaControl** entries = Entries();
+  size_t kept = 0;
+  for (size_t i = 0; i < size_; ++i) {
+    MediaControl* control = entries[i];
+    if (!control) continue;
+    if (index_ && kept != i) {
+      const auto range = index_->equal_range(control);
+      const auto moved =
+          std::find_if(range.first, range.second, [i](const auto& entry) { return entry.second == i; });
+      moved->second = kept;
+    }
+    entries[kept++] = control;
+  }
+  size_ = kept;
+  blanks_ = 0;
 }
 
 void MediaParam::RemoveControl(MediaControl* control) {
   if (!control) return;
   if (index_) {
     const auto range = index_->equal_range(control);
-    for (auto it = range.first; it != range.second; ++it) Drop(it->second);
+    for (auto it = range.first; it != range.second; ++it) Blank(it->second);
     index_->erase(range.first, range.second);
-    return;
+  } else {
+    for (size_t i = 0; i < size_; ++i) {
+      if (Entries()[i] == control) Blank(i);
+    }
   }
-  for (auto it = controls_.begin(); it != controls_.end();) {
-    const Entry entry = it++;
-    if (*entry == control) Drop(entry);
-  }
+  CloseBlanks();
 }
 
 void MediaParam::NotifyChanged(MediaControl* source) {

@@ -1,6 +1,5 @@
 #pragma once
 #include <cstddef>
-#include <list>
 #include <memory>
 #include <unordered_map>
 
@@ -26,12 +25,17 @@ class MediaControl {
 // Controls may attach, detach or delete controls (themselves included) while they are
 // being told of a change or of the destruction: a walk only visits the entries that
 // existed when it began, and an entry removed during a walk is blanked rather than erased,
-// so a removed control is never called and the walk never loses its place. The blanks go
-// when the outermost walk ends.
+// so a removed control is never called and the walk never loses its place.
+//
+// The first entries live inside the parameter, since nearly every parameter has only its
+// undo history and perhaps one callback: a document holds tens of thousands of parameters,
+// and a heap block for each entry made reading it a matter of allocation.
 //
 // Removal takes constant time however long the list: past a few entries the parameter
 // keeps where each control stands, since one parameter may be followed by every instance of
-// an array, and tearing those down one scan at a time would be quadratic.
+// an array, and tearing those down one scan at a time would be quadratic. So an indexed
+// list closes up its blanks only once they are half of it; a scanned one closes them when
+// the outermost walk ends, or at once outside a walk.
 class MediaParam {
  public:
   MediaParam() = default;
@@ -51,22 +55,30 @@ class MediaParam {
 
   // Appends without notifying.
   void AddControl(MediaControl* control);
-  size_t ControlCount() const { return controls_.size() - blanks_; }
+  size_t ControlCount() const { return size_ - blanks_; }
 
   // Lists up to this long are scanned on removal; longer ones are indexed.
   static constexpr size_t kScannedControls = 16;
+  // Entries kept inside the parameter before the list moves to the heap.
+  static constexpr size_t kInlineControls = 2;
 
  private:
-  using Entry = std::list<MediaControl*>::iterator;
-  using Index = std::unordered_multimap<MediaControl*, Entry>;
+  // Each control's positions in the list, once the list is long.
+  using Index = std::unordered_multimap<MediaControl*, size_t>;
 
   template <class Visit>
   void Walk(Visit&& visit);
-  // Takes one entry off the list, or blanks it while a walk runs.
-  void Drop(Entry entry);
+  MediaControl** Entries() { return spilled_ ? spilled_.get() : inline_; }
+  // Blanks the entry at `position`; CloseBlanks takes it out.
+  void Blank(size_t position);
+  // Closes up the blanks, keeping the order, when the list's rule above allows.
+  void CloseBlanks();
 
-  std::list<MediaControl*> controls_;
-  std::unique_ptr<Index> index_;  // the entries of every control, once the list is long
-  int walks_ = 0;
+  MediaControl* inline_[kInlineControls] = {};
+  std::unique_ptr<MediaControl*[]> spilled_;  // the entries, once more than fit inline
+  size_t capacity_ = kInlineControls;
+  size_t size_ = 0;  // entries, blanks included
   size_t blanks_ = 0;
+  std::unique_ptr<Index> index_;
+  int walks_ = 0;
 };

@@ -47,6 +47,9 @@ class QXI_SmartTiming : public DS_IOF_Item, public MediaParamT<int> {
   // A kind outside 0..3 uses the slot of kind 0.
   static int KindSlot(int kind) { return kind >= 0 && kind < 4 ? kind : kTimingContinuous; }
 
-  DS_SafePtr<QXI_Timing> current_;
-  DS_SafePtr<QXI_Timing> perKind_[4];
+  // Without holders until a timeline is stored: every object makes a timing, and most
+  // fill one or two of the five.
+  DS_SafePtr<QXI_Timing> current_ = DS_SafePtr<QXI_Timing>::Empty();
+  DS_SafePtr<QXI_Timing> perKind_[4] = {DS_SafePtr<QXI_Timing>::Empty(), DS_SafePtr<QXI_Timing>::Empty(),
+                                        DS_SafePtr<QXI_Timing>::Empty(), DS_SafePtr<QXI_Timing>::Empty()};
 };

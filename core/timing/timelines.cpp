@@ -94,29 +94,6 @@ void QXI_RandomTimeLine::CopySettings(const QXI_SmartTiming& timing) {
 
 // --- manual ---
 
-void ReadKeyIntervals(DS_IOF_Archive& archive, KeyIntervalSet& intervals) {
-  int count = 0;
-  archive->ReadInt(count);
-  ReadCounted(archive.Stream(), count, 4 * sizeof(float), [&](int64_t) {
-    KeyInterval interval;
-    archive->ReadFloat(interval.start);
-    archive->ReadFloat(interval.end);
-    archive->ReadFloat(interval.fadeInEnd);
-    archive->ReadFloat(interval.fadeOutStart);
-    if (!archive->Ended()) intervals.insert(interval);
-  });
-}
-
-void WriteKeyIntervals(DS_IOF_Archive& archive, const KeyIntervalSet& intervals) {
-  archive->WriteInt(static_cast<int>(intervals.size()));
-  for (const KeyInterval& interval : intervals) {
-    archive->WriteFloat(interval.start);
-    archive->WriteFloat(interval.end);
-    archive->WriteFloat(interval.fadeInEnd);
-    archive->WriteFloat(interval.fadeOutStart);
-  }
-}
-
 QXI_ManualTimeLine::QXI_ManualTimeLine() {
   loopLength.Set(1000);
   speed.lastTime = 0;

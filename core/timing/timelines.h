@@ -1,9 +1,8 @@
 #pragma once
 #include <guiddef.h>
 
-#include <set>
-
 #include "core/params/controls.h"
+#include "core/timing/key_intervals.h"
 #include "core/timing/timing.h"
 
 // Always on.
@@ -41,24 +40,6 @@ class QXI_RandomTimeLine final : public QXI_Timing {
   float rate_ = 0;
   float onTime_ = 0;
 };
-
-// One on period of a manual timeline, in seconds within the loop.
-struct KeyInterval {
-  float start = 0;
-  float end = 0;
-  float fadeInEnd = 0;
-  float fadeOutStart = 0;
-};
-
-// Intervals in time order. Overlapping intervals are equivalent, so a set keeps only the
-// first of each overlapping group inserted.
-struct KeyIntervalBefore {
-  bool operator()(const KeyInterval& a, const KeyInterval& b) const { return a.end < b.start; }
-};
-using KeyIntervalSet = std::set<KeyInterval, KeyIntervalBefore>;
-
-void ReadKeyIntervals(DS_IOF_Archive& archive, KeyIntervalSet& intervals);
-void WriteKeyIntervals(DS_IOF_Archive& archive, const KeyIntervalSet& intervals);
 
 // A loop of key intervals: on inside them (with their fades), off between them.
 class QXI_ManualTimeLine final : public QXI_Timing {

@@ -185,10 +185,11 @@ TEST(NamedFileLinkDataTest, CopiesTakeEveryFieldWithControlsOfTheirOwn) {
 }
 
 TEST(NamedFileLinkTest, TheParameterSetsCopiesAndUndoesWholeRecords) {
-  DS_NamedFileLink link;
-  EXPECT_TRUE(link.Value() == DS_NamedFileLinkData());
+  // The spy and its log outlive the link, which tells the spy when it goes.
   Log log;
   SpyControl spy("S", log);
+  DS_NamedFileLink link;
+  EXPECT_TRUE(link.Value() == DS_NamedFileLinkData());
   link.AddControl(&spy);
   link.UndoControl().SaveState();
   link.Set(StoredValues());

@@ -8,6 +8,7 @@
 #include "core/params/media_param_t.h"
 #include "core/params/param_bindings.h"
 #include "param_spies.h"
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -68,6 +69,27 @@ TEST_F(ParamNotifyTest, UndoableParameterStartsWithItsUndoControlFirst) {
   a.onChange = [&](MediaControl*) { seenByLater = param.UndoControl().Cached(); };
   param.Set(9);
   EXPECT_EQ(seenByLater, 9);
+}
+
+// The first entries live inside the parameter: a document holds tens of thousands of
+// parameters, most with their undo history and at most one callback, and a heap block per
+// entry made up much of what reading one cost.
+TEST_F(ParamNotifyTest, UndoHistoryAndOneCallbackTakeNoHeapBlock) {
+  struct Owner {
+    void Changed() { ++calls; }
+    int calls = 0;
+  } owner;
+  AllocationCounter counter;
+  {
+    MediaParamT<int> param(4);
+    SmartCalbackCtrl<Owner> callback(&Owner::Changed);
+    callback.Attach(&param, &owner);
+    param.Set(5);
+    EXPECT_EQ(param.ControlCount(), 2u);
+    EXPECT_EQ(param.UndoControl().Cached(), 5);
+  }
+  EXPECT_EQ(owner.calls, 1);
+  EXPECT_EQ(counter.Count(), 0);
 }
 
 // --- controls that change the list while they are being told ---

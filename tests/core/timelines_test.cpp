@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <set>
 #include <typeinfo>
 #include <vector>
 
+#include "core/params/free_list.h"
 #include "core/registration.h"
 #include "core/registry/render_object_registry.h"
 #include "core/timing/legacy_timeline.h"
@@ -407,6 +412,19 @@ TEST_F(DependedTimeLineTest, ChainsLongerThanTheBoundAnswerOff) {
   }
 }
 
+// Every object makes a timing, and reading it stores one more timeline: holders are made
+// only for timelines stored, one each, shared by the current pointer and the kind's slot.
+TEST(SmartTimingTest, HoldersAreMadeOnlyForStoredTimelines) {
+  FreeListStorage storage;
+  FreeListStorage::Scope scope(storage);
+  QXI_SmartTiming timing;
+  EXPECT_EQ(storage.BlocksOut(), 1u);
+  timing.Value() = kTimingManual;  // as reading stores the kind, then the timeline
+  timing.SetTimeline(DS_SafePtr<QXI_Timing>(new QXI_ManualTimeLine));
+  EXPECT_EQ(storage.BlocksOut(), 2u);
+  EXPECT_EQ(timing.StoredTimeline(kTimingRandom), nullptr);
+}
+
 TEST(SmartTimingTest, KindChangesSwitchBetweenStoredTimelines) {
   QXI_SmartTiming timing;
   QXI_Timing* continuous = timing.Current();
@@ -520,6 +538,60 @@ TEST_P(SmartTimingLoadTest, HostileIntervalCountEndsTheStream) {
   ASSERT_NE(manual, nullptr);
   EXPECT_TRUE(manual->intervals.empty());
   EXPECT_TRUE(a.stream().Ended());
+}
+
+// Stored intervals in any order give the set that inserting them one after another into
+// an ordered tree gives: in order they are taken whole, out of order (a damaged file) each
+// overlapping group keeps its first, and malformed intervals change nothing but the set.
+TEST_P(SmartTimingLoadTest, ReadIntervalsMatchInsertingThemOneByOne) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    std::vector<KeyInterval> stored;
+  };
+  const Case cases[] = {
+      {"in order", {Interval(1, 2, 1.25f, 1.75f), Interval(3, 5, 3.5f, 4.5f), Interval(6, 9, 7, 8)}},
+      {"reversed", {Interval(6, 9, 7, 8), Interval(3, 5, 3.5f, 4.5f), Interval(1, 2, 1.25f, 1.75f)}},
+      {"overlapping",
+       {Interval(3, 5, 3.5f, 4.5f), Interval(1, 4, 2, 3), Interval(4.5f, 7, 5, 6),
+        Interval(0, 0.5f, 0.1f, 0.4f)}},
+      {"touching ends", {Interval(1, 2, 1.25f, 1.75f), Interval(2, 3, 2.25f, 2.75f)}},
+      {"ending before starting",
+       {Interval(1, 2, 1.25f, 1.75f), Interval(10, 3, 4, 4.5f), Interval(4, 5, 4.25f, 4.75f)}},
+      {"not a number", {Interval(1, 2, 1.25f, 1.75f), Interval(nan, 3, 4, 4.5f), Interval(4, 6, 4.5f, 5.5f)}},
+  };
+  // Bit patterns, so that a NaN compares equal to itself.
+  const auto fields = [](const auto& set) {
+    std::vector<std::array<uint32_t, 4>> rows;
+    for (const KeyInterval& k : set) {
+      rows.emplace_back();
+      std::memcpy(rows.back().data(), &k, sizeof k);
+    }
+    return rows;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ArchiveWriter w;
+    w.Block(L"QXI_ManualTimeLine", 1).UInt(1000).Int(static_cast<int32_t>(c.stored.size()));
+    for (const KeyInterval& k : c.stored)
+      w.Float(k.start).Float(k.end).Float(k.fadeInEnd).Float(k.fadeOutStart);
+    auto& a = Open(w.Block(L"QXI_Timing", 1).Int(77));
+    auto timeline = QXI_Timing::ReadByClassName(a.archive());
+    auto* manual = dynamic_cast<QXI_ManualTimeLine*>(timeline.get());
+    ASSERT_NE(manual, nullptr);
+    int sentinel = 0;
+    a.stream().ReadInt(sentinel);
+    EXPECT_EQ(sentinel, 77);
+
+    std::set<KeyInterval, KeyIntervalBefore> tree;
+    KeyIntervalSet inserted;
+    for (const KeyInterval& k : c.stored) {
+      tree.insert(k);
+      inserted.insert(k);
+    }
+    EXPECT_EQ(fields(manual->intervals), fields(tree));
+    EXPECT_EQ(fields(inserted), fields(tree));
+  }
 }
 
 TEST(TimelineSaveTest, EachTimelineWritesWhatItReads) {

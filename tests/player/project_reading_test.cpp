@@ -29,9 +29,10 @@ class ProjectReadingTest : public ::testing::Test {
   void TearDown() override { CurrentDocResourcesSlot().Set(nullptr); }
 };
 
-// An object read makes the blocks it keeps (the object, its timelines, its key intervals,
-// its name, the entries of its parameters' control lists and of the slide's list) and no
-// passing ones: tags, parent tags and GUID text go through storage the archive reuses.
+// An object read makes the blocks it keeps (the object, its two timelines, its key
+// intervals, its name and its entry in the slide's list) and no passing ones: tags, parent
+// tags and GUID text go through storage the archive reuses, parameters keep their first
+// controls inside themselves, and a stored set of key intervals is taken as one array.
 TEST_F(ProjectReadingTest, AnObjectReadMakesOnlyTheBlocksItKeeps) {
   const std::vector<uint8_t> one = ObjectHeavyProject(1);
   const std::vector<uint8_t> hundred = ObjectHeavyProject(100);
@@ -49,7 +50,7 @@ TEST_F(ProjectReadingTest, AnObjectReadMakesOnlyTheBlocksItKeeps) {
     ASSERT_EQ(show->slides.size(), 1u);
     EXPECT_EQ(show->slides[0]->loadedConstructors.size(), 100u);
   }
-  EXPECT_LE(static_cast<double>(hundredBlocks - oneBlocks) / 99, 23.0);
+  EXPECT_LE(static_cast<double>(hundredBlocks - oneBlocks) / 99, 6.0);
 }
 
 // One document after another, as a device reset reads the embedded project again: after
