@@ -17,9 +17,6 @@ class DS_SafePtr {
   // Takes ownership of `object` (which may be null) in a new holder.
   explicit DS_SafePtr(T* object) : holder_(new Holder{object, 1}) {}
   DS_SafePtr(const DS_SafePtr& other) : holder_(other.holder_) { AddRef(); }
-  // An empty pointer without a holder, as a released one is: for an owner that fills the
-  // pointer before anyone looks, so that no holder is made only to be dropped.
-  static DS_SafePtr Empty() { return DS_SafePtr(NoHolder{}); }
   ~DS_SafePtr() { Release(); }
 
   // The new reference is taken before the old one goes: releasing the old one may destroy
@@ -33,7 +30,8 @@ class DS_SafePtr {
     return *this;
   }
 
-  // A pointer with no holder, as a released one: for a link that many objects leave empty.
+  // A pointer with no holder, as a released one: for a link that many objects leave empty,
+  // or one its owner fills before anyone looks, so that no holder is made only to be dropped.
   static DS_SafePtr None() { return DS_SafePtr(NoHolder()); }
 
   // Constructs a T from `args` into a new holder.
@@ -64,9 +62,6 @@ class DS_SafePtr {
   friend bool operator!=(const DS_SafePtr& a, const DS_SafePtr& b) { return !(a == b); }
 
  private:
-  struct NoHolder {};
-  explicit DS_SafePtr(NoHolder) : holder_(nullptr) {}
-
   // Holders come from the free lists: a particle's parent link and transform list make
   // and drop them every frame.
   struct Holder {

@@ -49,7 +49,7 @@ class QXI_SmartTiming : public DS_IOF_Item, public MediaParamT<int> {
 
   // Without holders until a timeline is stored: every object makes a timing, and most
   // fill one or two of the five.
-  DS_SafePtr<QXI_Timing> current_ = DS_SafePtr<QXI_Timing>::Empty();
-  DS_SafePtr<QXI_Timing> perKind_[4] = {DS_SafePtr<QXI_Timing>::Empty(), DS_SafePtr<QXI_Timing>::Empty(),
-                                        DS_SafePtr<QXI_Timing>::Empty(), DS_SafePtr<QXI_Timing>::Empty()};
+  DS_SafePtr<QXI_Timing> current_ = DS_SafePtr<QXI_Timing>::None();
+  DS_SafePtr<QXI_Timing> perKind_[4] = {DS_SafePtr<QXI_Timing>::None(), DS_SafePtr<QXI_Timing>::None(),
+                                        DS_SafePtr<QXI_Timing>::None(), DS_SafePtr<QXI_Timing>::None()};
 };
