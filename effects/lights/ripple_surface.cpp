@@ -67,28 +67,55 @@ void RippleSurface::Drop() {
 void RippleSurface::Step() {
   const int w = gridWidth_, h = gridHeight_;
   const float count = static_cast<float>(cells_.size());
+  const D3DXVECTOR2 still(0, 0);
   for (int pass = 0; pass < 4; ++pass) {
+    // The sweep goes row by row and flattens the border as it reaches it: a cell reads the
+    // border cells before it flat and those after it as the last pass left them.
+    std::fill_n(cells_.begin(), w, still);
     float sum = 0.0f;
-    for (int r = 0; r < h; ++r) {
-      for (int c = 0; c < w; ++c) {
-        D3DXVECTOR2& cell = Cell(r, c);
-        if (r == 0 || c == 0 || r == h - 1 || c == w - 1) {
-          cell = D3DXVECTOR2(0, 0);
-          continue;
-        }
-        const float diagonal =
-            HeightAt(r - 1, c - 1) + HeightAt(r - 1, c + 1) + HeightAt(r + 1, c - 1) + HeightAt(r + 1, c + 1);
-        const float orthogonal =
-            HeightAt(r - 1, c) + HeightAt(r + 1, c) + HeightAt(r, c - 1) + HeightAt(r, c + 1);
+    for (int r = 1; r + 1 < h; ++r) {
+      D3DXVECTOR2* row = &cells_[static_cast<size_t>(r) * w];
+      const D3DXVECTOR2* above = row - w;
+      const D3DXVECTOR2* below = row + w;
+      row[0] = still;
+      for (int c = 1; c + 1 < w; ++c) {
+        const float diagonal = above[c - 1].x + above[c + 1].x + below[c - 1].x + below[c + 1].x;
+        const float orthogonal = above[c].x + below[c].x + row[c - 1].x + row[c + 1].x;
         const float target = diagonal / 12.0f + orthogonal / 6.0f;
+        D3DXVECTOR2& cell = row[c];
         cell.y = (target - cell.x) * 0.25f + damping * cell.y;
         sum += cell.x + cell.y;
       }
+      row[w - 1] = still;
     }
+    std::fill_n(cells_.end() - w, w, still);
     const float mean = sum / count;
     for (D3DXVECTOR2& cell : cells_) cell.x = cell.x + cell.y * heightScale - mean;
   }
 }
+
+namespace {
+
+// The unit vector along v (0 for 0), as D3DXVec3Normalize gives it within a rounding,
+// without a call into the platform and three divisions for each vertex.
+D3DXVECTOR3 Normalised(const D3DXVECTOR3& v) {
+  const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  return length != 0.0f ? v * (1.0f / length) : D3DXVECTOR3(0, 0, 0);
+}
+
+// The refraction table's entry for the cosine between the normal and the eye direction:
+// 255 x the cosine to the nearest whole number, halves away from 0 (as std::round, without
+// its call). A normal turned away from the eye, or a NaN, takes entry 0, and nothing goes
+// past 255.
+int TableIndex(float cosine) {
+  const float scaled = 255.0f * cosine;
+  if (!(scaled >= 0.5f)) return 0;
+  if (scaled >= 255.0f) return 255;
+  const int whole = static_cast<int>(scaled);
+  return whole + (scaled - static_cast<float>(whole) >= 0.5f ? 1 : 0);
+}
+
+}  // namespace
 
 void RippleSurface::WriteVertices(DX_V::PNCT* out, const D3DXVECTOR3& eye) const {
   const std::array<Refraction, 256>& table = RefractionTable();
@@ -97,26 +124,24 @@ void RippleSurface::WriteVertices(DX_V::PNCT* out, const D3DXVECTOR3& eye) const
   const float stepZ = height_ / static_cast<float>(h - 1);
   const float d = refractionDepth;
   const float shrink = 1.0f - 0.05f * d;
+  const float uScale = shrink / width_, vScale = shrink / height_;
   const D3DXVECTOR3 centre(0.0f, 20.0f, 0.0f);
   for (int r = 0; r < h; ++r) {
-    const int above = (r + h - 1) % h, below = (r + 1) % h;
+    // Neighbours wrap around: the row before row 0 is the last, the column after the last
+    // is column 0.
+    const D3DXVECTOR2* above = &cells_[static_cast<size_t>(r == 0 ? h - 1 : r - 1) * w];
+    const D3DXVECTOR2* row = &cells_[static_cast<size_t>(r) * w];
+    const D3DXVECTOR2* below = &cells_[static_cast<size_t>(r + 1 == h ? 0 : r + 1) * w];
     const float z = -height_ * 0.5f + static_cast<float>(r) * stepZ;
     for (int c = 0; c < w; ++c, ++out) {
-      const int left = (c + w - 1) % w, right = (c + 1) % w;
+      const int left = c == 0 ? w - 1 : c - 1, right = c + 1 == w ? 0 : c + 1;
       const float x = -width_ * 0.5f + static_cast<float>(c) * stepX;
-      const D3DXVECTOR3 p(x, HeightAt(r, c), z);
-      D3DXVECTOR3 n(HeightAt(above, left) + HeightAt(r, left) + HeightAt(below, left) -
-                        HeightAt(above, right) - HeightAt(r, right) - HeightAt(below, right),
-                    1.0f,
-                    HeightAt(above, left) + HeightAt(above, c) + HeightAt(above, right) -
-                        HeightAt(below, left) - HeightAt(below, c) - HeightAt(below, right));
-      D3DXVec3Normalize(&n, &n);
-      D3DXVECTOR3 e = eye - p;
-      D3DXVec3Normalize(&e, &e);
-      // A normal turned away from the eye would index outside the table: clamped.
-      const float cosine = std::round(255.0f * D3DXVec3Dot(&n, &e));
-      const int i = cosine > 0.0f ? static_cast<int>(std::min(cosine, 255.0f)) : 0;
-      const Refraction& entry = table[i];
+      const D3DXVECTOR3 p(x, row[c].x, z);
+      const D3DXVECTOR3 n = Normalised(D3DXVECTOR3(
+          above[left].x + row[left].x + below[left].x - above[right].x - row[right].x - below[right].x, 1.0f,
+          above[left].x + above[c].x + above[right].x - below[left].x - below[c].x - below[right].x));
+      const D3DXVECTOR3 e = Normalised(eye - p);
+      const Refraction& entry = table[TableIndex(n.x * e.x + n.y * e.y + n.z * e.z)];
       const D3DXVECTOR3 ray = (entry.bend * n + e) * entry.scale;
       const D3DXVECTOR3 fromCentre = p - centre;
       const float b = 2.0f * D3DXVec3Dot(&ray, &fromCentre);
@@ -130,8 +155,8 @@ void RippleSurface::WriteVertices(DX_V::PNCT* out, const D3DXVECTOR3& eye) const
               n.y,
               n.z,
               entry.alpha,
-              (x + ray.x * t) / width_ * shrink + 0.5f,
-              (z + ray.z * t) / height_ * shrink + 0.5f};
+              (x + ray.x * t) * uScale + 0.5f,
+              (z + ray.z * t) * vScale + 0.5f};
     }
   }
 }

@@ -58,9 +58,9 @@ void DS_WaterRingLight::BuildSurface() {
                  extent);
   vertices_.Reset();
   indices_.Reset();
+  // The strip is written once; the vertices change every frame.
   if (CurrentDevice() &&
-      SUCCEEDED(CreateManagedVertexBuffer(vertices_, surface_.VertexCount() * sizeof(DX_V::PNCT),
-                                          DX_V::PNCT::kFVF)) &&
+      vertices_.Make(surface_.VertexCount() * sizeof(DX_V::PNCT), DX_V::PNCT::kFVF, BufferWrites::kRewritten) &&
       SUCCEEDED(CreateManagedIndexBuffer(indices_, surface_.IndexCount() * sizeof(uint16_t))))
     WriteLocked<uint16_t>(indices_.Get(), [&](uint16_t* out) { surface_.WriteIndices(out); });
   surface_.Drop();
@@ -68,7 +68,8 @@ void DS_WaterRingLight::BuildSurface() {
 }
 
 void DS_WaterRingLight::WriteSurfaceVertices() {
-  WriteLocked<DX_V::PNCT>(vertices_.Get(), [&](DX_V::PNCT* out) { surface_.WriteVertices(out, eye_); });
+  vertices_.Write<DX_V::PNCT>(surface_.VertexCount() * sizeof(DX_V::PNCT),
+                              [&](DX_V::PNCT* out) { surface_.WriteVertices(out, eye_); });
 }
 
 void DS_WaterRingLight::Advance(float time) {

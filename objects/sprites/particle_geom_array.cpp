@@ -28,14 +28,12 @@ void ParticleGeomArray::StepSprites(float t) {
   for (SpriteParticle& sprite : sprites_) source_->UpdateParticle(sprite);
 }
 
-uint32_t ParticleGeomArray::BuildVertices() {
+uint32_t ParticleGeomArray::SpritesToWrite() const {
   const uint32_t n = std::min<uint32_t>(source_->count.Value(), kMaxObjectSprites);
   // A count the buffers were not made for: nothing until they are.
-  if (VertexCount() / 4 != n || n > sprites_.size()) return 0;
-  uint32_t written = 0;
-  WriteVertexData([&](DX_V::PCT* out) {
-    WriteSpriteVertices(out, sprites_.data(), n, *source_, strip_);
-    written = n;
-  });
-  return written;
+  return VertexCount() / 4 == n && n <= sprites_.size() ? n : 0;
+}
+
+void ParticleGeomArray::WriteSprites(DX_V::PCT* out, uint32_t n) {
+  WriteSpriteVertices(out, sprites_.data(), n, *source_, strip_);
 }

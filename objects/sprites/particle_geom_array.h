@@ -38,8 +38,12 @@ class ParticleGeomArray : public DS_SpriteArrayT<DX_V::PCT> {
   // The clocks' step, then every sprite's UpdateParticle in list order.
   void StepSprites(float t);
   // Writes every sprite's quad in one lock unless a buffer for them is missing; returns the
-  // sprites written.
-  uint32_t BuildVertices();
+  // sprites written. `finish(out, count)` goes over the quads in the same lock.
+  template <class Finish>
+  uint32_t BuildVertices(Finish&& finish);
+  uint32_t BuildVertices() {
+    return BuildVertices([](DX_V::PCT*, uint32_t) {});
+  }
 
   std::vector<SpriteParticle>& Sprites() { return sprites_; }
   const std::vector<SpriteParticle>& Sprites() const { return sprites_; }
@@ -47,8 +51,24 @@ class ParticleGeomArray : public DS_SpriteArrayT<DX_V::PCT> {
   const StripCursor& Strip() const { return strip_; }
 
  private:
+  // How many sprites BuildVertices writes: 0 while the buffers do not fit the count.
+  uint32_t SpritesToWrite() const;
+  void WriteSprites(DX_V::PCT* out, uint32_t n);
+
   DS_BaseSpriteProp* source_;  // not owned
   std::vector<SpriteParticle> sprites_;
   ParamBindings<ParticleGeomArray> countBinding_{this};
   StripCursor strip_;
 };
+
+template <class Finish>
+uint32_t ParticleGeomArray::BuildVertices(Finish&& finish) {
+  const uint32_t n = SpritesToWrite();
+  uint32_t written = 0;
+  if (n > 0) WriteVertexData(4 * n, [&](DX_V::PCT* out) {
+      WriteSprites(out, n);
+      finish(out, n);
+      written = n;
+    });
+  return written;
+}

@@ -213,7 +213,7 @@ void QXI_StaticLineCtrl::BuildStrip(float from, float to) {
   const uint32_t room = mech->QuadCount(0);
   uint32_t written = 0;
   D3DXVECTOR3 end, direction;
-  if (!mech->LockBuffer(0,
+  if (!mech->LockBuffer(0, room,
                         [&](DX_V::PCT* out) { written = WriteStrip(out, room, from, to, end, direction); }))
     return;
   // A walk that passes fewer samples than counted leaves no stale quads drawn.

@@ -274,7 +274,7 @@ void QXI_ShootingLine::Update(float time) {
   mech->GrowBuffer(1, n);
   const uint32_t room = mech->QuadCount(1);
   uint32_t written = 0;
-  if (mech->LockBuffer(1, [&](DX_V::PCT* out) { written = WriteRibbons(out, room); }))
+  if (mech->LockBuffer(1, room, [&](DX_V::PCT* out) { written = WriteRibbons(out, room); }))
     mech->SetQuadCount(1, written);
 }
 

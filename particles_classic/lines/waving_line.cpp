@@ -171,7 +171,7 @@ void QXI_WavingLine::Update(float time) {
     mech->GrowBuffer(0, n);
     if (mech->QuadCount(0) >= n) {
       drawn = mech->LockBuffer(
-          0, [&](DX_V::PCT* out) { written = WriteWave(out, swingTime, endPosition, endTangent); });
+          0, n, [&](DX_V::PCT* out) { written = WriteWave(out, swingTime, endPosition, endTangent); });
     }
     if (drawn) mech->SetQuadCount(0, written);
   }

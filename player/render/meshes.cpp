@@ -12,7 +12,7 @@ void VertexMesh::DrawPrimitives(IDirect3DDevice9* device) const {
 }
 
 bool VertexMesh::RecreateVertexBuffer(UINT count) {
-  const bool made = SUCCEEDED(CreateManagedVertexBuffer(vertices_, count * stride_, fvf_));
+  const bool made = vertices_.Make(count * stride_, fvf_, writes_);
   vertexCount_ = made ? count : 0;
   return made;
 }
@@ -43,10 +43,13 @@ UINT DS_IndexedMesh<V>::MakeVertexRoom(UINT n) {
 }
 
 template <class V>
-bool DS_IndexedMesh<V>::GrowIndices(UINT triangles) {
-  if (triangles <= indexCapacity_) return true;
+bool DS_IndexedMesh<V>::GrowIndices(UINT triangles, BufferWrites writes) {
+  const bool otherUse = indices_ && indices_.Writes() != writes;
+  if (triangles <= indexCapacity_ && !otherUse) return true;
   patternQuads_ = 0;
-  const bool made = SUCCEEDED(CreateManagedIndexBuffer(indices_, triangles * 3 * sizeof(uint16_t)));
+  // Capacity only grows, also when the use changes.
+  triangles = std::max(triangles, indexCapacity_);
+  const bool made = indices_.Make(triangles * 3 * sizeof(uint16_t), D3DFMT_INDEX16, writes);
   indexCapacity_ = made ? triangles : 0;
   indexedPrimitiveCount_ = std::min(indexedPrimitiveCount_, indexCapacity_);
   return made;
@@ -65,12 +68,13 @@ UINT DS_IndexedMesh<V>::AllocateQuadBatches(UINT n) {
 template <class V>
 UINT DS_IndexedMesh<V>::MakeQuadRoom(UINT n) {
   const UINT batch = std::min<UINT>(n, kMaxQuads);
-  if (MakeVertexRoom(4 * n) < 4 * n || !GrowIndices(2 * batch)) return 0;
+  if (MakeVertexRoom(4 * n) < 4 * n || !GrowIndices(2 * batch, BufferWrites::kOnce)) return 0;
   if (batch > patternQuads_) {
     // The pattern is the same for every buffer and batch, so it is written once for the
     // whole capacity that 16-bit indices reach.
     const UINT quads = std::min<UINT>(indexCapacity_ / 2, kMaxQuads);
-    if (WriteLocked<uint16_t>(indices_.Get(), [&](uint16_t* out) { WriteQuadIndices(out, 0, quads); }))
+    if (indices_.template Write<uint16_t>(6 * quads * sizeof(uint16_t),
+                                          [&](uint16_t* out) { WriteQuadIndices(out, 0, quads); }))
       patternQuads_ = quads;
   }
   return n;
@@ -79,7 +83,7 @@ UINT DS_IndexedMesh<V>::MakeQuadRoom(UINT n) {
 template <class V>
 bool DS_IndexedMesh<V>::Reserve(UINT n, UINT m) {
   m = std::min(m, kMaxTriangles);
-  const bool indices = GrowIndices(m);
+  const bool indices = GrowIndices(m, BufferWrites::kRewritten);
   const bool vertices = ReserveVertices(n) == n;
   indexedPrimitiveCount_ = indices ? m : 0;
   return indices && vertices;
@@ -89,8 +93,8 @@ template <class V>
 void DS_IndexedMesh<V>::ShareBuffers(const ComRef<IDirect3DVertexBuffer9>& vertices, UINT n,
                                      const ComRef<IDirect3DIndexBuffer9>& indices, UINT m) {
   const bool usable = vertices && indices && n <= kMaxVertices;
-  this->vertices_ = usable ? vertices : nullptr;
-  indices_ = usable ? indices : nullptr;
+  this->vertices_.Share(usable ? vertices : nullptr);
+  indices_.Share(usable ? indices : nullptr);
   this->vertexCount_ = vertexCapacity_ = usable ? n : 0;
   indexCapacity_ = indexedPrimitiveCount_ = usable ? m : 0;
   patternQuads_ = 0;
