@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "particles_classic/system/particle_system_mech.h"
 #include "tests/particles_classic/steady_presets.h"
 
@@ -14,15 +16,28 @@ void BM_FountainTenThousandParticles(benchmark::State& state) {
 }
 BENCHMARK(BM_FountainTenThousandParticles);
 
-// One frame of rain on glass at about 2,000 drops: the double step, the merge sweep,
-// landings and the quads.
-void BM_RainTwoThousandDrops(benchmark::State& state) {
-  SteadyRain rain;
-  for (int i = 0; i < 1200; ++i) rain.Frame();
-  for (auto _ : state) rain.Frame();
-  state.counters["drops"] = static_cast<double>(rain.system.particles.size());
+// One frame of rain on glass at about 1,000 and 16,000 drops: the double step, the merge
+// sweep, landings and the quads. The time per drop of the larger rain over that of the
+// smaller one (run first) shows how far a frame's work is from linear in its drops.
+void BM_RainDrops(benchmark::State& state) {
+  static double perDropAtFirst = 0;
+  SteadyRain rain(static_cast<int>(state.range(0)));
+  for (int i = 0; i < 180; ++i) rain.Frame();
+  double drops = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    rain.Frame();
+    drops += static_cast<double>(rain.system.particles.size());
+  }
+  const double perDrop =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / drops;
+  state.counters["drops"] = drops / static_cast<double>(state.iterations());
+  state.counters["ns_per_drop"] = perDrop * 1e9;
+  if (state.range(0) == 1000) perDropAtFirst = perDrop;
+  if (state.range(0) != 1000 && perDropAtFirst > 0)
+    state.counters["per_drop_over_1000"] = perDrop / perDropAtFirst;
 }
-BENCHMARK(BM_RainTwoThousandDrops);
+BENCHMARK(BM_RainDrops)->Arg(1000)->Arg(16000);
 
 }  // namespace
 

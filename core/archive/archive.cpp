@@ -3,19 +3,25 @@
 #include "core/text/guid_text.h"
 
 void DS_IOF_Archive::ReadGuid(GUID& guid) {
-  qxi_string text;
-  stream_->ReadWString(text);
+  text_.clear();
+  stream_->ReadWString(text_);
   if (stream_->Ended()) return;
-  guid = GuidFromString(text);
+  guid = GuidFromString(text_);
 }
 
 void DS_IOF_Archive::WriteGuid(const GUID& guid) { stream_->WriteWString(GuidToString(guid)); }
 
-int DS_IOF_Archive::ReadParentVersion() {
-  qxi_string tag;
-  int version = 0;
-  stream_->ReadWString(tag);
+const qxi_string& DS_IOF_Archive::ReadBlockHead(int& version) {
+  text_.clear();
+  version = 0;
+  stream_->ReadWString(text_);
   stream_->ReadInt(version);
+  return text_;
+}
+
+int DS_IOF_Archive::ReadParentVersion() {
+  int version = 0;
+  ReadBlockHead(version);
   return version;
 }
 

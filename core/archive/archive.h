@@ -13,8 +13,11 @@ class DS_IOF_Archive {
   DS_IOF_Virtual& Stream() { return *stream_; }
   DS_IOF_Virtual* operator->() { return stream_.get(); }
 
-  // The head of a stored block: the class tag and the version. A parent block's tag is
-  // read and not checked; its version is returned (0 when nothing could be read).
+  // The head of a stored block: the class tag and the version (0 when nothing could be
+  // read). The tag is read into the archive's own text, which is reused from head to head,
+  // and stays valid until the next head or GUID is read.
+  const qxi_string& ReadBlockHead(int& version);
+  // A parent block's tag is read and not checked; its version is returned.
   int ReadParentVersion();
   void WriteBlockHead(const qxi_string& tag, int version);
 
@@ -42,5 +45,6 @@ class DS_IOF_Archive {
 
  private:
   std::unique_ptr<DS_IOF_Virtual> stream_;
+  qxi_string text_;
   int nesting_ = 0;
 };

@@ -10,6 +10,7 @@ void ResourceBuffer::OpenFile(const qxi_string& path) {
   file_.seekg(0, std::ios::beg);
   fileRemaining_ = size > 0 ? static_cast<uint64_t>(size) : 0;
   cursor_ = end_ = nullptr;
+  keeper_ = nullptr;
   ended_ = false;
 }
 
@@ -19,10 +20,16 @@ void ResourceBuffer::Close() {
   fileRemaining_ = 0;
 }
 
-void ResourceBuffer::SetMemory(const void* data, size_t size) {
+void ResourceBuffer::SetMemory(const void* data, size_t size, std::shared_ptr<const void> keeper) {
   cursor_ = static_cast<const uint8_t*>(data);
   end_ = cursor_ + size;
+  keeper_ = std::move(keeper);
   ended_ = false;
+}
+
+std::shared_ptr<const void> ResourceBuffer::PinnedBlock(const void* data) {
+  // The aliasing form over an empty owner: it points at the block and owns nothing.
+  return std::shared_ptr<const void>(std::shared_ptr<const void>(), data);
 }
 
 uint64_t ResourceBuffer::Remaining() const {
@@ -49,6 +56,17 @@ bool ResourceBuffer::Read(void* destination, size_t count) {
   }
   fileRemaining_ -= count;
   return true;
+}
+
+const uint8_t* ResourceBuffer::ReadInPlace(size_t count) {
+  if (!cursor_) return nullptr;
+  if (ended_ || count > static_cast<size_t>(end_ - cursor_)) {
+    ended_ = true;
+    return nullptr;
+  }
+  const uint8_t* at = cursor_;
+  cursor_ += count;
+  return at;
 }
 
 bool ResourceBuffer::Admit(uint64_t count, uint64_t bytesEach) {

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "core/text/qxi_string.h"
@@ -25,12 +26,24 @@ class ResourceBuffer {
   // Closes the file; with no file open, or when closing fails, the stream fails.
   void Close();
 
-  // Memory mode over `size` bytes at `data`, which the buffer does not own.
-  void SetMemory(const void* data, size_t size);
+  // Memory mode over `size` bytes at `data`, which the buffer does not own. A `keeper`
+  // holds the block for as long as anything read from it needs it: stored records then
+  // refer to their bytes where they lie instead of copying them. Without one, whatever is
+  // read is copied, so the block need only outlive the reading.
+  void SetMemory(const void* data, size_t size, std::shared_ptr<const void> keeper = nullptr);
   bool IsMemory() const { return cursor_ != nullptr; }
+  // The keeper of the memory block; null in file mode or when none was given.
+  const std::shared_ptr<const void>& Keeper() const { return keeper_; }
+  // A keeper for a block that stays mapped as long as the process (the program's own
+  // resources): it holds nothing and costs nothing to copy.
+  static std::shared_ptr<const void> PinnedBlock(const void* data);
 
   // Copies exactly `count` bytes into `destination`, or nothing when fewer remain.
   bool Read(void* destination, size_t count);
+  // In memory mode, consumes the next `count` bytes and gives them where they lie; null
+  // when fewer remain (the buffer then ends). In file mode, null and nothing consumed: the
+  // caller reads them with Read.
+  const uint8_t* ReadInPlace(size_t count);
 
   // Bytes left before the end; 0 once ended or when neither mode is set.
   uint64_t Remaining() const;
@@ -51,5 +64,6 @@ class ResourceBuffer {
   uint64_t fileRemaining_ = 0;
   const uint8_t* cursor_ = nullptr;
   const uint8_t* end_ = nullptr;
+  std::shared_ptr<const void> keeper_;
   bool ended_ = false;
 };

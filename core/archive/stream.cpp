@@ -1,6 +1,5 @@
 #include "core/archive/stream.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "core/archive/resource_buffer.h"
@@ -23,6 +22,12 @@ bool ResourceStream::ReadLength(uint32_t& length) {
   return buffer_->Read(&length, 4);
 }
 
+const uint8_t* ResourceStream::ReadSpan(uint32_t count) {
+  if (buffer_->IsMemory()) return buffer_->ReadInPlace(count);
+  if (scratch_.size() < count) scratch_.resize(count);
+  return buffer_->Read(scratch_.data(), count) ? scratch_.data() : nullptr;
+}
+
 void ResourceStream::ReadWString(qxi_string& text) {
   uint8_t leadIn[3];
   uint32_t length = 0;
@@ -33,10 +38,14 @@ void ResourceStream::ReadWString(qxi_string& text) {
   }
   static_assert(sizeof(wchar_t) == 2, "the codec stores UTF-16 code units");
   if (!buffer_->Admit(length, 2)) return;
-  qxi_string units(length, L'\0');
-  if (!buffer_->Read(units.data(), length * 2u)) return;
-  units.resize(std::find(units.begin(), units.end(), L'\0') - units.begin());
-  text = std::move(units);
+  const uint8_t* units = ReadSpan(length * 2u);
+  if (!units) return;
+  // The text ends at its first zero unit. The units may lie at any address, so they are
+  // looked at bytewise and copied, never read as wchar_t in place.
+  uint32_t kept = 0;
+  while (kept < length && (units[2 * kept] | units[2 * kept + 1]) != 0) ++kept;
+  text.resize(kept);
+  if (kept) std::memcpy(&text[0], units, kept * 2u);
 }
 
 void ResourceStream::ReadString(std::string& text) {
@@ -60,25 +69,37 @@ void ResourceStream::ReadString(std::string& text) {
 void ResourceStream::ReadNamedBuffer(NamedByteBuffer& record) {
   uint32_t size = 0;
   if (!buffer_->Read(&size, sizeof size)) return;
-  std::vector<uint8_t> bytes;
+  // The bytes come before the name, which may still fail to read: they are held aside
+  // until the record takes name and bytes together.
+  const uint8_t* inPlace = nullptr;
+  std::unique_ptr<uint8_t[]> owned;
   if (size != 0) {
     if (!buffer_->Admit(size, 1)) return;
-    bytes.resize(size);
-    if (!buffer_->Read(bytes.data(), size)) return;
+    if (buffer_->IsMemory() && buffer_->Keeper()) {
+      inPlace = buffer_->ReadInPlace(size);
+      if (!inPlace) return;
+    } else {
+      owned.reset(new uint8_t[size]);  // default-initialised: the read fills it
+      if (!buffer_->Read(owned.get(), size)) return;
+    }
   }
-  qxi_string name = record.Name();
-  ReadWString(name);
-  record.SetName(name);
-  record.TakeBytes(std::move(bytes));
+  name_ = record.Name();
+  ReadWString(name_);
+  record.SetName(name_);
+  if (inPlace) {
+    record.ShareBytes(inPlace, size, buffer_->Keeper());
+  } else {
+    record.TakeBytes(std::move(owned), size);
+  }
 }
 
 void ResourceStream::ReadStoredResource(StoredResource& record) {
   uint32_t id = record.ResourceId();
   ReadValue(id);
   record.SetResourceId(id);
-  qxi_string module = record.ModuleName();
-  ReadWString(module);
-  record.SetModuleName(std::move(module));
+  name_ = record.ModuleName();
+  ReadWString(name_);
+  if (name_ != record.ModuleName()) record.SetModuleName(name_);
   ReadNamedBuffer(record);
 }
 

@@ -83,10 +83,8 @@ ClassRegistry<IOF_Virtual_ReaderII<Base>>& FamilyRegistry() {
 template <class Reader>
 auto ReadTaggedObject(const ClassRegistry<Reader>& registry, DS_IOF_Archive& archive)
     -> decltype(std::declval<Reader&>().Read(archive, 0)) {
-  qxi_string tag;
   int version = 0;
-  archive->ReadWString(tag);
-  archive->ReadInt(version);
+  const qxi_string& tag = archive.ReadBlockHead(version);
   if (archive->Ended()) return nullptr;
   Reader* reader = registry.Find(tag);
   if (!reader) {

@@ -225,6 +225,22 @@ class AskingTarget {
 
 QXI_DependedTimeLine::QXI_DependedTimeLine() { idControl_.Attach(&targetId, this); }
 
+QXI_DependedTimeLine::QXI_DependedTimeLine(const QXI_DependedTimeLine& other)
+    : QXI_Timing(other),
+      targetId(other.targetId),
+      followMode(other.followMode),
+      ranges(other.ranges),
+      active_(other.active_),
+      copyStart_(other.copyStart_),
+      copyFadeInEnd_(other.copyFadeInEnd_),
+      copyFadeOutStart_(other.copyFadeOutStart_),
+      copyEnd_(other.copyEnd_),
+      now_(other.now_),
+      linked_(other.linked_),
+      lastTargetState_(other.lastTargetState_) {
+  idControl_.Attach(&targetId, this);
+}
+
 bool QXI_DependedTimeLine::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"QXI_DependedTimeLine", 2);
   archive.WriteGuid(targetId.Value());

@@ -9,6 +9,7 @@
 // Always on.
 class QXI_ContinuesTimeLine final : public QXI_Timing {
  public:
+  QXI_Timing* Clone() const override { return new QXI_ContinuesTimeLine(*this); }
   bool Save(DS_IOF_Archive& archive) override;
   void Load(DS_IOF_Archive& archive, int version) { LoadBaseBlock(archive); }
 };
@@ -20,6 +21,7 @@ class QXI_RandomTimeLine final : public QXI_Timing {
   // Made reset: the first step with a positive time starts a fade-in.
   QXI_RandomTimeLine() { Reset(); }
 
+  QXI_Timing* Clone() const override { return new QXI_RandomTimeLine(*this); }
   bool Save(DS_IOF_Archive& archive) override;
   void Load(DS_IOF_Archive& archive, int version);
 
@@ -63,6 +65,7 @@ class QXI_ManualTimeLine final : public QXI_Timing {
  public:
   QXI_ManualTimeLine();
 
+  QXI_Timing* Clone() const override { return new QXI_ManualTimeLine(*this); }
   bool Save(DS_IOF_Archive& archive) override;
   void Load(DS_IOF_Archive& archive, int version);
 
@@ -90,7 +93,10 @@ class QXI_ManualTimeLine final : public QXI_Timing {
 class QXI_DependedTimeLine final : public QXI_Timing {
  public:
   QXI_DependedTimeLine();
+  // The copy watches its own target id.
+  QXI_DependedTimeLine(const QXI_DependedTimeLine& other);
 
+  QXI_Timing* Clone() const override { return new QXI_DependedTimeLine(*this); }
   bool Save(DS_IOF_Archive& archive) override;
   void Load(DS_IOF_Archive& archive, int version);
 

@@ -11,12 +11,16 @@ class QXI_SmartTiming;
 enum TimelineState { kTimelineOn = 0, kTimelineOff = 1, kTimelineFadingIn = 2, kTimelineFadingOut = 3 };
 
 // A timeline: its own clock, run from the absolute times it is given, and at any moment a
-// value in 0..1 and a state. Shared between an object and its clones, never copied.
+// value in 0..1 and a state. Shared between an object and its clones; an object that keeps
+// a timeline of its own gives each of its copies a copy.
 class QXI_Timing : public DS_IOF_Item, public IOF_Family<QXI_Timing> {
  public:
   QXI_Timing() = default;
-  QXI_Timing(const QXI_Timing&) = delete;
   QXI_Timing& operator=(const QXI_Timing&) = delete;
+
+  // A new timeline of this class with these settings and this clock; null for a class that
+  // cannot be copied, whose timeline is then shared.
+  virtual QXI_Timing* Clone() const { return nullptr; }
 
   // Finds what the timeline follows, once every object of its slide exists.
   virtual void ResolveLinks() {}
@@ -41,6 +45,8 @@ class QXI_Timing : public DS_IOF_Item, public IOF_Family<QXI_Timing> {
   MediaSpeedParam speed;
 
  protected:
+  QXI_Timing(const QXI_Timing&) = default;
+
   // The base block, after every timeline's own block.
   static void SaveBaseBlock(DS_IOF_Archive& archive) { archive.WriteBlockHead(L"QXI_Timing", 1); }
   // Reads the base block's head, which ends every timeline's stored form.
@@ -55,7 +61,7 @@ class QXI_Timing : public DS_IOF_Item, public IOF_Family<QXI_Timing> {
 struct DurationRanges {
   DurationRanges(unsigned int firstLow, unsigned int firstHigh, unsigned int secondLow,
                  unsigned int secondHigh);
-  DurationRanges(const DurationRanges&) = delete;
+  DurationRanges(const DurationRanges&) = default;
   DurationRanges& operator=(const DurationRanges&) = delete;
 
   // The six values in order: first pair, second pair, fade in, fade out.

@@ -70,7 +70,9 @@ void DS_DischargeFXConstructor::AcquireEffect() {
 
 void DS_DischargeFXConstructor::FitBolts() {
   const size_t n = static_cast<size_t>(GetParticleCount() > 0 ? GetParticleCount() : 0);
-  if (boltA.size() == n && boltB.size() == n) return;
+  if (boltA.size() == n && boltB.size() == n && builtFrom == p0.Value() && builtTo == p1.Value()) return;
+  builtFrom = p0.Value();
+  builtTo = p1.Value();
   boltA.assign(n, BoltSegment());
   boltB.assign(n, BoltSegment());
   BuildBolt(boltA);

@@ -21,7 +21,9 @@ struct BoltSegment {
 //
 // Both bolts are sized and built whenever the sprite count differs from their size, once
 // for the whole count, so a count that drops never divides by a zero segment count and
-// the work stays linear in the count; a segment past the bolts is left as it is.
+// the work stays linear in the count; a segment past the bolts is left as it is. They are
+// built again when the points have moved since, as they do when the object is first
+// placed, after its sprites were made.
 class DS_DischargeFXConstructor : public DS_GlowEffectCtrl {
  public:
   static constexpr int kVersion = 1;
@@ -63,6 +65,10 @@ class DS_DischargeFXConstructor : public DS_GlowEffectCtrl {
   uint8_t rebuilt = 1;
 
  private:
-  // Both bolts sized to the sprite count and built, when their size differs.
+  // Both bolts sized to the sprite count and built, when their size or the points differ
+  // from those they were built for.
   void FitBolts();
+
+  D3DXVECTOR3 builtFrom{0, 0, 0};
+  D3DXVECTOR3 builtTo{0, 0, 0};
 };

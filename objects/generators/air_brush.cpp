@@ -107,7 +107,7 @@ void DS_AirBrush::WriteSprites() {
   object.SetLayerSize(0, static_cast<uint32_t>(brushParticles.size()));
   if (!object.LockLayer(0)) return;
   const float size = static_cast<float>(brushSize.Value());
-  const float opacity = timing.Current()->GetValue();
+  const float opacity = writtenOpacity = timing.Current()->GetValue();
   for (uint32_t i = 0; i < object.Layer(0).count; ++i)
     SetRotatedParticleSprite(object, i, brushParticles[i], size, size * aspect, opacity, colourA);
   object.UnlockLayer(0);
@@ -145,6 +145,8 @@ void DS_CustomAirBrush::BindRenderObject(DS_ParticlesObj& object) {
 void DS_CustomAirBrush::Advance(float time, DS_ParticlesObj&) {
   animationClock.Advance(time, animationSpeed.ScaledValue());
   brushFrame.StepForward(brushFrames.delays, animationClock.localTime);
+  // The particles never move, so written again they keep their places.
+  if (timing.Current()->GetValue() != writtenOpacity) WriteSprites();
 }
 
 IDirect3DTexture9* DS_CustomAirBrush::BrushTexture() const {

@@ -27,8 +27,8 @@ class DS_AirBrush : public DS_TexParticleGenerator {
   // Authoring: a particle at `at` (none past kMaxObjectSprites), then the sprites again.
   virtual void AddParticle(const D3DXVECTOR3& at);
   // Every particle as a sprite of layer 0 turned by its channel 4: channel 1 x brush size
-  // wide and channel 1 x brush size x aspect high, in colour A weighed by the timeline.
-  // Nothing until a run-time object is bound.
+  // wide and channel 1 x brush size x aspect high, in colour A weighed by the timeline,
+  // whose value is kept in `writtenOpacity`. Nothing until a run-time object is bound.
   void WriteSprites();
 
   // Scene pixels.
@@ -37,9 +37,12 @@ class DS_AirBrush : public DS_TexParticleGenerator {
   float aspect = 1.0f;
   // At most kMaxObjectSprites.
   GenParticleList brushParticles;
+  // The timeline's value the sprites were last written with.
+  float writtenOpacity = 0;
 };
 
-// A brush of a picture whose frames play in turn; the sprites are written once, at binding.
+// A brush of a picture whose frames play in turn; the sprites are written at binding, and
+// again only when the timeline's value has changed.
 class DS_CustomAirBrush : public DS_AirBrush {
  public:
   static constexpr int kVersion = 1;
@@ -50,7 +53,8 @@ class DS_CustomAirBrush : public DS_AirBrush {
   void Load(DS_IOF_Archive& archive, int version);
   // Masked with the brush picture's current frame.
   void Draw(DS_ABRender& renderer, DS_ParticlesObj& object) override;
-  // The clock, then one frame on once the current one's time has passed.
+  // The clock, then one frame on once the current one's time has passed; the sprites again
+  // for a new timeline value.
   void Advance(float time, DS_ParticlesObj& object) override;
   // Takes the brush picture's frames and aspect, then writes the sprites.
   void BindRenderObject(DS_ParticlesObj& object) override;

@@ -18,6 +18,8 @@ class DS_Firework : public DS_ParticleOriginGenerator {
   void Draw(DS_ABRender& renderer, DS_ParticlesObj& object) override;
   void Advance(float time, DS_ParticlesObj& object) override;
   void BindRenderObject(DS_ParticlesObj& object) override;
+  // "Main" writes the picture beneath back under the layers, whatever the blend mode.
+  bool UsesBlendTexture() const override { return true; }
   // Sets the spark up to live `life` seconds.
   virtual float Launch(GenParticle& spark, float life) = 0;
 

@@ -61,6 +61,8 @@ class DS_LightningGN : public DS_StringGenerator {
   // then the sprites.
   void Advance(float time, DS_ParticlesObj& object) override;
   void BindRenderObject(DS_ParticlesObj& object) override;
+  // "Main" writes the picture beneath back under the layers, whatever the blend mode.
+  bool UsesBlendTexture() const override { return true; }
   DS_ParticleGenerator* Clone() const override { return new DS_LightningGN(*this); }
 
   // The branch plan, then the main bolt; the stored seed fixes it unless `randomEachTime`.

@@ -89,7 +89,14 @@ IDirect3DTexture9* DS_TexParticleGenerator::SlotTexture(size_t slot) const {
 
 void DS_TexParticleGenerator::DrawStraight(DS_ABRender& renderer, DS_ParticlesObj& object) {
   if (object.LayerCount() == 0 || object.Layer(0).count == 0) return;
-  if (IDirect3DDevice9* device = CurrentDevice()) device->SetTexture(0, SlotTexture(0));
+  IDirect3DTexture9* texture = SlotTexture(0);
+  if (IDirect3DDevice9* device = CurrentDevice()) device->SetTexture(0, texture);
+  // The document shares the effect between generators: the technique and the texture
+  // another one left would draw its picture here.
+  if (ID3DXEffect* fx = effect.Get()) {
+    fx->SetTechnique("CommonVretexColor");
+    fx->SetTexture("Texture1", texture);
+  }
   DrawLayer(renderer, object.Layer(0), effect.Get());
 }
 

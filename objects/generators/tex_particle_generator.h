@@ -41,7 +41,8 @@ class DS_TexParticleGenerator : public DS_ParticleGenerator {
   // Blend modes 1 and 2 read the picture beneath.
   bool UsesBlendTexture() const override;
 
-  // Layer 0 straight onto the slide with slot 0's texture on stage 0; no technique is set.
+  // Layer 0 straight onto the slide with slot 0's texture on stage 0; through the effect,
+  // "CommonVretexColor" with that texture as "Texture1" (its frame by the vertex colours).
   void DrawStraight(DS_ABRender& renderer, DS_ParticlesObj& object);
   // The document's target of this generator, made again at the back buffer's size.
   void CreateTarget();

@@ -96,6 +96,10 @@ void DS_FlowConstructor::Orient(SpriteParticle& sprite) const {
 }
 
 void DS_FlowConstructor::InitParticle(SpriteParticle& sprite) {
+  // Placed anew, the sprite is free: no edge holds, freezes or brings it back.
+  sprite.holder = -1;
+  sprite.reentry = 0;
+  sprite.frozen = 0;
   sprite.drift0 = sprite.drift1 = 1;
   sprite.vx = sprite.vy = 0;
   sprite.lateral = RandomInRange(-1, 1);
@@ -159,6 +163,7 @@ void DS_RainConstructor::Load(DS_IOF_Archive& archive, int) {
 
 void DS_RainConstructor::InitParticle(SpriteParticle& sprite) {
   DS_FlowConstructor::InitParticle(sprite);
+  sprite.edgeFade = 1;
   sprite.pulse = RandomInRange(0, 1);
   sprite.Resize(*this);
   sprite.Recolour(*this);
@@ -170,11 +175,14 @@ void DS_RainConstructor::InitParticle(SpriteParticle& sprite) {
 }
 
 void DS_RainConstructor::UpdateParticle(SpriteParticle& sprite) {
-  // The edges fade a sprite through its pulse; a drop's own pulse is left out of that.
+  // The edges fade a sprite through its pulse; a drop's own pulse is left out of that, and
+  // the edges fade a factor of the drop's own, which lasts from frame to frame as their
+  // fade, pause and return take their course.
   const float pulse = sprite.pulse;
-  sprite.pulse = 1;
+  sprite.pulse = sprite.edgeFade;
   DS_FlowConstructor::UpdateParticle(sprite);
+  sprite.edgeFade = sprite.pulse;
   sprite.pulse = pulse;
   sprite.StepPulse(*this, true);
-  sprite.Recolour(*this);
+  sprite.colour = SpriteColour(sprite.pulse * sprite.edgeFade);
 }

@@ -58,7 +58,8 @@ class DS_FlowConstructor : public DS_ParticleSystemCtrl {
 };
 
 // Rain: a flow falling straight down fast, whose drops pulse (placed anew below the lower
-// pulse limit) and, turned with the flow, are turned a quarter further.
+// pulse limit) and, turned with the flow, are turned a quarter further. The edges fade a
+// drop by a factor of its own, which weighs its alpha with its pulse.
 class DS_RainConstructor : public DS_FlowConstructor {
  public:
   static constexpr int kVersion = 1;

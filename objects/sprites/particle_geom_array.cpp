@@ -21,6 +21,7 @@ void ParticleGeomArray::SetCount(unsigned int n) {
     }
   }
   sprites_.erase(sprites_.begin() + n, sprites_.end());
+  CountSet();
 }
 
 void ParticleGeomArray::StepSprites(float t) {

@@ -29,11 +29,12 @@ class ParticleGeomArray : public DS_SpriteArrayT<DX_V::PCT> {
   explicit ParticleGeomArray(DS_BaseSpriteProp* source) : source_(source) {}
   ParticleGeomArray(const ParticleGeomArray&) = delete;
   ParticleGeomArray& operator=(const ParticleGeomArray&) = delete;
+  virtual ~ParticleGeomArray() = default;
 
   // Binds the source's count to SetCount, which makes the sprites at once.
   void BindCount();
   // n sprites (at most kMaxObjectSprites), with room for their quads; a count of 0 keeps
-  // the buffers.
+  // the buffers. Then CountSet.
   void SetCount(unsigned int n);
   // The clocks' step, then every sprite's UpdateParticle in list order.
   void StepSprites(float t);
@@ -49,6 +50,10 @@ class ParticleGeomArray : public DS_SpriteArrayT<DX_V::PCT> {
   const std::vector<SpriteParticle>& Sprites() const { return sprites_; }
   DS_BaseSpriteProp& Source() const { return *source_; }
   const StripCursor& Strip() const { return strip_; }
+
+ protected:
+  // After every SetCount: the sprites may be new, and so may their buffers, unwritten.
+  virtual void CountSet() {}
 
  private:
   // How many sprites BuildVertices writes: 0 while the buffers do not fit the count.

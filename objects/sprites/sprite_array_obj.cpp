@@ -24,8 +24,6 @@ DS_SpriteArrayObj::DS_SpriteArrayObj(DS_BaseSpriteProp* source)
     const LoadedImage& second = document->GetImageTextures(source->secondImage);
     if (!second.textures.empty()) secondTexture = second.textures.front();
   }
-  // A still picture is written once here: its updates may never write it.
-  if (source->staticFrames.Value() != 0) WriteVertices();
 }
 
 void DS_SpriteArrayObj::Restart() {
@@ -40,6 +38,10 @@ void DS_SpriteArrayObj::Update(float time) {
   const bool frameChanged = imageFrames.Step(frames.delays, source.AnimTime());
   // A still picture's buffer comes back empty after a device reset.
   if (source.staticFrames.Value() == 0 || frameChanged || VerticesLost()) WriteVertices();
+}
+
+void DS_SpriteArrayObj::CountSet() {
+  if (Source().staticFrames.Value() != 0) WriteVertices();
 }
 
 void DS_SpriteArrayObj::WriteVertices() {

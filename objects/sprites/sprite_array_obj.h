@@ -22,8 +22,8 @@ struct SpriteImageFrames {
 //
 // Each update clears the clone's event flag, steps its clocks, moves every sprite, steps
 // the picture's frames and writes the vertices: every frame, or with `staticFrames` set
-// only once the sprites are made and whenever the picture's frame changes. A second picture
-// switches on the renderer's second part over the sprites.
+// only whenever the sprites are made (their buffers may be new) and whenever the picture's
+// frame changes. A second picture switches on the renderer's second part over the sprites.
 class DS_SpriteArrayObj : public ParticleGeomArray, public DS_ABObj, public SpriteArrayDrawable {
  public:
   // Takes the clone: finds its picture, makes its sprites and takes the second picture's
@@ -58,6 +58,8 @@ class DS_SpriteArrayObj : public ParticleGeomArray, public DS_ABObj, public Spri
   ComRef<IDirect3DTexture9> secondTexture;
 
  private:
+  // A still picture is written here: its updates may never write it.
+  void CountSet() override;
   // The vertices, with the padded texture's extents over them in texture mode 2.
   void WriteVertices();
 

@@ -76,4 +76,6 @@ struct SpriteParticle {
   float holdClock = 0;
   // A frozen sprite does not move.
   int frozen = 0;
+  // What the edges fade a rain drop by, its pulse being its own.
+  float edgeFade = 1;
 };

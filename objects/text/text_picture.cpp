@@ -32,7 +32,15 @@ void StoreRandomTimeline(QXI_SmartTiming& timing, const DS_SafePtr<QXI_Timing>& 
   timing.NotifyChanged(nullptr);
 }
 
+// A holder of a copy of `timeline`; of the same timeline when it cannot be copied.
+DS_SafePtr<QXI_Timing> CopyOf(const DS_SafePtr<QXI_Timing>& timeline) {
+  QXI_Timing* copy = timeline ? timeline->Clone() : nullptr;
+  return copy ? DS_SafePtr<QXI_Timing>(copy) : timeline;
+}
+
 }  // namespace
+
+OwnTimeline::OwnTimeline(const OwnTimeline& other) : DS_SafePtr(CopyOf(other)) {}
 
 QXI_2DTex::QXI_2DTex() : ownTimeline(new QXI_RandomTimeLine) {}
 

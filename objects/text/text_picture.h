@@ -26,6 +26,16 @@ struct TextFade {
   D3DXVECTOR2 position[2] = {{0, 0}, {0, 0}};
 };
 
+// The timeline a text keeps of its own: a copy of the text holds a copy of it, so that no
+// copy runs or restarts another's (a timeline that cannot be copied is shared).
+class OwnTimeline : public DS_SafePtr<QXI_Timing> {
+ public:
+  explicit OwnTimeline(QXI_Timing* timeline) : DS_SafePtr(timeline) {}
+  OwnTimeline(const OwnTimeline& other);
+  OwnTimeline& operator=(const OwnTimeline&) = delete;
+  using DS_SafePtr::operator=;
+};
+
 // A text picture on a quad of the scene, drawn by an effect: the stored picture sets give
 // the text (first), its effect picture (second) and the background (third); the letters
 // are filled with the font colour or with an animated fill picture. The text slides or
@@ -80,7 +90,7 @@ class QXI_2DTex : public QXI_Text {
   MediaParamT<int> fadeInMode;
   MediaParamT<int> fadeOutMode;
   // Becomes the object's random timeline when it is prepared.
-  DS_SafePtr<QXI_Timing> ownTimeline;
+  OwnTimeline ownTimeline;
 
   // ---- run-time state, made by Prepare ---------------------------------------------------
   ComRef<ID3DXEffect> effectObject;

@@ -2,6 +2,7 @@
 #include "core/params/angle_params.h"
 #include "particles_classic/emitters/imitter_pair.h"
 #include "particles_classic/routines/interaction.h"
+#include "particles_classic/routines/interaction_sweep.h"
 #include "particles_classic/system/particle_system_ctrl.h"
 
 // Raindrops landing on a pane, clinging or sliding down, merging when they touch and dying

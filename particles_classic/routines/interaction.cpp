@@ -1,8 +1,5 @@
 #include "particles_classic/routines/interaction.h"
 
-#include <algorithm>
-#include <limits>
-
 #include "particles_classic/particle/classic_particle.h"
 
 bool IPR_InteractionRoutine::Apply(float step, ClassicParticle& p) {
@@ -35,31 +32,4 @@ PRC_CrossQuad::PRC_CrossQuad(const MediaQuad& quad) {
   Add(DS_SafePtr<RoutineCondition>(new PRC_CrossLine(c2, c3)));
   Add(DS_SafePtr<RoutineCondition>(new PRC_CrossLine(c3, c1)));
   Add(DS_SafePtr<RoutineCondition>(new PRC_CrossLine(c1, c0)));
-}
-
-void InteractionSweep::Run(ParticleList& list, float halfSize, RoutineAction& action) {
-  boxes_.clear();
-  uint32_t order = 0;
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    const ClassicParticle& p = **it;
-    const float r = p.values[1] * halfSize;
-    const float top = p.position.y - r;
-    boxes_.push_back({top == top ? top : std::numeric_limits<float>::infinity(), p.position.y + r,
-                      p.position.x - r, p.position.x + r, order++, it});
-  }
-  std::sort(boxes_.begin(), boxes_.end(), [](const Box& x, const Box& y) {
-    return x.top < y.top || (x.top == y.top && x.order < y.order);
-  });
-  for (const Box& box : boxes_) list.splice(list.end(), list, box.particle);
-
-  size_t looked = 0;
-  for (size_t a = 0; a < boxes_.size() && looked < kMaxSweepPairs; ++a) {
-    const Box& pa = boxes_[a];
-    for (size_t b = a + 1; b < boxes_.size() && looked < kMaxSweepPairs; ++b, ++looked) {
-      const Box& pb = boxes_[b];
-      if (pb.top > pa.bottom) break;
-      const bool apart = pb.left > pa.right || pa.left > pb.right;
-      if (!apart && !action.Perform(**pa.particle, *pb.particle)) break;
-    }
-  }
 }

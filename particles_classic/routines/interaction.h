@@ -1,9 +1,6 @@
 #pragma once
 #include <d3dx9math.h>
 
-#include <cstdint>
-#include <vector>
-
 #include "core/params/area_params.h"
 #include "particles_classic/routines/inner_routine.h"
 
@@ -59,29 +56,4 @@ class PRC_CrossQuad : public PRC_OR {
 class PRA_Die : public RoutineAction {
  public:
   bool Perform(ClassicParticle& p, DS_SafePtr<ClassicParticle>& other) override { return false; }
-};
-
-// The pairwise sweep of the rain-on-glass system: sorts `list` (stably) by each particle's
-// top edge, then offers every pair whose boxes (half size values[1] x halfSize) overlap to
-// `action`, each particle before the ones below it. A false answer ends the scan for that
-// particle. One sweep looks at no more than kMaxSweepPairs pairs, so a list packed with
-// overlapping particles costs a bounded step, not the square of its length; the pairs
-// past the bound are not offered in that sweep.
-//
-// The boxes are taken once per sweep into a working list that the sweep keeps (so it
-// allocates nothing once it has seen its longest list); they are sorted, not the scattered
-// particles, and the list is then put in their order. Actions must not move a particle or
-// change its size during the sweep. A box whose top is not a number sorts last.
-constexpr size_t kMaxSweepPairs = size_t{1} << 18;
-class InteractionSweep {
- public:
-  void Run(ParticleList& list, float halfSize, RoutineAction& action);
-
- private:
-  struct Box {
-    float top, bottom, left, right;
-    uint32_t order;  // the place in the list before the sort: equal tops keep it
-    ParticleList::iterator particle;
-  };
-  std::vector<Box> boxes_;
 };

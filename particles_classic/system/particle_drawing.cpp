@@ -76,12 +76,8 @@ void ParticleSystemParams::DrawGlow(QXI_ParticleSystemMech& mech, size_t k, DS_A
   glowSurface.Blur(renderer, std::clamp(glowBlurPasses.Value(), 0, kMaxBlurRounds));
 
   const ComRef<IDirect3DTexture9> blurred = ComRef<IDirect3DTexture9>::Share(glowSurface.TextureA());
-  e->SetTexture("Texture0", blurred.Get());
-  const uint32_t c = static_cast<uint32_t>(glowColor.Value());
-  const float colour[3] = {static_cast<float>(c & 255) / 255.0f, static_cast<float>((c >> 8) & 255) / 255.0f,
-                           static_cast<float>((c >> 16) & 255) / 255.0f};
-  e->SetFloatArray("GlowColor", colour, 3);
-  e->SetFloat("GlowBrightness", glowBrightness.ScaledValue());
+  SetGlowParameters(e, "Texture0", blurred.Get(), static_cast<unsigned long>(glowColor.Value()),
+                    glowBrightness.ScaledValue());
   if (GlowReadsBackground() && renderer.ProvidesBackground()) {
     e->SetTexture("Background", renderer.GetTargetTexture());
     e->SetTechnique("DrawGlowScreen");

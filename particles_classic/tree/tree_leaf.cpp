@@ -138,12 +138,7 @@ void QXI_PSTree_Leaf::Glow(DS_IndexedMesh<DX_V::PCT>* first, DS_IndexedMesh<DX_V
   for (auto* record = first; record != last; ++record) record->Draw(e, Technique());
   glowSurface.Blur(renderer, std::clamp(blurRounds.Value(), 0, kMaxBlurRounds));
 
-  e->SetTexture("Texture0", glowSurface.TextureA());
-  const unsigned long c = glowColour.Value();
-  const float rgb[3] = {static_cast<float>(c & 255) / 255.0f, static_cast<float>((c >> 8) & 255) / 255.0f,
-                        static_cast<float>((c >> 16) & 255) / 255.0f};
-  e->SetFloatArray("GlowColor", rgb, 3);
-  e->SetFloat("GlowBrightness", glowBrightness.ScaledValue());
+  SetGlowParameters(e, "Texture0", glowSurface.TextureA(), glowColour.Value(), glowBrightness.ScaledValue());
   IDirect3DTexture9* background =
       glowMode.Value() > 1 && renderer.ProvidesBackground() ? renderer.GetTargetTexture() : nullptr;
   if (background) e->SetTexture("Background", background);

@@ -46,14 +46,8 @@ bool QXI_PtclSysOption_Blur::BeginCapture(DS_ABRender& renderer) {
 bool QXI_PtclSysOption_Blur::BlurAndSetGlow(DS_ABRender& renderer, int rounds, unsigned long colourRef,
                                             float brightness) {
   blur.Blur(renderer, std::clamp(rounds, 0, kMaxBlurRounds));
-  ID3DXEffect* e = effect.Get();
-  if (!e) return false;
-  e->SetTexture("GlowTexture", blur.TextureA());
-  const float rgb[3] = {static_cast<float>(colourRef & 255) / 255.0f,
-                        static_cast<float>((colourRef >> 8) & 255) / 255.0f,
-                        static_cast<float>((colourRef >> 16) & 255) / 255.0f};
-  e->SetFloatArray("GlowColor", rgb, 3);
-  e->SetFloat("GlowBrightness", brightness);
+  if (!effect) return false;
+  SetGlowParameters(effect.Get(), "GlowTexture", blur.TextureA(), colourRef, brightness);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "core/registry/thread_slots.h"
 #include "player/document/image_archive.h"
 #include "player/render/device.h"
+#include "player/render/effect_device_loss.h"
 #include "player/render/effect_factory.h"
 #include "player/render/losable_obj.h"
 #include "player/resources/resource_cache.h"
@@ -156,10 +157,10 @@ std::vector<LoadedImage> DS_DocResManager::LoadModuleTextureList(const std::vect
 }
 
 void DS_DocResManager::LoadModuleImage(LoadedImage& image, const DS_FileLink3& link) {
-  const StoredResource record = ModuleRecord(link);
+  // A picture the project files under the module's key stands in for a module it lacks.
   StoredList& list = GetStoredResources(KeyOf(link));
-  if (list.empty()) list.push_back(record);
-  if (ResourceCache* cache = CurrentResourceCache()) image.Replace(cache->GetTexture(record));
+  if (list.empty()) list.push_back(ModuleRecord(link));
+  if (ResourceCache* cache = CurrentResourceCache()) image.Replace(cache->GetTexture(list.back()));
 }
 
 DS_ImageFileLink DS_DocResManager::LoadImageLink(const StoredResource& record) {
@@ -267,8 +268,7 @@ ComRef<ID3DXEffect> DS_DocResManager::GetEffect(const DS_FileLink3& link) {
 void DS_DocResManager::OnLostDevice() {
   lost_ = true;
   for (auto& entry : losables_) entry.second->ReleaseDeviceObjects();
-  for (auto& entry : effects_)
-    if (entry.second) entry.second->OnLostDevice();
+  for (auto& entry : effects_) ReleaseEffectForReset(entry.second.Get());
   for (auto& entry : textureCopies_) entry.second->Release();
 }
 

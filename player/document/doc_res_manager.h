@@ -33,10 +33,10 @@ class ResourceCache;
 // cache is current, and every caller of the current cache then does nothing.
 //
 // Device loss: OnLostDevice frees every default-pool object the document knows of (effects
-// are told, texture copies and registered losable objects release theirs), OnResetDevice
-// makes them again, only after such a loss: a slide's layout asks for it every time, and
-// without a loss it re-creates nothing. Texture copies stay the same objects throughout,
-// so holders keep their pointers.
+// let go of the render targets they read, texture copies and registered losable objects
+// release theirs), OnResetDevice makes them again, only after such a loss: a slide's
+// layout asks for it every time, and without a loss it re-creates nothing. Texture copies
+// stay the same objects throughout, so holders keep their pointers.
 class DS_DocResManager : public DS_IOF_Item {
  public:
   // The version Save writes; Load reads 1 to 4.
@@ -69,7 +69,8 @@ class DS_DocResManager : public DS_IOF_Item {
   // otherwise only what the project stored or was handed in (no file is read here).
   LoadedImage& GetImageTextures(const DS_FileLink3& link);
   std::vector<LoadedImage> GetImageTextureList(const std::vector<DS_ImageFileLink>& links);
-  // The image of a module's "DDS" resource named by the link (id = resource number).
+  // The image of a module's "DDS" resource named by the link (id = resource number); the
+  // picture the project files under the link's key when the module has none, as for meshes.
   LoadedImage& LoadModuleTextures(const DS_FileLink3& link);
   std::vector<LoadedImage> LoadModuleTextureList(const std::vector<DS_ImageFileLink>& links);
 

@@ -31,7 +31,7 @@ void ReadKeyedLists(DS_IOF_Archive& archive, ResourceMap<std::vector<T>>& map, R
       readElement(value);
       if (!archive->Ended()) values.push_back(std::move(value));
     });
-    if (!archive->Ended() || !values.empty()) map[key] = std::move(values);
+    if (!archive->Ended() || !values.empty()) map[std::move(key)] = std::move(values);
   });
 }
 
@@ -86,10 +86,10 @@ void DS_DocResManager::FileTables(bool takeFiles) {
   ResourceCache* cache = CurrentResourceCache();
 
   // Images: one texture per record; several records make frames with the stored delays.
-  for (const auto& entry : pending_.imageResources) {
+  // The pending image lists go once filed, so their records move rather than being copied.
+  for (auto& entry : pending_.imageResources) {
     const ResourceKey& key = entry.first;
-    const StoredList& records = entry.second;
-    storedResources_[key] = records;
+    const StoredList& records = storedResources_[key] = std::move(entry.second);
     if (!cache) continue;
     LoadedImage& image = loadedImages_[key];
     image.textures.clear();

@@ -57,14 +57,17 @@ std::unique_ptr<DS_SlideShow_Light> LoadProjectFile(const qxi_string& path) {
 }
 
 std::unique_ptr<DS_SlideShow_Light> LoadProjectResource(unsigned int id, HMODULE module) {
-  if (!module) module = GetModuleHandleW(nullptr);
+  HMODULE own = GetModuleHandleW(nullptr);
+  if (!module) module = own;
   HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), L"DDS");
   const DWORD size = found ? SizeofResource(module, found) : 0;
   HGLOBAL loaded = size ? LoadResource(module, found) : nullptr;
   const void* bytes = loaded ? LockResource(loaded) : nullptr;
   if (!bytes) throw kProjectNotFound;
   ResourceBuffer buffer;
-  buffer.SetMemory(bytes, size);
+  // The program's own module stays mapped as long as the process, so the document's records
+  // refer to its bytes in place; another module may go while the document lives.
+  buffer.SetMemory(bytes, size, module == own ? ResourceBuffer::PinnedBlock(bytes) : nullptr);
   DS_IOF_Archive archive(std::make_unique<ResourceStream>(&buffer));
   qxi_string signature;
   archive->ReadWString(signature);

@@ -96,6 +96,16 @@ void QXI_BlurEffect::Blur(DS_ABRender& renderer, int rounds) {
   renderer.PopViewState();
 }
 
+void SetGlowParameters(ID3DXEffect* effect, const char* textureName, IDirect3DTexture9* blurred,
+                       unsigned long colourRef, float brightness) {
+  const float rgb[3] = {static_cast<float>(colourRef & 255) / 255.0f,
+                        static_cast<float>((colourRef >> 8) & 255) / 255.0f,
+                        static_cast<float>((colourRef >> 16) & 255) / 255.0f};
+  effect->SetTexture(textureName, blurred);
+  effect->SetFloatArray("GlowColor", rgb, 3);
+  effect->SetFloat("GlowBrightness", brightness);
+}
+
 // ---- the blur surface ---------------------------------------------------------------------
 
 QXI_BlurSurface::QXI_BlurSurface() { sizeControl_.Attach(&reduction, this); }

@@ -67,6 +67,13 @@ class QXI_BlurEffect : public QXI_PrerenderEffect {
   bool capturing_ = false;
 };
 
+// Hands a blurred picture to an effect's glow techniques: `blurred` under `textureName`,
+// "GlowColor" from the COLORREF `colourRef` (red in the low byte) as three fractions, and
+// "GlowBrightness". The classic glows and the node options name the picture differently,
+// so the caller gives the name.
+void SetGlowParameters(ID3DXEffect* effect, const char* textureName, IDirect3DTexture9* blurred,
+                       unsigned long colourRef, float brightness);
+
 // A blur whose screen size follows the current scene context's picture.
 class QXI_BlurSurface : public QXI_BlurEffect {
  public:

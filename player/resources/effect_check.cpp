@@ -10,9 +10,11 @@ namespace {
 
 constexpr uint32_t kEffectSignature = 0xFEFF0901;
 constexpr uint32_t kNone = 0xFFFFFFFF;
-// The platform's table of state operations, and the rows that set a shader or a texture.
+// The platform's table of state operations, and the rows that set an object: a shader, a
+// texture or a sampler.
 constexpr uint32_t kStateOperations = 179;
 constexpr uint32_t kVertexShaderState = 146, kPixelShaderState = 147, kTextureState = 164;
+constexpr uint32_t kSamplerState = 178;
 // Nesting and size limits far beyond any real effect, so that the walk itself stays cheap.
 constexpr int kMaxDepth = 16;
 constexpr uint32_t kMaxNodes = 1u << 16;
@@ -22,6 +24,25 @@ constexpr uint32_t kConstantTableTag = 0x42415443;  // "CTAB"
 
 bool IsSampler(uint32_t type) { return type >= D3DXPT_SAMPLER && type <= D3DXPT_SAMPLERCUBE; }
 bool IsShader(uint32_t type) { return type == D3DXPT_VERTEXSHADER || type == D3DXPT_PIXELSHADER; }
+bool IsTexture(uint32_t type) { return type >= D3DXPT_TEXTURE && type <= D3DXPT_TEXTURECUBE; }
+
+// The shapes numbers take: a scalar is one number, a vector one row of up to four, a matrix
+// up to four by four; vectors store their columns first. The platform divides by rows x
+// columns when it ties a parameter to a shader constant, and copies whole rows and columns
+// from the caller's vector or matrix when one is set, so neither may be 0 or past 4.
+bool IsNumberShape(uint32_t type, uint32_t typeClass, uint32_t first, uint32_t second) {
+  if (type != D3DXPT_BOOL && type != D3DXPT_INT && type != D3DXPT_FLOAT) return false;
+  const uint32_t rows = typeClass == D3DXPC_VECTOR ? second : first;
+  const uint32_t columns = typeClass == D3DXPC_VECTOR ? first : second;
+  switch (typeClass) {
+    case D3DXPC_SCALAR:
+      return rows == 1 && columns == 1;
+    case D3DXPC_VECTOR:
+      return rows == 1 && columns >= 1 && columns <= 4;
+    default:
+      return rows >= 1 && rows <= 4 && columns >= 1 && columns <= 4;
+  }
+}
 
 // Bytes at an offset the caller has checked.
 uint32_t Word(const uint8_t* at) {
@@ -256,18 +277,21 @@ class EffectCheck {
         case D3DXPC_VECTOR:
         case D3DXPC_MATRIX_ROWS:
         case D3DXPC_MATRIX_COLUMNS:
-          if (!Next(at, first) || !Next(at, second)) return false;
+          if (!Next(at, first) || !Next(at, second) ||
+              !IsNumberShape(param.type, param.typeClass, first, second))
+            return false;
           param.bytes = 4ull * first * second;
-          if (param.bytes > size_) return false;
           break;
         case D3DXPC_STRUCT:
-          if (!Next(at, param.memberCount) || !CountFits(param.memberCount, 4)) return false;
+          // A structure without members would have no size, and no rows or columns either.
+          if (param.type != D3DXPT_VOID || !Next(at, param.memberCount) || param.memberCount == 0 ||
+              !CountFits(param.memberCount, 4))
+            return false;
           break;
         case D3DXPC_OBJECT:
           if (IsSampler(param.type)) {
             param.bytes = 0;
-          } else if (param.type == D3DXPT_STRING || IsShader(param.type) ||
-                     (param.type >= D3DXPT_TEXTURE && param.type <= D3DXPT_TEXTURECUBE)) {
+          } else if (param.type == D3DXPT_STRING || IsShader(param.type) || IsTexture(param.type)) {
             param.bytes = sizeof(void*);
           } else {
             return false;
@@ -356,14 +380,34 @@ class EffectCheck {
     if (!Next(at, state.operation) || state.operation >= kStateOperations || !Next(at, index)) return false;
     const uint64_t valueAt = at + 4;
     if (!ReadTyped(at, state.param, false)) return false;
-    // A shader or texture state holding a number takes only an integer 0, which it reads.
-    const uint32_t operation = state.operation;
-    const bool objectState =
-        operation == kVertexShaderState || operation == kPixelShaderState || operation == kTextureState;
-    if (objectState && state.param.bytes < sizeof(void*)) {
-      const uint32_t value = Word(data_ + valueAt);
-      return state.param.type == D3DXPT_INT && state.param.bytes >= 4 && Word(data_ + value) == 0;
+    return StateHoldsItsObject(state, Word(data_ + valueAt));
+  }
+
+  // A state that sets an object takes it as a pointer from its value: it must hold an object
+  // of its kind, or, for a shader or a texture, an integer 0 (none), whatever the size of a
+  // pointer.
+  bool StateHoldsItsObject(const State& state, uint32_t valueAt) const {
+    const Param& param = state.param;
+    bool ofItsKind = false;
+    switch (state.operation) {
+      case kVertexShaderState:
+        ofItsKind = param.type == D3DXPT_VERTEXSHADER;
+        break;
+      case kPixelShaderState:
+        ofItsKind = param.type == D3DXPT_PIXELSHADER;
+        break;
+      case kTextureState:
+        ofItsKind = IsTexture(param.type);
+        break;
+      case kSamplerState:
+        return param.typeClass == D3DXPC_OBJECT && IsSampler(param.type);
+      default:
+        return true;
     }
+    if (param.typeClass == D3DXPC_OBJECT) return ofItsKind;
+    if (param.type != D3DXPT_INT) return false;
+    for (uint64_t at = valueAt; at < valueAt + param.bytes; at += 4)
+      if (Word(data_ + at) != 0) return false;
     return true;
   }
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "core/registry/registry.h"
 #include "app/all_classes.h"
+#include "core/registry/registry.h"
 
 // The families whose registries the player reads through.
 class DS_2D_Light;

@@ -50,7 +50,19 @@ TEST(AllocationCounterTest, EveryFormOfNewCountsOnce) {
     AllocationCounter counter;
     c.work();
     EXPECT_EQ(counter.Count(), 1);
+    EXPECT_EQ(counter.Held(), 0) << "each form of delete gives back what its new took";
   }
+}
+
+TEST(AllocationCounterTest, HeldCountsWhatIsKeptNotWhatPassedThrough) {
+  AllocationCounter counter;
+  std::unique_ptr<char[]> kept(Escape(new char[1000]));
+  for (int i = 0; i < 10; ++i) delete[] Escape(new char[5000]);
+  EXPECT_GE(counter.Held(), 1000);
+  EXPECT_LT(counter.Held(), 5000);
+  EXPECT_GE(counter.Bytes(), 51000);
+  kept.reset();
+  EXPECT_EQ(counter.Held(), 0);
 }
 
 TEST(AllocationCounterTest, AlignedNewKeepsTheAlignment) {

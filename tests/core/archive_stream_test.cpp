@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
+#include "support/allocation_counter.h"
 #include "support/test_archive.h"
 
 namespace {
@@ -207,6 +210,34 @@ TEST_P(ArchiveStreamTest, StoredResourceRoundTrips) {
   EXPECT_EQ(after, 1);
 }
 
+// Text, block heads and GUIDs are read through storage that is kept from read to read:
+// once it has grown to the longest text, reading allocates only where a destination grows.
+TEST_P(ArchiveStreamTest, TextAndBlockHeadsReuseTheirStorage) {
+  const GUID id = {0x0123ABCD, 0x4567, 0x89EF, {0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10}};
+  const std::wstring tag = L"QXI_PtclSysPhys_TrackPerspective";
+  auto& a =
+      Open(ArchiveWriter().Guid(id).Block(tag, 3).Block(L"QXI_VGraph_Const", 1).Guid(id).WString(tag).Int(8));
+  GUID read{};
+  a.archive().ReadGuid(read);  // the longest text, which grows the storage once
+  std::wstring text;
+  text.reserve(tag.size());
+  int first = 0, second = 0, after = 0;
+  AllocationCounter counter;
+  const bool firstTag = a.archive().ReadBlockHead(first) == tag;
+  const bool secondTag = a.archive().ReadBlockHead(second) == L"QXI_VGraph_Const";
+  a.archive().ReadGuid(read);
+  a.stream().ReadWString(text);
+  a.stream().ReadInt(after);
+  EXPECT_EQ(counter.Count(), 0);
+  EXPECT_TRUE(firstTag);
+  EXPECT_TRUE(secondTag);
+  EXPECT_EQ(first, 3);
+  EXPECT_EQ(second, 1);
+  EXPECT_TRUE(IsEqualGUID(read, id));
+  EXPECT_EQ(text, tag);
+  EXPECT_EQ(after, 8);
+}
+
 TEST_P(ArchiveStreamTest, GuidTextRoundTripsThroughTheArchive) {
   const GUID id = {0x0123ABCD, 0x4567, 0x89EF, {0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10}};
   auto& a = Open(ArchiveWriter().Guid(id).WString(L"not a guid"));
@@ -229,6 +260,58 @@ TEST_P(ArchiveStreamTest, UInt32VectorReadsItsCount) {
   EXPECT_TRUE(zero.empty());
   EXPECT_TRUE(negative.empty());
   EXPECT_EQ(after, 11);
+}
+
+// A memory block given with a keeper is read in place: the records' bytes are the block's,
+// and they hold it after the archive is gone. Without a keeper each record copies its bytes.
+// A copy of a record shares a view and duplicates bytes of its own; a move empties the source.
+TEST(StoredRecordBytesTest, AreReadInPlaceOnlyFromAKeptBlock) {
+  const std::vector<uint8_t> payload = {4, 5, 6, 7, 8};
+  const auto block =
+      std::make_shared<const std::vector<uint8_t>>(ArchiveWriter()
+                                                       .StoredResource(3, L"", L"a.png", payload)
+                                                       .NamedBuffer(L"b.wav", payload)
+                                                       .Int(1)
+                                                       .bytes());
+  const auto inBlock = [&](const uint8_t* p) {
+    return p >= block->data() && p < block->data() + block->size();
+  };
+  const auto bytesOf = [](const NamedByteBuffer& r) {
+    return std::vector<uint8_t>(r.Bytes(), r.Bytes() + r.Size());
+  };
+  for (const bool kept : {true, false}) {
+    SCOPED_TRACE(kept ? "kept" : "not kept");
+    StoredResource stored;
+    NamedByteBuffer named;
+    {
+      ResourceBuffer buffer;
+      buffer.SetMemory(block->data(), block->size(), kept ? block : nullptr);
+      ResourceStream stream(&buffer);
+      stream.ReadStoredResource(stored);
+      stream.ReadNamedBuffer(named);
+      int after = 0;
+      stream.ReadInt(after);
+      EXPECT_EQ(after, 1);
+    }
+    EXPECT_EQ(stored.ResourceId(), 3u);
+    EXPECT_EQ(stored.Name(), L"a.png");
+    EXPECT_EQ(named.Name(), L"b.wav");
+    EXPECT_EQ(bytesOf(stored), payload);
+    EXPECT_EQ(bytesOf(named), payload);
+    EXPECT_EQ(inBlock(stored.Bytes()), kept);
+    EXPECT_EQ(inBlock(named.Bytes()), kept);
+    EXPECT_EQ(block.use_count(), kept ? 3 : 1);
+
+    const StoredResource copy = stored;
+    EXPECT_EQ(copy.Bytes() == stored.Bytes(), kept);
+    EXPECT_EQ(bytesOf(copy), payload);
+    EXPECT_EQ(copy.ResourceId(), 3u);
+    const NamedByteBuffer moved = std::move(named);
+    EXPECT_EQ(bytesOf(moved), payload);
+    EXPECT_TRUE(named.Empty());
+    EXPECT_EQ(named.Bytes(), nullptr);
+  }
+  EXPECT_EQ(block.use_count(), 1);
 }
 
 // A project cut short: every field after the cut keeps its default and nothing is raised.

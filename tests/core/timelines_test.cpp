@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "core/registration.h"
@@ -135,8 +137,12 @@ TEST(RandomTimeLineTest, DrawsItsPeriodsInTheCRuntimeOrder) {
     RunTo(timeline, now, (p.start + p.end) / 2);
     SCOPED_TRACE(testing::Message() << "at " << now << " in [" << p.start << ", " << p.end << ")");
     EXPECT_EQ(timeline.GetState(), p.state);
-    if (p.state == kTimelineFadingIn) EXPECT_NEAR(timeline.GetValue(), (now - p.start) / 0.5f, 1e-4f);
-    if (p.state == kTimelineFadingOut) EXPECT_NEAR(timeline.GetValue(), (p.end - now) / 0.5f, 1e-4f);
+    if (p.state == kTimelineFadingIn) {
+      EXPECT_NEAR(timeline.GetValue(), (now - p.start) / 0.5f, 1e-4f);
+    }
+    if (p.state == kTimelineFadingOut) {
+      EXPECT_NEAR(timeline.GetValue(), (p.end - now) / 0.5f, 1e-4f);
+    }
   }
 }
 
@@ -319,9 +325,21 @@ TEST_F(DependedTimeLineTest, CopiesStartOnlyWhenTheTargetLeavesOff) {
   EXPECT_TRUE(timeline.IsActive());
 }
 
+// A copy watches its own target id: given one, it follows that target alone.
+TEST_F(DependedTimeLineTest, ACopyFollowsTheTargetItIsGiven) {
+  QXI_DependedTimeLine timeline;
+  const std::unique_ptr<QXI_Timing> copy(timeline.Clone());
+  auto& dependent = dynamic_cast<QXI_DependedTimeLine&>(*copy);
+  Follow(dependent, 0);
+  scripted->Set(kTimelineFadingIn, 0.25f);
+  EXPECT_EQ(dependent.GetState(), kTimelineFadingIn);
+  EXPECT_EQ(dependent.GetValue(), 0.25f);
+  EXPECT_EQ(timeline.GetState(), kTimelineOff) << "the original has no target";
+}
+
 TEST_F(DependedTimeLineTest, ChainsThatLeadBackAnswerOff) {
   QXI_SmartTiming first, second;
-  const GUID firstId = {0xA1}, secondId = {0xA2};
+  const GUID firstId = {0xA1, 0, 0, {}}, secondId = {0xA2, 0, 0, {}};
   auto* a = new QXI_DependedTimeLine;
   auto* b = new QXI_DependedTimeLine;
   first.SetTimeline(DS_SafePtr<QXI_Timing>(a));
@@ -512,7 +530,7 @@ TEST(TimelineSaveTest, EachTimelineWritesWhatItReads) {
   manual.intervals.insert(Interval(1, 2, 1.25f, 1.75f));
   QXI_DependedTimeLine dependent;
   dependent.followMode.Set(1);
-  dependent.targetId.Set(GUID{0x77});
+  dependent.targetId.Set(GUID{0x77, 0, 0, {}});
   QXI_ContinuesTimeLine continuous;
   for (QXI_Timing* timeline : std::initializer_list<QXI_Timing*>{&random, &manual, &dependent, &continuous}) {
     const std::vector<uint8_t> bytes = SavedBytes(*timeline);
@@ -521,6 +539,40 @@ TEST(TimelineSaveTest, EachTimelineWritesWhatItReads) {
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(a.buffer().Remaining(), 0u);
     EXPECT_EQ(SavedBytes(*read), bytes);
+  }
+}
+
+// A copy has the class, the settings and the clock of its timeline, and runs on its own.
+TEST(TimelineCopyTest, EachTimelineCopiesItsSettingsAndClock) {
+  RegisterCoreClasses();
+  QXI_RandomTimeLine random;
+  random.ranges.first.high.Set(300);
+  random.ranges.fadeOut.Set(70);
+  QXI_ManualTimeLine manual;
+  manual.intervals.insert(Interval(1, 2, 1.25f, 1.75f));
+  manual.loopLength.Set(400);
+  QXI_DependedTimeLine dependent;
+  dependent.followMode.Set(1);
+  dependent.targetId.Set(GUID{0x77, 0, 0, {}});
+  dependent.ranges.second.low.Set(30);
+  QXI_ContinuesTimeLine continuous;
+  for (QXI_Timing* timeline : std::initializer_list<QXI_Timing*>{&random, &manual, &dependent, &continuous}) {
+    timeline->speed.Set(3);
+    timeline->Advance(0.05f);
+    timeline->Advance(0.1f);
+    const std::unique_ptr<QXI_Timing> copy(timeline->Clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(typeid(*copy), typeid(*timeline));
+    EXPECT_EQ(SavedBytes(*copy), SavedBytes(*timeline));
+    EXPECT_EQ(copy->speed.ScaledValue(), 3.0f);
+    EXPECT_EQ(copy->speed.clockTime, timeline->speed.clockTime);
+    EXPECT_EQ(copy->GetState(), timeline->GetState());
+    const float clock = timeline->speed.clockTime;
+    copy->Advance(0.2f);
+    if (timeline != &dependent) {  // a depended timeline runs no clock
+      EXPECT_NEAR(copy->speed.clockTime, clock + 0.3f, 1e-5f);
+    }
+    EXPECT_EQ(timeline->speed.clockTime, clock) << "the original's clock stays";
   }
 }
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "app/all_classes.h"
 #include "effects/fire/fire_fx.h"
 #include "effects/fire/underwater_fx.h"
 #include "effects/shader_lights/fake_underwater.h"
 #include "effects/shader_lights/flame_light.h"
 #include "fx_fixtures.h"
-#include "app/all_classes.h"
 #include "support/writing_stream.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <functional>
 #include <map>
 
+#include "app/all_classes.h"
 #include "effects/base/brush_obj.h"
 #include "effects/shaders/centre_fx.h"
 #include "effects/shaders/direction_fx.h"
-#include "app/all_classes.h"
 #include "shader_fixtures.h"
 #include "support/writing_stream.h"
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/all_classes.h"
 #include "effects/base/brush_obj.h"
 #include "effects/shaders/background_copy.h"
 #include "effects/shaders/blur_fx.h"
@@ -7,7 +8,6 @@
 #include "effects/shaders/pattern_brush.h"
 #include "effects/shaders/water_fx.h"
 #include "effects/shaders/waves_fx.h"
-#include "app/all_classes.h"
 #include "shader_fixtures.h"
 #include "support/writing_stream.h"
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/all_classes.h"
 #include "core/math/scalar.h"
 #include "core/timing/timelines.h"
 #include "objects/effect_sprites/explosion.h"
@@ -14,7 +15,6 @@
 #include "objects/text/particle_text.h"
 #include "objects/text/sprite_text.h"
 #include "particles_classic/system/particle_system_mech.h"
-#include "app/all_classes.h"
 #include "sprite_fixtures.h"
 #include "steady_discharge.h"
 #include "support/allocation_counter.h"
@@ -243,6 +243,27 @@ TEST_F(GlowingDischargeTest, WithoutJitterTheBoltIsStraightAndEvenlyCut) {
   }
 }
 
+// An object not yet placed gets its points after its sprites, and so its first bolts, were
+// made: its first frames already run between the new points.
+TEST_F(GlowingDischargeTest, AnObjectPlacedWhenMadeDrawsItsFirstBoltsBetweenItsNewPoints) {
+  DS_DischargeFXConstructor bolt;
+  bolt.keepId = false;
+  bolt.count.Set(4);
+  bolt.jitter.Set(0);
+  DS_GlowingObj& made = Make(bolt);
+  const D3DXVECTOR3 from(100, 100, 0), to(kSceneWidth - 100.0f, kSceneHeight - 100.0f, 0);
+  ASSERT_EQ(Clone().p1.Value(), to);
+  for (float t : {0.02f, 0.05f}) {
+    made.Update(t);
+    for (uint32_t k = 0; k < 4; ++k) {
+      const D3DXVECTOR3 expected = from + (to - from) * ((static_cast<float>(k) + 0.5f) / 4);
+      const SpriteParticle& s = made.Sprites()[k];
+      EXPECT_NEAR(s.position.x, expected.x, 1e-2f) << "t " << t << ", segment " << k;
+      EXPECT_NEAR(s.position.y, expected.y, 1e-2f) << "t " << t << ", segment " << k;
+    }
+  }
+}
+
 TEST_F(GlowingDischargeTest, ShapesMorphAndRebuildTenTimesASecond) {
   DS_DischargeFXConstructor bolt;
   bolt.count.Set(6);
@@ -410,6 +431,35 @@ TEST_F(GlowDrawTest, GlowPixelsThroughTheWrittenEffects) {
     EXPECT_EQ(pixels.RgbAt(8, 16), 0x404040u);
     EXPECT_EQ(pixels.RgbAt(56, 4), 0x404040u);
   }
+}
+
+// The discharge draws the module's bolt picture; a project that files a picture under that
+// module key shows it, as it does its meshes, without the module.
+TEST_F(GlowDrawTest, TheDischargeDrawsTheBoltPictureFiledUnderItsModuleKey) {
+  StoreEffect(kSpriteEffect, "SpriteEffect");
+  const FileLinkKey boltKey{L"assetpak.dll", 95};
+  StoredResource bolt(static_cast<uint32_t>(boltKey.id), boltKey.name);
+  const std::vector<uint8_t> bytes = MakeDdsImage(4, 4, std::vector<uint32_t>(16, 0xFFFF0000));
+  bolt.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  document->GetStoredResources(ResourceKey(boltKey)).push_back(bolt);
+  DS_DischargeFXConstructor discharge;
+  discharge.keepId = true;
+  discharge.p0.Set(D3DXVECTOR3(8, 16, 0));
+  discharge.p1.Set(D3DXVECTOR3(56, 16, 0));
+  discharge.count.Set(1);
+  discharge.jitter.Set(0);
+  discharge.size.Set(8);
+  discharge.colour.Set(0x00FFFFFF);
+  discharge.secondImage = Picture(L"glow.dds", 0x00000000);
+  auto* made = static_cast<DS_GlowingObj*>(discharge.CreateRenderObject());
+  objects = {DS_SafePtr<QXI_RenderObj>(made)};
+  UseFixedTimeline(made->Controller().timing, 1);
+  made->Update(0.05f);
+  const Pixels pixels = DrawFrame(objects);
+  EXPECT_EQ(pixels.RgbAt(32, 16), 0xFF0000u);
+  EXPECT_EQ(pixels.RgbAt(10, 18), 0xFF0000u);
+  EXPECT_EQ(pixels.RgbAt(32, 24), 0x404040u);
+  EXPECT_EQ(pixels.RgbAt(4, 16), 0x404040u);
 }
 
 using SpriteEffectDrawTest = EffectDrawTest;

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "particles_classic/system/particle_system_mech.h"
 #include "app/all_classes.h"
+#include "particles_classic/system/particle_system_mech.h"
 #include "sprite_fixtures.h"
 #include "text_fixtures.h"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <vector>
@@ -259,6 +260,47 @@ TEST_F(SpriteDrawTest, ImageFramesChangeOnTheAnimationClockAndStillPicturesAreWr
     }
   }
   EXPECT_EQ(frames, (std::vector<uint32_t>{0, 1, 2, 0}));
+}
+
+// More sprites need new buffers, which a still picture's updates never write: it writes
+// them as it makes them.
+TEST_F(SpriteDrawTest, AStillPictureShowsTheSpritesItGainsLater) {
+  TestSprites sprites;
+  sprites.size.Set(8);
+  sprites.count.Set(1);
+  sprites.image = Picture(L"still.dds", 1, 1, {kRed});
+  sprites.staticFrames.Set(1);
+  sprites.init = [n = 0](SpriteParticle& s) mutable { s.position = D3DXVECTOR3(8.0f + 16.0f * n++, 16, 0); };
+  DS_SpriteArrayObj* run = Make(sprites);
+  const uint32_t grey = kBackground & 0xFFFFFF;
+  ExpectPixels(Frame(0.1f), {{8, 16, 0xFF0000, "the first sprite"}, {24, 16, grey, "no second yet"}});
+  run->Source().count.Set(3);
+  ExpectPixels(Frame(0.2f), {{8, 16, 0xFF0000, "the first sprite, in the new buffer"},
+                             {24, 16, 0xFF0000, "the second"},
+                             {40, 16, 0xFF0000, "the third"},
+                             {56, 16, grey, "no fourth"}});
+}
+
+// With its default edges rain keeps falling: drops that leave at the bottom come back at
+// the top.
+TEST_F(SpriteDrawTest, RainKeepsFallingIntoTheView) {
+  std::srand(1);
+  DS_RainConstructor rain;
+  rain.image = Picture(L"drop.dds", 1, 1, {kWhite});
+  rain.size.Set(8);
+  rain.count.Set(50);
+  DS_SpriteArrayObj* run = Make(rain);
+  float time = 0;
+  for (int frame = 0; frame < 180; ++frame) Step(time += 1.0f / 60);
+  int inView = 0;
+  for (const SpriteParticle& drop : run->Sprites())
+    inView += drop.position.y > -drop.halfHeight && drop.position.y < 32 + drop.halfHeight ? 1 : 0;
+  EXPECT_GE(inView, 10) << "of 50, after 3 s";
+  const Pixels pixels = Frame(time += 1.0f / 60);
+  int lit = 0;
+  for (UINT y = 0; y < 32; ++y)
+    for (UINT x = 0; x < 64; ++x) lit += pixels.RgbAt(x, y) != (kBackground & 0xFFFFFF) ? 1 : 0;
+  EXPECT_GT(lit, 0) << "drops drawn";
 }
 
 TEST_F(SpriteDrawTest, RestartRewindsTheClocksAndTheSpritesState) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "objects/sprite_family/fish.h"
@@ -502,6 +503,82 @@ TEST_F(SpriteFamilyTest, RainFallsOnceItsCloneBindsItsAngle) {
   running.UpdateParticle(s);
   EXPECT_EQ(s.pulse, 0.5f);
   EXPECT_EQ(s.colour >> 24, 127u);
+}
+
+// A running rain clone whose drops fall 20 pixels a frame (scale 1), with the edges as
+// given.
+std::unique_ptr<DS_RainConstructor> SlowRain(const std::function<void(DS_RainConstructor&)>& edges) {
+  DS_RainConstructor rain;
+  rain.flowSpeed = 400;
+  edges(rain);
+  std::unique_ptr<DS_RainConstructor> running(static_cast<DS_RainConstructor*>(rain.Clone()));
+  running->frameStep = 0.05f;
+  running->frameTime = 1;
+  return running;
+}
+
+// A drop of the rain at (x, y), falling.
+SpriteParticle Drop(DS_RainConstructor& rain, float x, float y) {
+  SpriteParticle drop = Sprite(rain, x, y);
+  drop.drift0 = drop.drift1 = 1;
+  return drop;
+}
+
+// The edges fade a drop by a factor of their own, frame after frame, so a drop that leaves
+// at the bottom fades out, comes in at the top, fades in and falls again; its own pulse
+// stays as it was and both weigh its alpha.
+TEST_F(SpriteFamilyTest, RainDropsLeaveAtTheBottomAndComeBackAtTheTop) {
+  auto rain = SlowRain([](DS_RainConstructor& r) {
+    r.edges[DS_BoundControl::kBottom].fadeOutTime.Set(200);
+    r.edges[DS_BoundControl::kBottom].fadeInTime.Set(200);
+  });
+  SpriteParticle s = Drop(*rain, 100, 110);
+  s.scale = 1;
+  s.pulse = 0.7f;
+  s.pulseVelocity = 0;
+  struct Step {
+    float y, edgeFade;
+    int holder;
+  };
+  const int kBottom = DS_BoundControl::kBottom;
+  const Step steps[] = {
+      {130, 1, kBottom},   {150, 0.75f, kBottom}, {170, 0.5f, kBottom}, {190, 0.25f, kBottom},
+      {210, 0, kBottom},   {230, 0, -1},          {-4, 0, kBottom},     {-4, 0.25f, kBottom},
+      {16, 0.5f, kBottom}, {36, 0.75f, kBottom},  {56, 1, kBottom},     {76, 1, -1},
+      {96, 1, -1}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << "at " << step.y);
+    rain->UpdateParticle(s);
+    EXPECT_NEAR(s.position.y, step.y, 1e-3f);
+    EXPECT_FLOAT_EQ(s.edgeFade, step.edgeFade);
+    EXPECT_EQ(s.holder, step.holder);
+    EXPECT_EQ(s.pulse, 0.7f);
+    EXPECT_EQ(s.colour, rain->SpriteColour(0.7f * step.edgeFade));
+  }
+}
+
+// A drop placed anew below its lower pulse limit is free, whichever edge held or froze it.
+TEST_F(SpriteFamilyTest, ADropPlacedAnewLeavesTheEdgeThatHeldIt) {
+  auto rain = SlowRain([](DS_RainConstructor& r) {
+    r.edges[DS_BoundControl::kBottom].shortestPause.Set(10000);
+    r.edges[DS_BoundControl::kBottom].longestPause.Set(10000);
+  });
+  // Faded out below the view: this frame the edge freezes it for its pause, and its pulse
+  // falls below 0.
+  SpriteParticle s = Drop(*rain, 100, 200);
+  s.holder = DS_BoundControl::kBottom;
+  s.edgeFade = 0;
+  s.pulse = 0.01f;
+  s.pulseVelocity = -1;
+  rain->UpdateParticle(s);
+  EXPECT_EQ(s.holder, -1);
+  EXPECT_EQ(s.frozen, 0);
+  EXPECT_EQ(s.reentry, 0);
+  EXPECT_EQ(s.edgeFade, 1.0f);
+  ASSERT_TRUE(s.position.y >= 0 && s.position.y <= 100) << "placed in the view";
+  const float y = s.position.y;
+  rain->UpdateParticle(s);
+  EXPECT_NEAR(s.position.y, y + 20 * s.scale, 1e-3f) << "and falling";
 }
 
 // ---- placed sprites, flowers, discharges, grass ------------------------------------------

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
+#include "app/all_classes.h"
 #include "core/registry/registry.h"
 #include "core/timing/timing.h"
-#include "app/all_classes.h"
 #include "support/gfx/dds_image.h"
 #include "support/test_archive.h"
 #include "support/writing_stream.h"

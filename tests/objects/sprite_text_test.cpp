@@ -5,10 +5,10 @@
 #include <cmath>
 #include <memory>
 
+#include "app/all_classes.h"
 #include "core/text/guid_text.h"
 #include "core/timing/timelines.h"
 #include "objects/effect_sprites/fx_objects.h"
-#include "app/all_classes.h"
 #include "sprite_fixtures.h"
 #include "text_fixtures.h"
 

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "app/all_classes.h"
 #include "objects/text/particle_text.h"
 #include "objects/text/sprite_text.h"
-#include "app/all_classes.h"
 #include "player/shell/app_record.h"
 #include "player/shell/player_window.h"
 #include "player/shell/scene_player.h"

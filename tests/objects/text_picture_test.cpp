@@ -5,9 +5,10 @@
 #include <cmath>
 #include <memory>
 
-#include "core/links/named_file_link_data.h"
-#include "core/timing/timelines.h"
 #include "app/all_classes.h"
+#include "core/links/named_file_link_data.h"
+#include "core/timing/smart_timing.h"
+#include "core/timing/timelines.h"
 #include "sprite_fixtures.h"
 #include "support/writing_stream.h"
 #include "text_fixtures.h"
@@ -115,14 +116,13 @@ TEST(TextPictureArchive, SavedBlockReadsBackTheSame) {
 
 // A text of 32 x 24 scene pixels at (8, 4) over pictures of 64 x 32 texels: the text
 // covers sx0 = 0.5 and sy0 = 0.75 of its picture; placed in the middle across and at the
-// bottom, it starts at ox = 0.25, oy = 0.25.
-class TextPictureDrawTest : public EffectDrawTest {
+// bottom, it starts at ox = 0.25, oy = 0.25. Drawn through the written effect.
+class TextPictureTest : public EffectDrawTest {
  protected:
   static constexpr float kOx = 0.25f, kOy = 0.25f, kSx0 = 0.5f, kSy0 = 0.75f;
 
   void SetUp() override {
     EffectDrawTest::SetUp();
-    noting->recording = true;
     StoreEffect(kEffect, "TextPictureEffect");
     text.effect.Set(kEffect);
     text.quad.SetCentered(D3DXVECTOR3(24, 16, 0), 32, 24);
@@ -147,17 +147,27 @@ class TextPictureDrawTest : public EffectDrawTest {
   IDirect3DTexture9* TextureOf(const DS_ImageFileLink& link) {
     return document->GetTextureSet(link, 1).textures.front().Get();
   }
+
+  const FileLinkKey kEffect{L"text.fxo", 0};
+  QXI_2DTex text;
+  DS_ImageFileLink textLink, effectLink, backgroundLink;
+  std::unique_ptr<QXI_TextObj> run;
+};
+
+// The same through the recording effect, each draw noted.
+class TextPictureDrawTest : public TextPictureTest {
+ protected:
+  void SetUp() override {
+    TextPictureTest::SetUp();
+    noting->recording = true;
+  }
   std::vector<std::string> Techniques() {
     std::vector<std::string> names;
     for (const EffectDraw& draw : noting->draws) names.push_back(draw.technique);
     return names;
   }
 
-  const FileLinkKey kEffect{L"text.fxo", 0};
   RecordingEffects recording;
-  QXI_2DTex text;
-  DS_ImageFileLink textLink, effectLink, backgroundLink;
-  std::unique_ptr<QXI_TextObj> run;
 };
 
 TEST_F(TextPictureDrawTest, LayoutFollowsThePlacements) {
@@ -268,6 +278,37 @@ TEST_F(TextPictureDrawTest, FillPictureScaleAndFrames) {
     EXPECT_NEAR(made.localTime, s.local, 1e-5f) << s.time;
     EXPECT_EQ(made.fill.frame.index, s.frame) << s.time;
   }
+}
+
+// Every copy of a text runs a timeline of its own: a copy restarted later, as its slide
+// restarts it, restarts its own, and the text an earlier copy shows stays.
+TEST_F(TextPictureTest, EachCopyRunsItsOwnTimeline) {
+  text.timing.Value() = kTimingRandom;
+  auto& own = dynamic_cast<QXI_RandomTimeLine&>(*text.ownTimeline);
+  own.ranges.fadeIn.Set(0);  // on at once, for 1000 s
+  own.ranges.second.low.Set(100000);
+  own.ranges.second.high.Set(100000);
+  auto* first = static_cast<QXI_TextObj*>(text.CreateRenderObject());
+  const std::vector<DS_SafePtr<QXI_RenderObj>> objects = {DS_SafePtr<QXI_RenderObj>(first)};
+  first->Tick(0.1f);
+  first->Tick(0.2f);
+  ASSERT_EQ(first->Text().timing.Current()->GetState(), kTimelineOn);
+  const std::unique_ptr<QXI_TextObj> second(static_cast<QXI_TextObj*>(text.CreateRenderObject()));
+  second->RestartIfEnabled();
+  QXI_Timing* timelines[] = {text.ownTimeline.Get(), first->Text().timing.Current(),
+                             second->Text().timing.Current()};
+  EXPECT_NE(timelines[0], timelines[1]);
+  EXPECT_NE(timelines[0], timelines[2]);
+  EXPECT_NE(timelines[1], timelines[2]);
+  EXPECT_EQ(dynamic_cast<QXI_RandomTimeLine&>(*timelines[2]).ranges.second.low.Value(), 100000u) << "a copy";
+  EXPECT_EQ(timelines[2]->GetState(), kTimelineOff) << "restarted";
+
+  const Pixels pixels = DrawFrame(objects);
+  // The font colour by the grey effect picture, opaque over the blue background.
+  const uint32_t inside = pixels.RgbAt(24, 16);
+  EXPECT_NEAR(static_cast<int>(inside >> 16), 0x99 * 0x80 / 0xFF, 2);
+  EXPECT_NEAR(static_cast<int>((inside >> 8) & 0xFF), 0x66 * 0x80 / 0xFF, 2);
+  EXPECT_NEAR(static_cast<int>(inside & 0xFF), 0x33 * 0x80 / 0xFF, 2);
 }
 
 TEST_F(TextPictureDrawTest, MissingPiecesDrawWhatTheyCan) {

@@ -14,6 +14,7 @@
 #include "particles_classic/presets/splash_systems.h"
 #include "particles_classic/presets/stream_vortex.h"
 #include "particles_classic/routines/interaction.h"
+#include "particles_classic/routines/interaction_sweep.h"
 #include "particles_classic/routines/motion_routines.h"
 #include "particles_classic/single/single_particle.h"
 #include "particles_classic/system/through_space_ctrl.h"

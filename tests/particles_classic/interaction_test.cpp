@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "particle_fixtures.h"
+#include "particles_classic/routines/interaction_sweep.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <memory>
 #include <string>
 
+#include "app/all_classes.h"
 #include "core/registry/registry.h"
 #include "particles_classic/lines/growing_lines.h"
 #include "particles_classic/lines/shooting_line.h"
 #include "particles_classic/lines/waving_line.h"
 #include "particles_classic/paths/particle_path.h"
 #include "particles_classic/single/single_particle.h"
-#include "app/all_classes.h"
 #include "support/test_archive.h"
 #include "support/writing_stream.h"
 #include "system_fixtures.h"

@@ -63,9 +63,9 @@ class ParticleDrawTest : public SlideFixture {
     document->GetStoredResources(ResourceKey(key)).push_back(record);
   }
   void StoreEffects(bool blur) {
-    const std::vector<uint8_t> bytes = LibraryEffectBytes("ParticleEffect");
-    StoreEffect(kParticleEffect, bytes);
+    StoreEffect(kParticleEffect, LibraryEffectBytes("ClassicParticleEffect"));
     if (blur) {
+      const std::vector<uint8_t> bytes = LibraryEffectBytes("ParticleEffect");
       const FileLinkKey aux = AuxEffectLink().Value();
       StoredResource record(202, aux.name);
       record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));

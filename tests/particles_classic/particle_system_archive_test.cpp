@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "app/all_classes.h"
 #include "core/registry/registry.h"
 #include "particles_classic/system/particle_tracer.h"
 #include "particles_classic/system/through_space_ctrl.h"
-#include "app/all_classes.h"
 #include "support/test_archive.h"
 #include "support/writing_stream.h"
 #include "system_fixtures.h"

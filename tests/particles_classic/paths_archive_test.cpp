@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "app/all_classes.h"
 #include "particles_classic/paths/particle_path.h"
 #include "particles_classic/single/single_particle.h"
-#include "app/all_classes.h"
 #include "system_fixtures.h"
 
 // Stored blocks of the path-drawn and single-quad systems, written by hand in the

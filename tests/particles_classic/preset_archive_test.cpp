@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/all_classes.h"
 #include "core/params/param_vectors.h"
 #include "core/registry/registry.h"
 #include "particles_classic/presets/brownian.h"
@@ -14,7 +15,6 @@
 #include "particles_classic/presets/ray_of_light.h"
 #include "particles_classic/presets/splash_systems.h"
 #include "particles_classic/presets/stream_vortex.h"
-#include "app/all_classes.h"
 #include "support/test_archive.h"
 #include "support/writing_stream.h"
 #include "system_fixtures.h"

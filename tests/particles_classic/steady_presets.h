@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <vector>
 
 #include "particles_classic/presets/brownian.h"
@@ -38,12 +39,15 @@ struct SteadyFountain : SteadyPreset<QXI_FontainPtclSys> {
   }
 };
 
-// Rain on an 800 x 600 pane: drops land, cling, merge and run off until landings and
-// losses balance, at about 2,000 drops once 20 s have passed.
+// Rain on a 4:3 pane of about 220 square pixels a drop, landings per pixel as on an
+// 800 x 600 pane at a stored rate of 25,000: drops land, cling, merge and run off until
+// landings and losses balance at about `live` drops, some 2 s after the start.
 struct SteadyRain : SteadyPreset<DS_RainOnGlass> {
-  SteadyRain() {
-    system.emitter.geometry.quad.SetCentered(D3DXVECTOR3(400, 300, 0), 800, 600);
-    system.emitter.counter.rate.Set(25000);
+  explicit SteadyRain(int live = 2000) {
+    const float width = std::sqrt(live * 220.0f * 4 / 3);
+    const float height = width * 3 / 4;
+    system.emitter.geometry.quad.SetCentered(D3DXVECTOR3(width / 2, height / 2, 0), width, height);
+    system.emitter.counter.rate.Set(static_cast<unsigned int>(25000 * width * height / (800 * 600)));
     system.gravity.Set(400);
     system.direction.Set(270);
     system.Attach(nullptr);

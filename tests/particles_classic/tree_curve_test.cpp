@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "app/all_classes.h"
 #include "geometry/graphs/keyed_graphs.h"
 #include "particles_nodes/transforms/look_transforms.h"
-#include "app/all_classes.h"
 #include "tree_fixtures.h"
 
 namespace {
@@ -134,20 +134,20 @@ TEST_P(TreeCurveReadTest, LinesTakeAColourAndACellOfTheAtlas) {
   curve->TakeParticles(parents);
   const std::vector<StripeRecord>& stripes = curve->Curves()->stripes;
   ASSERT_EQ(stripes.size(), 20u);
-  bool otherColumn = false;
+  bool columnPastTheRows = false;  // drawn from the 4 columns, not the 2 rows
   for (const StripeRecord& stripe : stripes) {
     const PtclSysParticle& line = *stripe.leader;
     EXPECT_EQ(line.texCell[0], 0.25f);
     EXPECT_EQ(line.texCell[1], 0.5f);
     EXPECT_EQ(std::fmod(line.texCell[2], 0.25f), 0.0f);
     EXPECT_EQ(std::fmod(line.texCell[3], 0.5f), 0.0f);
-    otherColumn |= line.texCell[2] != 0;
+    columnPastTheRows |= line.texCell[2] >= 0.5f;
     // The colour list's transform follows the curve's own.
     EXPECT_TRUE(std::any_of(line.transforms.begin(), line.transforms.end(), [](const auto& transform) {
       return dynamic_cast<PtclTr_Color*>(transform.Get()) != nullptr;
     }));
   }
-  EXPECT_TRUE(otherColumn);
+  EXPECT_TRUE(columnPastTheRows);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, TreeCurveReadTest,

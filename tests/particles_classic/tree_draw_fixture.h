@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/all_classes.h"
 #include "particles_classic/tree/tree_leaf.h"
 #include "particles_classic/tree/tree_root.h"
 #include "particles_nodes/geometry/follower_geometry.h"
-#include "app/all_classes.h"
 #include "support/gfx/effect_library.h"
 #include "support/gfx/recording_effect.h"
 #include "support/gfx/slide_fixture.h"

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/all_classes.h"
 #include "particles_classic/tree/tree_trace.h"
 #include "particles_nodes/geometry/follower_geometry.h"
-#include "app/all_classes.h"
 #include "support/writing_stream.h"
 #include "tree_fixtures.h"
 

@@ -291,14 +291,21 @@ TEST(EmitGeometryTest, AtlasCellsComeFromTheGrid) {
       EXPECT_LT(p->texCell[3], 1.0f);
     }
   }
-  // A new grid re-picks the cells of the particles already held.
+  // A new grid re-picks the cells of the particles already held: a column of the columns,
+  // then a row of the rows.
   PhasedGroup fixture(2, 2);
   ParticleList out;
   fixture.group.EmitFrom(Make(), out);
+  srand(17);
   fixture.group.SetAtlasGrid(4, 2);
-  for (const auto& p : out) {
+  srand(17);
+  for (const auto& p : fixture.group.Particles) {
+    const int column = rand() % 4;
+    const int row = rand() % 2;
     EXPECT_FLOAT_EQ(p->texCell[0], 0.25f);
     EXPECT_FLOAT_EQ(p->texCell[1], 0.5f);
+    EXPECT_FLOAT_EQ(p->texCell[2], column / 4.0f);
+    EXPECT_FLOAT_EQ(p->texCell[3], row / 2.0f);
   }
 }
 

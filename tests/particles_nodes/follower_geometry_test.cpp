@@ -39,11 +39,12 @@ TEST(EmitterGeometryTest, EmissionCountFollowsPeriodPauseAndDelay) {
   const Case cases[] = {
       {5, 1, 0, 0, 0, 1 / 60.0f, 0}, {5, 1, 0, 0, 0.19f, 0.02f, 1},
       {5, 1, 0, 0, 0, 1, 5},         {4, 1, 1, 0, 1.5f, 0.1f, 0},  // inside the pause
-      {4, 1, 1, 0, 0.9f, 0.3f, 1},                                 // counts only up to the end of the period
-      {4, 1, 1, 0, 2.0f, 0.3f, 1},                                 // the next cycle counts from its own phase
-      {5, 1, 0, 3, 2.5f, 1, 0},                                    // too young
-      {5, 1, 0, 3, 3.0f, 1, 5},      {0, 1, 0, 0, 0, 1, 0},        // no count
-      {5, 0, 0, 0, 0, 1, 0},                                       // no period
+      {4, 1, 1, 0, 1.2f, 0.1f, 0},  // still in the pause, where cycles of the period alone would emit
+      {4, 1, 1, 0, 0.9f, 0.3f, 1},  // counts only up to the end of the period
+      {4, 1, 1, 0, 2.0f, 0.3f, 1},  // the next cycle counts from its own phase
+      {5, 1, 0, 3, 2.5f, 1, 0},     // too young
+      {5, 1, 0, 3, 3.0f, 1, 5},      {0, 1, 0, 0, 0, 1, 0},  // no count
+      {5, 0, 0, 0, 0, 1, 0},                                 // no period
       {5, -1, 3, 0, 0, 1, 0},        {5, 1, 0, 0, kNaN, 1, 0},
       {5, 1, 0, 0, 0, kInf, 0},      {5, kInf, 0, 0, 0, 1, 0},
       {5, 1, 0, 0, 0, -0.5f, 0},     {0xFFFFFFFFu, 1, 0, 0, 0, 1, 0xFFFFFFFFll},  // counted in 64 bits

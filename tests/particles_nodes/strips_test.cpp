@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "node_fixtures.h"
@@ -219,6 +220,34 @@ TEST(LineRibbonTest, KeysOfBothGraphsWalkTogether) {
   for (const RibbonPoint& p : points) EXPECT_EQ(p.position, D3DXVECTOR3(0, 0, 0));
 }
 
+// With spreads each key's point draws the other graph's factor, in key order; at equal x the
+// width's key comes first.
+TEST(LineRibbonTest, KeysAtEqualXDrawTheirSpreadsWidthFirst) {
+  LineRibbonParams ribbon;
+  ribbon.length.Set(100);
+  ribbon.width.base.Set(20);
+  ribbon.width.spread.Set(20);         // U between 0.8 and 1
+  ribbon.transparency.spread.Set(60);  // U between 0.4 and 1
+  ribbon.width.graph.SetGraph(LineGraph({{0, 1}, {40, 3}, {100, 3}}));
+  ribbon.transparency.graph.SetGraph(LineGraph({{0, 1}, {40, 0.5f}, {100, 0.5f}}));
+  srand(23);
+  const float u1 = rand() / 32767.0f, u2 = rand() / 32767.0f, u3 = rand() / 32767.0f, u4 = rand() / 32767.0f;
+  srand(23);
+  std::vector<RibbonPoint> points;
+  ribbon.MakePoints(points);
+  ASSERT_EQ(points.size(), 4u);
+  const auto spread = [](float u, float floor) { return u * (1 - floor) + floor; };
+  // The width's key: its width, and the transparency graph x the first draw.
+  EXPECT_FLOAT_EQ(points[1].width, 60);
+  EXPECT_FLOAT_EQ(points[1].a, 0.5f * spread(u1, 0.4f));
+  // The transparency's key: its alpha, and the width graph x the second draw.
+  EXPECT_FLOAT_EQ(points[2].a, 0.5f);
+  EXPECT_FLOAT_EQ(points[2].width, 60 * spread(u2, 0.8f));
+  // The end: width, then transparency.
+  EXPECT_FLOAT_EQ(points[3].width, 60 * spread(u3, 0.8f));
+  EXPECT_FLOAT_EQ(points[3].a, 0.5f * spread(u4, 0.4f));
+}
+
 TEST(LineRibbonTest, VerticesAndIndicesOfARibbon) {
   std::vector<RibbonPoint> points(3);
   points[1].position = D3DXVECTOR3(10, 0, 0);
@@ -280,6 +309,16 @@ TEST(LineRibbonTest, AnchorShiftsTheRibbonAlongItsParticle) {
     ExpectNear(start, {startX, 20, 0});
     ExpectNear(end, {startX + 100, 20, 0});
   }
+  // The shift runs along the particle's own x axis: turned a quarter, along y.
+  D3DXMatrixRotationZ(&p.rotation, D3DX_PI / 2);
+  line.anchor.Set(100);
+  const D3DXMATRIX turned = line.RibbonMatrix(p);
+  D3DXVECTOR3 start, end;
+  const D3DXVECTOR3 s(0, 0, 0), e(100, 0, 0);
+  D3DXVec3TransformCoord(&start, &s, &turned);
+  D3DXVec3TransformCoord(&end, &e, &turned);
+  ExpectNear(start, {50, -80, 0});
+  ExpectNear(end, {50, 20, 0});
   // Half the particle's alpha under a parent of half: a quarter.
   parent->alpha = 0.5f;
   p.alpha = 0.5f;

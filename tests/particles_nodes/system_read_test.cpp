@@ -181,7 +181,7 @@ TEST_P(SystemReadTest, NodeTreeVersions) {
 // ---- picture nodes
 
 TEST_P(SystemReadTest, PictureVersions) {
-  for (int version : {1, 4, 5, 9, 10}) {
+  for (int version = 1; version <= 10; ++version) {
     SCOPED_TRACE(version);
     auto pic = Read<QXI_PtclSysNode_Picture>(PictureBlock(version));
     ASSERT_TRUE(pic);
@@ -200,6 +200,7 @@ TEST_P(SystemReadTest, PictureVersions) {
     EXPECT_EQ(pic->glow.IsEnabled(), version >= 4);
     EXPECT_EQ(pic->glow.blendMode.Value(), version >= 4 ? 2 : 3);
     EXPECT_EQ(pic->radialGlow.IsEnabled(), version >= 7);
+    EXPECT_FLOAT_EQ(pic->radialGlow.size.ScaledValue(), version >= 7 ? 0.7f : 0.5f);
     EXPECT_EQ(pic->shadow.IsEnabled(), version >= 9);
     EXPECT_EQ(GroupCount(*pic), 3u);
     EXPECT_EQ(pic->name, L"pic");

@@ -6,6 +6,7 @@
 #include "core/registration.h"
 #include "geometry/registration.h"
 #include "geometry/shapes/area_shapes.h"
+#include "particles_nodes/laws/centred_laws.h"
 #include "particles_nodes/nodes/picture_node.h"
 #include "particles_nodes/physics/emitting_physics.h"
 #include "particles_nodes/physics/exploding_physics.h"
@@ -320,6 +321,27 @@ TEST_F(SystemTest, ExplodingNodeTakesItsParentNodesParticles) {
   for (float t = 0; t < 1.25f; t += 0.1f) run.Update(t);
   EXPECT_EQ(pieces.state, 1);
   EXPECT_EQ(explode->physics->particles.size(), 6u);
+}
+
+// ---- depth sort
+
+// A node sorts by depth when its parent node does or its own physics asks; the root never.
+TEST_F(SystemTest, DepthSortComesFromTheParentNodeOrTheOwnPhysics) {
+  QXI_PtclSys_Constructor system;
+  auto* tunnel = AddChild(*system.root, new QXI_PtclSysNode_Emitter());
+  auto* source = new QXI_PtclSysPhys_SourceFig();
+  tunnel->physics = DS_SafePtr<QXI_PtclSysPhys_Points>(source);
+  auto* below = AddChild(*tunnel, new QXI_PtclSysNode_Picture());
+  auto* beside = AddChild(*system.root, new QXI_PtclSysNode_Picture());
+  for (bool law : {false, true}) {
+    SCOPED_TRACE(law ? "a tunnel law" : "no law");
+    source->motionLaw = law ? DS_SafePtr<QXI_PtclSys_MotionLaw>(new QXI_PtclSysMLCentred_Tunel())
+                            : DS_SafePtr<QXI_PtclSys_MotionLaw>();
+    EXPECT_FALSE(system.root->NeedsDepthSort());
+    EXPECT_EQ(tunnel->NeedsDepthSort(), law);
+    EXPECT_EQ(below->NeedsDepthSort(), law);
+    EXPECT_FALSE(beside->NeedsDepthSort());
+  }
 }
 
 // ---- nests

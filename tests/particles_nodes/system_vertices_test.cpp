@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/registration.h"
@@ -9,6 +13,7 @@
 #include "particles_nodes/registration.h"
 #include "particles_nodes/system/constructor.h"
 #include "player/registration.h"
+#include "player/textures/texture_source.h"
 #include "steady_nodes.h"
 #include "support/allocation_counter.h"
 
@@ -134,6 +139,66 @@ TEST(PictureVerticesTest, RadialGlowQuads) {
   }
   EXPECT_FLOAT_EQ(v[0].v, 1);
   EXPECT_FLOAT_EQ(v[3].u, 1);
+}
+
+// A random cell takes its column from the atlas's columns and its row from its rows.
+TEST(PictureVerticesTest, RandomAtlasCellsSpanTheGrid) {
+  srand(41);
+  for (const auto& [columns, rows] : {std::pair{4u, 1u}, {1u, 4u}, {8u, 2u}}) {
+    SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+    QXI_PtclSysNode_Picture node;
+    auto* source = new QXI_ResIDTex(DS_NamedFileLinkData());
+    source->gridColumns = columns;
+    source->gridRows = rows;
+    source->speedInPercent.Set(1);  // a random cell each
+    node.textureSource.Value() = DS_SafePtr<QXI_TextureSRC>(source);
+    node.textureSource.textureSets.emplace_back();
+    std::set<float> seenColumns, seenRows;
+    for (int i = 0; i < 200; ++i) {
+      PtclSysParticle p;
+      node.AttachTransforms(p);
+      seenColumns.insert(p.cells[4]);
+      seenRows.insert(p.cells[6]);
+    }
+    EXPECT_EQ(seenColumns.size(), columns);
+    EXPECT_EQ(seenRows.size(), rows);
+    EXPECT_EQ(*seenColumns.rbegin(), static_cast<float>(columns - 1));
+    EXPECT_EQ(*seenRows.rbegin(), static_cast<float>(rows - 1));
+  }
+}
+
+// A piece shows the part of the picture under it in the normalised square, and lands where
+// that part is on the picture of `size` 200 and cell aspect 1.5.
+TEST(PictureVerticesTest, ExplodingPiecesShowThePictureUnderThem) {
+  RegisterNodeParticleClasses();
+  struct Case {
+    float x, y, size;
+    float uFrom, uTo, vFrom, vTo;
+    float placedX, placedY;
+  };
+  const Case cases[] = {
+      {0, 0, 0.25f, 0.375f, 0.625f, 0.375f, 0.625f, 0, 0},  // stays at the centre
+      {0.25f, -0.125f, 0.25f, 0.625f, 0.875f, 0.25f, 0.5f, 50, -37.5f},
+      {0.5f, -0.5f, 0.1f, 0.95f, 1.05f, -0.05f, 0.05f, 100, -150},
+  };
+  QXI_PtclSysNodePic_Explode node;
+  node.size.Set(200);
+  node.axisY.y = 1.5f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+    PtclSysParticle piece(D3DXVECTOR3(c.x, c.y, 0));
+    piece.size = c.size;
+    node.AttachTransforms(piece);
+    EXPECT_FLOAT_EQ(piece.cells[0], c.uFrom);
+    EXPECT_FLOAT_EQ(piece.cells[1], c.uTo);
+    EXPECT_FLOAT_EQ(piece.cells[2], c.vFrom);
+    EXPECT_FLOAT_EQ(piece.cells[3], c.vTo);
+    EXPECT_FLOAT_EQ(piece.position.x, c.placedX);
+    EXPECT_FLOAT_EQ(piece.position.y, c.placedY);
+    // Its birth matrix was taken before the position was scaled.
+    EXPECT_FLOAT_EQ(piece.birthMatrix._41, c.x);
+    EXPECT_FLOAT_EQ(piece.birthMatrix._42, c.y);
+  }
 }
 
 TEST(PictureVerticesTest, SteadyFramesAllocateNothing) {

@@ -45,6 +45,16 @@ class FilledSurface final : public QXI_LosableObj {
   }
 };
 
+// A library effect that the document reads from the project's bytes (its module is missing).
+ComRef<ID3DXEffect> StoredLibraryEffect(DS_DocResManager& document, const char* name) {
+  const DS_HLSLEffectFile link(202, L"missing_fx.dll");
+  StoredResource bytes(202, L"missing_fx.dll");
+  const std::vector<uint8_t> effectBytes = LibraryEffectBytes(name);
+  bytes.SetBytes(effectBytes.data(), static_cast<uint32_t>(effectBytes.size()));
+  document.GetStoredResources(ResourceKey(link.Value())).push_back(bytes);
+  return document.GetEffect(link);
+}
+
 bool Contains(const std::vector<std::string>& calls, const std::string& call) {
   return std::find(calls.begin(), calls.end(), call) != calls.end();
 }
@@ -80,13 +90,8 @@ TEST_F(DocResDeviceLossTest, AResetKeepsEffectsCopiesAndLateLosablesAndTheSamePi
   document.Load(in.archive(), 3);
   PingPongTarget* copy = document.GetTextureCopy(kImage);
 
-  // A real effect from the project's bytes (its module is missing), and a recording one.
-  const DS_HLSLEffectFile drawn(202, L"missing_fx.dll");
-  StoredResource bytes(202, L"missing_fx.dll");
-  const std::vector<uint8_t> effectBytes = LibraryEffectBytes("ParticleEffect");
-  bytes.SetBytes(effectBytes.data(), static_cast<uint32_t>(effectBytes.size()));
-  document.GetStoredResources(ResourceKey(drawn.Value())).push_back(bytes);
-  const ComRef<ID3DXEffect> effect = document.GetEffect(drawn);
+  // A real effect and a recording one.
+  const ComRef<ID3DXEffect> effect = StoredLibraryEffect(document, "ParticleEffect");
   ASSERT_TRUE(effect);
   RecordingEffects recording;
   ASSERT_TRUE(document.GetEffect(DS_HLSLEffectFile(7, L"recorded.dll")));
@@ -127,6 +132,40 @@ TEST_F(DocResDeviceLossTest, AResetKeepsEffectsCopiesAndLateLosablesAndTheSamePi
   // A losable that goes first leaves the registry, so the next loss does not reach it.
   early.reset();
   EXPECT_TRUE(ForceLostAndReset());
+}
+
+TEST_F(DocResDeviceLossTest, AnEffectThatReadARenderTargetLetsTheResetThrough) {
+  // The effect reads a render target as a parameter and begins while the target is bound,
+  // as a slide's capture is read and bound, so that the states its Begin saves hold the
+  // target too. Neither keeps it past the loss, and the effect keeps its technique.
+  DS_DocResManager document;
+  DS_DocResManager::MakeCurrent(&document);
+  FilledSurface target;
+  target.Create();
+  const ComRef<ID3DXEffect> effect = StoredLibraryEffect(document, "ParticleEffect");
+  ASSERT_TRUE(effect);
+  const ComRef<IDirect3DTexture9> picture = SolidTexture(device(), 0xFFFFFFFF);
+
+  onDeviceLost = [&] { document.OnLostDevice(); };
+  onDeviceReset = [&] { document.OnResetDevice(); };
+  Pixels shown;
+  onFrameRender = [&](IDirect3DDevice9* device) {
+    device->SetTexture(1, target.texture.Get());
+    effect->SetTexture("Texture0", picture.Get());
+    effect->SetTexture("Background", target.texture.Get());
+    DrawQuadWithTechnique(device, effect.Get(), "BlendMultiplay", 0xFFFFFFFF);
+    shown = BackBuffer();
+  };
+  StepFrame(0.0);
+  const Pixels first = shown;
+  ASSERT_FALSE(first.values.empty());
+  EXPECT_EQ(first.RgbAt(kWidth / 2, kHeight / 2), kSurfaceColour & 0xFFFFFF);  // the target, times white
+
+  ASSERT_TRUE(ForceLostAndReset());
+  EXPECT_EQ(effect->GetCurrentTechnique(), effect->GetTechniqueByName("BlendMultiplay"));
+
+  StepFrame(0.1);
+  EXPECT_EQ(shown.values, first.values);
 }
 
 TEST_F(DocResDeviceLossTest, ALosableOutlivingItsDocumentIsLetGo) {

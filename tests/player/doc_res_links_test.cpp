@@ -206,6 +206,37 @@ TEST_F(DocResLinksTest, ImagesComeFromModulesOrFromWhatWasHandedIn) {
   EXPECT_EQ(document().GetImageTextures(resolved).delays, std::vector<float>{0.4f});
 }
 
+// As for meshes and effects: a picture the project files under a module link's key serves
+// when the module lacks the resource, by either lookup.
+TEST_F(DocResLinksTest, ModuleImagesTakeThePictureFiledUnderTheirKeyWhenTheModuleHasNone) {
+  struct Case {
+    std::wstring module;
+    uint32_t id;
+    uint32_t width;
+  };
+  const Case cases[] = {
+      {L"assetpak.dll", ASSETPAK_SQUARE_IMAGE, 2},  // the module's own
+      {L"assetpak.dll", ASSETPAK_SQUARE_IMAGE + 1000, 8},
+      {L"missing.dll", ASSETPAK_SQUARE_IMAGE, 8},
+  };
+  const std::vector<uint8_t> stored = SolidDds(8, 4, 0xFF00FF00);
+  for (const bool moduleSource : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::PrintToString(c.module) + " " + std::to_string(c.id) +
+                   (moduleSource ? ", texture source" : ""));
+      DS_DocResManager filed;
+      const DS_FileLink3 link(static_cast<int32_t>(c.id), c.module);
+      StoredResource record(c.id, c.module);
+      record.SetBytes(stored.data(), static_cast<uint32_t>(stored.size()));
+      filed.GetStoredResources(ResourceKey(link.Value())).push_back(record);
+      const LoadedImage& image = moduleSource ? filed.LoadModuleTextures(link) : filed.GetImageTextures(link);
+      ASSERT_EQ(image.textures.size(), 1u);
+      EXPECT_TRUE(image.textures[0]);
+      EXPECT_EQ(image.width, c.width);
+    }
+  }
+}
+
 TEST_F(DocResLinksTest, AnImageThatGivesNoTextureKeepsItsSlotAndAMissingImagesSize) {
   StoredResource broken(L"broken.dds");
   broken.SetBytes("not an image", 12);

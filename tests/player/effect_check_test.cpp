@@ -11,6 +11,7 @@
 #include "player/render/effect_factory.h"
 #include "support/gfx/device_fixture.h"
 #include "support/gfx/effect_library.h"
+#include "support/gfx/effect_writer.h"
 
 namespace {
 
@@ -91,6 +92,76 @@ TEST_F(EffectCheckDeviceTest, OneBrokenFieldRefusesTheEffect) {
   ComRef<ID3DXEffect> effect;
   EXPECT_EQ(CreateEffectFromBytes(good.data(), static_cast<UINT>(good.size()), effect.Receive()), D3D_OK);
   EXPECT_TRUE(effect);
+}
+
+// Numbers of each class, each tied to a pixel shader constant, so that the platform ties
+// the parameters to their constants when it reads the effect; no vertex shader, so that
+// the pass's vertex shader state holds a null integer.
+EffectDescription NumbersEffect() {
+  EffectDescription d;
+  d.parameters = {
+      {"Color", EffectParameterType::Float4, {1, 0.5f, 0.25f, 1}, {}, {}},
+      {"Transform", EffectParameterType::Float4x4, {}, {}, {}},
+      {"Strength", EffectParameterType::Float, {0.5f}, {}, {}},
+  };
+  const char* shader = "ps_2_0\ndcl t0\nm4x4 r1, t0, c2\nmul r0, c0, c1.x\nadd r0, r0, r1\nmov oC0, r0\n";
+  d.passes = {{"Draw", "P0", {}, {}, {shader, {{"c0", "Color"}, {"c1", "Strength"}, {"c2", "Transform"}}}}};
+  return d;
+}
+
+// Each case gives one parameter (or the null vertex shader's state) a shape its type cannot
+// have. Typedef words: type, class, name, semantic, elements, then a vector's columns and
+// rows, another number's rows and columns, or a structure's member count. State words:
+// operation, index, typedef, value.
+TEST_F(EffectCheckDeviceTest, ParametersShapedAgainstTheirTypeAreRefused) {
+  const Bytes good = WriteEffect(NumbersEffect());
+  const size_t head = 8 + WordAt(good, 4);
+  const auto typedefOf = [&](size_t parameter) { return 8 + WordAt(good, head + 16 + 16 * parameter); };
+  const size_t color = typedefOf(0), transform = typedefOf(1), strength = typedefOf(2);
+  // The technique (name, annotations, passes), the pass (the same), then its first state:
+  // operation, index, typedef, value.
+  const size_t nullShaderState = head + 16 + 3 * 16 + 12 + 12;
+  ASSERT_EQ(WordAt(good, nullShaderState), 146u);
+  const size_t nullShader = 8 + WordAt(good, nullShaderState + 8);
+
+  struct Case {
+    const char* name;
+    size_t at;                                       // a typedef or a state
+    std::vector<std::pair<size_t, uint32_t>> words;  // word index, new value
+  };
+  const Case cases[] = {
+      {"a vector of 0x20000004 columns and no rows", color, {{5, 0x20000004}, {6, 0}}},
+      {"a vector without columns", color, {{5, 0}}},
+      {"a vector without rows", color, {{6, 0}}},
+      {"a vector of two rows", color, {{6, 2}}},
+      {"a vector of five columns", color, {{5, 5}}},
+      {"rows x columns that wrap to 0 in 32 bits", color, {{5, 4}, {6, 0x40000000}}},
+      {"an array past the blob", color, {{4, 0x00100000}}},
+      {"a vector of textures", color, {{0, D3DXPT_TEXTURE}}},
+      {"a matrix without rows", transform, {{5, 0}}},
+      {"a matrix without columns", transform, {{6, 0}}},
+      {"a matrix of five columns", transform, {{6, 5}}},
+      {"a scalar of two columns", strength, {{6, 2}}},
+      {"a structure without members", strength, {{0, D3DXPT_VOID}, {1, D3DXPC_STRUCT}, {5, 0}}},
+      {"a null shader of two floats", nullShader, {{0, D3DXPT_FLOAT}, {1, D3DXPC_VECTOR}, {5, 2}, {6, 1}}},
+      {"a shader state holding a texture", nullShader, {{0, D3DXPT_TEXTURE}, {1, D3DXPC_OBJECT}}},
+      {"a sampler state holding a number", nullShaderState, {{0, 178}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bytes = good;
+    for (const auto& [word, value] : c.words) SetWord(bytes, c.at + 4 * word, value);
+    EXPECT_FALSE(IsReadableEffect(bytes.data(), bytes.size()));
+    ComRef<ID3DXEffect> effect;
+    EXPECT_EQ(CreateEffectFromBytes(bytes.data(), static_cast<UINT>(bytes.size()), effect.Receive()),
+              D3DXERR_INVALIDDATA);
+  }
+  ASSERT_TRUE(IsReadableEffect(good.data(), good.size()));
+  ComRef<ID3DXEffect> effect;
+  ASSERT_EQ(CreateEffectFromBytes(good.data(), static_cast<UINT>(good.size()), effect.Receive()), D3D_OK);
+  float color4[4] = {};
+  ASSERT_EQ(effect->GetFloatArray("Color", color4, 4), D3D_OK);
+  EXPECT_EQ(color4[1], 0.5f);
 }
 
 }  // namespace

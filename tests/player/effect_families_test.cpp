@@ -67,7 +67,7 @@ const std::vector<FiledEffect>& FiledEffects() {
       {"GeneratorEffect",
        116,
        {"BlendMask", "JoinMask", "CommonTex", "Blend_ScreenTex", "Blend_ColorDodgeTex", "Blend_SumTex",
-        "BlendMask_Max", "Main", "Blend_Normal"},
+        "BlendMask_Max", "Main", "Blend_Normal", "CommonVretexColor"},
        {{"Texture1", K::Texture},
         {"Texture2", K::Texture},
         {"Texture3", K::Texture},
@@ -380,6 +380,7 @@ TEST_F(EffectFamiliesTest, TechniquesDrawTheirArithmetic) {
        {{"Texture", kWhite}},
        {{"Color", {1, 0.5f, 0, 0.5f}}},
        0x804000},
+      {"GeneratorEffect", "CommonVretexColor", 0x0000FF, {{"Texture1", kWhite}}, {}, 0x80007F, 0x80FF0000},
       // the fire's default colours at v 0.52, whatever is set
       {"FireEffect", "AsEffect", 0x00FF00, {}, {{"ColorK1", {0.25f, 0.5f, 1}}}, 0xFF8400},
       {"FireEffect", "Main", 0x00FF00, {}, {{"ColorK1", {1, 0, 0}}}, 0xFF0000},

@@ -65,54 +65,88 @@ TEST_F(EffectLibraryTest, TechniquesDrawTheirArithmeticOverAKnownBackground) {
     uint32_t background;  // cleared into the target
     uint32_t texture0, backgroundTexture, texture, mask;
     uint32_t vertex;
-    float glow[3], brightness, colour[4];
+    float colour[4];
     uint32_t expected;
   };
   const Case cases[] = {
       // red at alpha 128/255 over blue: 255 x 0.502 = 128, 255 x 0.498 = 127
-      {"BlendNormal", 0x0000FF, 0xFFFF0000, 0, 0, 0, 0x80FFFFFF, {}, 0, {}, 0x80007F},
+      {"BlendNormal", 0x0000FF, 0xFFFF0000, 0, 0, 0, 0x80FFFFFF, {}, 0x80007F},
       // grey 0x80 x vertex 0x80 = 0x40, added to 0x404040
-      {"BlendSum", 0x404040, 0xFF808080, 0, 0, 0, 0xFF808080, {}, 0, {}, 0x808080},
+      {"BlendSum", 0x404040, 0xFF808080, 0, 0, 0, 0xFF808080, {}, 0x808080},
       // background 0x80 x green; half covered, 0x80 x (0.5, 1, 0.5); where the texture is
       // black (nothing drawn) the background stays, whatever the alpha
-      {"BlendMultiplay", 0x000000, 0x0000FF00, 0xFF808080, 0, 0, 0xFFFFFFFF, {}, 0, {}, 0x008000},
-      {"BlendMultiplay", 0x000000, 0x00008000, 0xFF808080, 0, 0, 0xFFFFFFFF, {}, 0, {}, 0x408040},
-      {"BlendMultiplay", 0x000000, 0xFF000000, 0xFF808080, 0, 0, 0xFFFFFFFF, {}, 0, {}, 0x808080},
-      // (1, 0.5, 0) x 0.5 at full texture alpha, added to black
-      {"DrawGlowNormal", 0x000000, 0xFFFFFFFF, 0, 0, 0, 0xFFFFFFFF, {1, 0.5f, 0}, 0.5f, {}, 0x804000},
-      // screen of 0.5 over 0x80: 0.502 + 0.5 x 0.498 = 0.751
-      {"DrawGlowScreen", 0x000000, 0xFFFFFFFF, 0xFF808080, 0, 0, 0xFFFFFFFF, {1, 1, 1}, 0.5f, {}, 0xBFBFBF},
+      {"BlendMultiplay", 0x000000, 0x0000FF00, 0xFF808080, 0, 0, 0xFFFFFFFF, {}, 0x008000},
+      {"BlendMultiplay", 0x000000, 0x00008000, 0xFF808080, 0, 0, 0xFFFFFFFF, {}, 0x408040},
+      {"BlendMultiplay", 0x000000, 0xFF000000, 0xFF808080, 0, 0, 0xFFFFFFFF, {}, 0x808080},
       // a blur of one colour, and a copy, give that colour whatever was there
-      {"GaussianBlurVFirst", 0x00FF00, 0, 0, 0xFF123456, 0, 0xFFFFFFFF, {}, 0, {}, 0x123456},
-      {"GaussianBlurH", 0x00FF00, 0, 0, 0xFF654321, 0, 0xFFFFFFFF, {}, 0, {}, 0x654321},
-      {"GaussianBlurV", 0x00FF00, 0, 0, 0xFFABCDEF, 0, 0xFFFFFFFF, {}, 0, {}, 0xABCDEF},
-      {"InnerGlowFirstStep", 0x00FF00, 0, 0, 0xFF102030, 0, 0xFFFFFFFF, {}, 0, {}, 0x102030},
+      {"GaussianBlurVFirst", 0x00FF00, 0, 0, 0xFF123456, 0, 0xFFFFFFFF, {}, 0x123456},
+      {"GaussianBlurH", 0x00FF00, 0, 0, 0xFF654321, 0, 0xFFFFFFFF, {}, 0x654321},
+      {"GaussianBlurV", 0x00FF00, 0, 0, 0xFFABCDEF, 0, 0xFFFFFFFF, {}, 0xABCDEF},
+      {"InnerGlowFirstStep", 0x00FF00, 0, 0, 0xFF102030, 0, 0xFFFFFFFF, {}, 0x102030},
       // white x green, alpha 1 x mask 0x80, over black
-      {"MaskedNormalEffect",
-       0x000000,
-       0,
-       0,
-       0xFFFFFFFF,
-       0x80000000,
-       0xFFFFFFFF,
-       {},
-       0,
-       {0, 1, 0, 1},
-       0x008000},
+      {"MaskedNormalEffect", 0x000000, 0, 0, 0xFFFFFFFF, 0x80000000, 0xFFFFFFFF, {0, 1, 0, 1}, 0x008000},
   };
   for (const Case& c : cases) {
     SetTexture("Texture0", c.texture0);
     SetTexture("Background", c.backgroundTexture);
     SetTexture("Texture", c.texture);
     SetTexture("Mask", c.mask);
-    effect_->SetFloatArray("GlowColor", c.glow, 3);
-    effect_->SetFloat("GlowBrightness", c.brightness);
     effect_->SetFloatArray("Color", c.colour, 4);
     device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000 | c.background, 1.0f, 0);
     DrawQuadWithTechnique(device(), effect_.Get(), c.technique, c.vertex);
     const Pixels pixels = BackBuffer();
     EXPECT_TRUE(WithinOneStep(pixels.RgbAt(0, 0), c.expected)) << c.technique;
     EXPECT_TRUE(WithinOneStep(pixels.RgbAt(kWidth - 1, kHeight - 1), c.expected)) << c.technique;
+  }
+}
+
+// Each glow reads the blurred picture under the name its caller binds: the classic systems
+// and the tree's leaves "Texture0", a node's shadow and glow "GlowTexture". The other name
+// holds black, so a technique reading it shows no glow.
+TEST_F(EffectLibraryTest, GlowsReadThePictureUnderTheirCallersName) {
+  struct Case {
+    const char* effect;
+    const char* technique;
+    const char* picture;  // the name the white picture is bound to
+    uint32_t background;  // cleared into the target and bound as "Background"
+    float glow[3], brightness;
+    uint32_t expected;
+  };
+  const Case cases[] = {
+      // (1, 0.5, 0) x 0.5 added to 0x40
+      {"ClassicParticleEffect", "DrawGlowNormal", "Texture0", 0x404040, {1, 0.5f, 0}, 0.5f, 0xBF8040},
+      {"RadialGlowEffect", "DrawGlowNormal", "Texture0", 0x404040, {1, 0.5f, 0}, 0.5f, 0xBF8040},
+      // white x 0.5 screened over 0x80: 0.502 + 0.5 x 0.498 = 0.751
+      {"ClassicParticleEffect", "DrawGlowScreen", "Texture0", 0x808080, {1, 1, 1}, 0.5f, 0xBFBFBF},
+      {"RadialGlowEffect", "DrawGlowScreen", "Texture0", 0x808080, {1, 1, 1}, 0.5f, 0xBFBFBF},
+      {"ParticleEffect", "DrawGlowScreen", "GlowTexture", 0x808080, {1, 1, 1}, 0.5f, 0xBFBFBF},
+      // (1, 0.5, 0) laid over 0x80 at weight 0.5; a black shadow at that weight halves it
+      {"ParticleEffect", "DrawGlowNormal", "GlowTexture", 0x808080, {1, 0.5f, 0}, 0.5f, 0xBF8040},
+      {"ParticleEffect", "DrawGlowNormal", "GlowTexture", 0x808080, {0, 0, 0}, 0.5f, 0x404040},
+      // a weight past 1 covers the scene
+      {"ParticleEffect", "DrawGlowNormal", "GlowTexture", 0x808080, {0, 0, 1}, 2.0f, 0x0000FF},
+      // g = (0.5, 0.25, 0) over 0x40: b + g, and b / (1 - g)
+      {"ParticleEffect", "DrawGlowLinearDodge", "GlowTexture", 0x404040, {1, 0.5f, 0}, 0.5f, 0xBF8040},
+      {"ParticleEffect", "DrawGlowColorDodge", "GlowTexture", 0x404040, {1, 0.5f, 0}, 0.5f, 0x805540},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.effect) + " " + c.technique);
+    const ComRef<ID3DXEffect> effect = LoadEffect(LibraryEffectBytes(c.effect));
+    ASSERT_TRUE(effect);
+    const ComRef<IDirect3DTexture9> white = SolidTexture(device(), 0xFFFFFFFF);
+    const ComRef<IDirect3DTexture9> black = SolidTexture(device(), 0xFF000000);
+    const ComRef<IDirect3DTexture9> background = SolidTexture(device(), 0xFF000000 | c.background);
+    // Effects without one of the names leave it unset.
+    for (const char* name : {"Texture0", "GlowTexture"})
+      effect->SetTexture(name, std::string(name) == c.picture ? white.Get() : black.Get());
+    effect->SetTexture("Background", background.Get());
+    effect->SetFloatArray("GlowColor", c.glow, 3);
+    effect->SetFloat("GlowBrightness", c.brightness);
+    device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000 | c.background, 1.0f, 0);
+    DrawQuadWithTechnique(device(), effect.Get(), c.technique, 0xFFFFFFFF);
+    const Pixels pixels = BackBuffer();
+    EXPECT_TRUE(WithinOneStep(pixels.RgbAt(0, 0), c.expected)) << std::hex << pixels.RgbAt(0, 0);
+    EXPECT_TRUE(WithinOneStep(pixels.RgbAt(kWidth - 1, kHeight - 1), c.expected));
   }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "player/slides/slide_show.h"
 #include "support/archive_writer.h"
 
 // Projects as the authoring tool stores them, for loader, show and audio tests.
@@ -34,6 +36,18 @@ ArchiveWriter& EmptyManagerBlock(ArchiveWriter& w);
 std::vector<uint8_t> ProjectBytes(const std::vector<SlideSpec>& slides, const std::vector<TrackSpec>& tracks,
                                   const std::wstring& signature = L"KTR v 5.0.0",
                                   const std::function<void(ArchiveWriter&)>& manager = EmptyManagerBlock);
+
+// `objects` scene objects, 100 to a slide, each on a manual timeline with eight key
+// intervals, and an empty manager: a project that is all objects.
+std::vector<uint8_t> ObjectHeavyProject(int objects);
+// One empty slide and `records` stored files of `recordBytes` each in the file table,
+// named "clip0.wav", "clip1.wav"... with ids 0, 1...: a project that is all stored bytes.
+std::vector<uint8_t> RecordHeavyProject(int records, uint32_t recordBytes);
+
+// The show and its manager read from `bytes` in memory as the embedded project is read
+// (no manager is made current). `inPlace` reads them as the program's own resource is
+// read: the records then refer to `bytes`, which must outlive the show.
+std::unique_ptr<DS_SlideShow_Light> ReadProjectFromMemory(const std::vector<uint8_t>& bytes, bool inPlace);
 
 // A mono 16-bit WAV file of a sine tone at 22050 Hz.
 std::vector<uint8_t> WavTone(float seconds, float hertz);

@@ -21,8 +21,12 @@ class AllocationCounter {
   int64_t Count() const;
   // The bytes they asked for, freed or not.
   int64_t Bytes() const;
+  // The heap bytes held now less those held at construction (blocks as the heap sized
+  // them, over-aligned ones left out): what work kept, rather than what it passed through.
+  int64_t Held() const;
 
  private:
   int64_t start_;
   int64_t startBytes_;
+  int64_t startHeld_;
 };

@@ -17,15 +17,16 @@ std::wstring FreshTempPath() {
 }  // namespace
 
 TestArchive::TestArchive(std::vector<uint8_t> bytes, SourceMode mode)
-    : bytes_(std::move(bytes)), archive_(std::make_unique<ResourceStream>(&buffer_)) {
+    : bytes_(std::make_shared<const std::vector<uint8_t>>(std::move(bytes))),
+      archive_(std::make_unique<ResourceStream>(&buffer_)) {
   if (mode == SourceMode::Memory) {
-    buffer_.SetMemory(bytes_.data(), bytes_.size());
+    buffer_.SetMemory(bytes_->data(), bytes_->size(), bytes_);
     return;
   }
   path_ = FreshTempPath();
   {
     std::ofstream out(path_.c_str(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes_.data()), static_cast<std::streamsize>(bytes_.size()));
+    out.write(reinterpret_cast<const char*>(bytes_->data()), static_cast<std::streamsize>(bytes_->size()));
   }
   buffer_.OpenFile(path_);
 }

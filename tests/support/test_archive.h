@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,9 @@
 // Where a test archive's bytes come from: a file on disk or a block in memory.
 enum class SourceMode { File, Memory };
 
-// An archive reading the given bytes in the given mode; owns everything it needs.
+// An archive reading the given bytes in the given mode; owns everything it needs. In memory
+// mode the bytes are the block's keeper, so records read from them refer to them in place
+// and keep them for as long as they live.
 class TestArchive {
  public:
   TestArchive(std::vector<uint8_t> bytes, SourceMode mode);
@@ -25,7 +28,7 @@ class TestArchive {
   ResourceBuffer& buffer() { return buffer_; }
 
  private:
-  std::vector<uint8_t> bytes_;
+  std::shared_ptr<const std::vector<uint8_t>> bytes_;
   std::wstring path_;
   ResourceBuffer buffer_;
   DS_IOF_Archive archive_;

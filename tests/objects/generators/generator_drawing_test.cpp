@@ -274,7 +274,7 @@ TEST_F(GeneratorDrawTest, FireworksDrawBothLayersWithTheFirstSlot) {
   firework.sparkSize.Set(4);
   firework.origin.Value() = D3DXVECTOR3(32, 16, 0);
   DS_ParticlesObj* run = Make(firework);
-  EXPECT_EQ(run->NeedsPrepass(), 0) << "blend mode 0";
+  EXPECT_EQ(run->NeedsPrepass(), 1) << "blend mode 0 too";
   auto& g = static_cast<DS_FireworkSimple&>(*run->Generator());
   Frame(0.1f);
   ASSERT_EQ(recording.made().size(), 1u);
@@ -311,6 +311,97 @@ TEST_F(GeneratorDrawTest, ALightningBoltLightsItsPathThroughTheWrittenEffect) {
   EXPECT_EQ(on >> 16, 0xFFu);
   EXPECT_EQ(on & 0xFF, 0xFFu);
   EXPECT_EQ(pixels.RgbAt(20, 28), kBackground & 0xFFFFFF);
+}
+
+// "Main" writes the whole picture again, opaque: a square drawn behind a firework and a
+// bolt must come back through the picture beneath, whatever the blend mode.
+TEST_F(GeneratorDrawTest, WhatLiesBehindFireworksAndLightningShowsInEveryBlendMode) {
+  StoreGeneratorEffect();
+  for (int mode : {0, 1, 2, 3}) {
+    SCOPED_TRACE(testing::Message() << "blend mode " << mode);
+    DS_FireworkSimple firework;
+    firework.effectLink.Set(kEffect);
+    firework.images = {Picture(L"spark.dds", 1, 1, {kRed})};
+    firework.sparkCount.Set(4);
+    firework.sparkSize.Set(4);
+    firework.origin.Value() = D3DXVECTOR3(8, 26, 0);
+    firework.blendMode.Set(mode);
+    DS_LightningGN lightning;
+    SetBolt(lightning);
+    lightning.blendMode.Set(mode);
+    objects.clear();
+    EXPECT_EQ(Make(firework)->NeedsPrepass(), 1);
+    EXPECT_EQ(Make(lightning)->NeedsPrepass(), 1);
+    objects.emplace_back(Quad(1, {40, 2, 12, 8}, kGreen).CreateRenderObject());
+    const Pixels pixels = Frame(0.1f);
+    EXPECT_EQ(pixels.RgbAt(46, 6), 0x00FF00u) << "the square behind both";
+    EXPECT_EQ(pixels.RgbAt(30, 6), kBackground & 0xFFFFFF);
+    EXPECT_EQ(pixels.RgbAt(20, 16) & 0xFF, 0xFFu) << "the white bolt over it all";
+  }
+}
+
+TEST_F(GeneratorDrawTest, TheStraightPathDrawsItsFrameByTheVertexColours) {
+  StoreGeneratorEffect();
+  RecordingEffects recording;
+  DS_PathAnimtion path;
+  path.effectLink.Set(kEffect);
+  path.images = {Picture(L"red.dds", 1, 1, {kRed})};
+  DS_ParticlesObj* run = Make(path);
+  Frame(0.1f);
+  ASSERT_EQ(recording.made().size(), 1u);
+  const EffectRecord& r = *recording.made()[0];
+  EXPECT_EQ(Draws(r, "SetTechnique CommonVretexColor"),
+            (std::vector<std::string>{"SetTechnique CommonVretexColor", "SetTexture Texture1", "Begin"}));
+  EXPECT_EQ(r.textures.at("Texture1"), static_cast<DS_PathAnimtion&>(*run->Generator()).SlotTexture(0));
+  EXPECT_TRUE(r.Balanced());
+}
+
+// The document's effect is shared: drawn straight, a generator sets its own technique and
+// frame instead of drawing with what the generators beneath left: the still animation's
+// "Blend_Normal" of its own picture, and the masked generator's target as "Texture1".
+TEST_F(GeneratorDrawTest, StraightDrawsShowTheirOwnFrameAfterAnotherGenerator) {
+  StoreGeneratorEffect();
+  const DS_ImageFileLink red = Picture(L"red.dds", 1, 1, {kRed});
+  // Opaque puffs up to 1 s old lie within 100 pixels of the origin, and cover it.
+  DS_Smoke smoke;
+  smoke.keepId = true;
+  smoke.emissionRate.Set(10);
+  smoke.originLife.Set(50);
+  smoke.size.Set(400);
+  smoke.wind.Set(50);
+  smoke.origin.Value() = D3DXVECTOR3(32, 16, 0);
+  DS_PathAnimtion path;
+  path.keepId = true;
+  path.path.InsertPoint(DX_SmartPnt(D3DXVECTOR3(32, 16, 0)), nullptr);
+  path.path.InsertPoint(DX_SmartPnt(D3DXVECTOR3(40, 16, 0)), nullptr);
+  path.moveSpeed.Set(0);
+  path.spriteScale.Set(1600);
+  DS_BrownAnimation brownian;
+  brownian.spriteCount.Set(1);
+  brownian.spriteScale.Set(10000);
+  brownian.region.SetCentered(D3DXVECTOR3(32, 16, 0), 8, 8);
+  const std::pair<const char*, DS_TexParticleGenerator*> cases[] = {
+      {"smoke", &smoke}, {"path", &path}, {"Brownian", &brownian}};
+  for (const auto& [name, gen] : cases) {
+    SCOPED_TRACE(name);
+    gen->effectLink.Set(kEffect);
+    gen->images = {red};
+    const DS_ImageFileLink green = Picture(L"green.dds", 1, 1, {kGreen});
+    DS_StaticAnimation still;
+    still.images = {green};
+    still.rectangle.SetCentered(D3DXVECTOR3(32, 16, 0), 64, 32);
+    MaskedSprites masked;
+    masked.effectLink.Set(kEffect);
+    masked.images = {green};
+    masked.sprites = {{32, 16}};
+    masked.side = 64;
+    objects.clear();
+    Make(*gen);
+    Make(still);
+    Make(masked);
+    const Pixels pixels = Frame(0.1f);
+    EXPECT_EQ(pixels.RgbAt(32, 16), 0xFF0000u);
+  }
 }
 
 // An air brush of kind B with one particle at (x, y).
@@ -370,6 +461,28 @@ TEST_F(GeneratorDrawTest, AirBrushesWithoutAnEffectDrawTheirPicturesStraight) {
   EXPECT_EQ(pixels.RgbAt(10, 18), 0xFF0000u);
   EXPECT_EQ(pixels.RgbAt(16, 23), kBackground & 0xFFFFFF);
   EXPECT_EQ(pixels.RgbAt(48, 16), 0x00FF00u);
+}
+
+// The custom brush writes its sprites once; their opacity still follows the timeline.
+TEST_F(GeneratorDrawTest, ACustomBrushFadesWithItsTimeline) {
+  DS_CustomAirBrush custom = Brush<DS_CustomAirBrush>(16, 16, 8);
+  custom.brushImage = Picture(L"brush.dds", 1, 1, {kRed});
+  CycleTimeline& timeline = UseTimeline(custom.timing, 1, 0.25f);
+  Make(custom);
+  const struct {
+    float value;
+    int red;
+  } frames[] = {{0.25f, 0x40 + (0xFF - 0x40) / 4}, {1, 0xFF}, {0, 0x40}};
+  float time = 0;
+  for (const auto& frame : frames) {
+    SCOPED_TRACE(testing::Message() << "timeline " << frame.value);
+    timeline.value = frame.value;
+    const Pixels pixels = Frame(time += 0.1f);
+    const uint32_t inside = pixels.RgbAt(16, 16);
+    EXPECT_NEAR(static_cast<int>(inside >> 16), frame.red, 2);
+    EXPECT_NEAR(static_cast<int>(inside & 0xFF), static_cast<int>(0x40 * (1 - frame.value)), 2);
+    EXPECT_EQ(pixels.RgbAt(40, 16), kBackground & 0xFFFFFF);
+  }
 }
 
 TEST_F(GeneratorDrawTest, EveryParticleOfALargeBrushIsDrawn) {
@@ -608,20 +721,33 @@ TEST_F(GeneratorDrawTest, BothFlipsTurnTheRectangleOver) {
   }
 }
 
+// A half-covering red sprite through the written effect, then blended normally over the
+// grey by the target's alpha of 1/2. Masked into transparent black it stays red; joined
+// over transparent white, the white shows through it by half.
 TEST_F(GeneratorDrawTest, ALayerComposedThroughTheWrittenEffect) {
   StoreGeneratorEffect();
-  MaskedSprites gen;
-  gen.effectLink.Set(kEffect);
-  gen.images = {Picture(L"red.dds", 1, 1, {kRed})};
-  gen.sprites = {{16, 16}};
-  gen.colour = 0x80FFFFFF;  // half covered
-  Make(gen);
-  const Pixels pixels = Frame(0.1f);
-  // Masked into transparent black as red with alpha 0.5, then blended normally over grey.
-  const uint32_t inside = pixels.RgbAt(16, 16);
-  EXPECT_NEAR(static_cast<int>(inside >> 16), 0xA0, 3);
-  EXPECT_NEAR(static_cast<int>(inside & 0xFF), 0x20, 3);
-  EXPECT_EQ(pixels.RgbAt(40, 16), kBackground & 0xFFFFFF);
+  MaskedSprites masked;
+  JoinedSprites joined;
+  const struct {
+    const char* path;
+    MaskedSprites* gen;
+    int greenAndBlue;
+  } cases[] = {{"masked", &masked, 0x20}, {"joined", &joined, 0x20 + 0x40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    c.gen->effectLink.Set(kEffect);
+    c.gen->images = {Picture(L"red.dds", 1, 1, {kRed})};
+    c.gen->sprites = {{16, 16}};
+    c.gen->colour = 0x80FFFFFF;  // half covered
+    objects.clear();
+    Make(*c.gen);
+    const Pixels pixels = Frame(0.1f);
+    const uint32_t inside = pixels.RgbAt(16, 16);
+    EXPECT_NEAR(static_cast<int>(inside >> 16), 0xA0, 3);
+    EXPECT_NEAR(static_cast<int>((inside >> 8) & 0xFF), c.greenAndBlue, 3);
+    EXPECT_NEAR(static_cast<int>(inside & 0xFF), c.greenAndBlue, 3);
+    EXPECT_EQ(pixels.RgbAt(40, 16), kBackground & 0xFFFFFF);
+  }
 }
 
 // Two layers drawn through the two targets with the slots' textures: layer 0 into the

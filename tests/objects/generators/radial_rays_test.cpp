@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "generator_fixtures.h"
@@ -116,6 +118,56 @@ TEST_F(RadialRaysTest, OneSeedOnePattern) {
     EXPECT_NEAR(D3DXVec3Length(&even[i].end), 100, 1e-3f) << "regularity 0 % is regular";
   }
   EXPECT_TRUE(differs);
+}
+
+// With regularity 50 % (m = 0.5) each ray is 0.5 to 1 of the length, and each turn to the
+// next 0.5 to 1.5 of the even step, both ends of that spread being reached.
+TEST_F(RadialRaysTest, IrregularRaysKeepWithinTheirRegularitysSpread) {
+  constexpr uint32_t n = 24;
+  DS_RadialRays gen = Fan(n);
+  gen.irregular.Set(1);
+  gen.seed.Set(9);
+  gen.regularity.Set(50);
+  Running<DS_RadialRays> run(gen);
+  const std::vector<Ray> rays = Rays(*run.object, D3DXVECTOR3(50, 60, 0));
+  ASSERT_EQ(rays.size(), n);
+  const float even = 6.2831855f / n;
+  float least = 2, most = 0;
+  for (uint32_t i = 0; i + 1 < n; ++i) {
+    SCOPED_TRACE(i);
+    const float l = D3DXVec3Length(&rays[i].end);
+    EXPECT_GE(l, 50 - 1e-3f);
+    EXPECT_LE(l, 100 + 1e-3f);
+    const float from = std::atan2(rays[i].end.y, rays[i].end.x);
+    const float to = std::atan2(rays[i + 1].end.y, rays[i + 1].end.x);
+    const float turn = std::remainder(to - from, 6.2831855f) / even;
+    EXPECT_GE(turn, 0.5f - 1e-3f);
+    EXPECT_LE(turn, 1.5f + 1e-3f);
+    least = std::min(least, turn);
+    most = std::max(most, turn);
+  }
+  EXPECT_LT(least, 0.7f);
+  EXPECT_GT(most, 1.3f);
+}
+
+// The rays draw one number first; seeded with their own seed, they then seed the
+// generator with that number, so other users go on with a fresh sequence.
+TEST_F(RadialRaysTest, TheRaysLeaveTheGeneratorSeededWithTheirFirstDraw) {
+  for (const int irregular : {0, 1}) {
+    SCOPED_TRACE(irregular);
+    DS_RadialRays gen = Fan(6);
+    gen.irregular.Set(irregular);
+    gen.seed.Set(9);
+    Running<DS_RadialRays> run(gen);
+    std::srand(123);
+    const unsigned int first = static_cast<unsigned int>(std::rand());
+    const int second = std::rand();
+    std::srand(first);
+    const int fresh = std::rand();
+    std::srand(123);
+    run.gen().WriteRays(*run.object);
+    EXPECT_EQ(std::rand(), irregular ? fresh : second);
+  }
 }
 
 TEST_F(RadialRaysTest, TheTimelineShrinksOrFadesDownToTheFloor) {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/all_classes.h"
 #include "particles_nodes/nodes/picture_node.h"
 #include "particles_nodes/system/constructor.h"
-#include "app/all_classes.h"
 #include "support/gfx/dds_image.h"
 #include "support/gfx/effect_library.h"
 #include "support/gfx/recording_effect.h"
@@ -20,14 +20,17 @@
 // (306, 185, 202) and the pictures, where node systems are made run-time and drawn.
 class NodeDrawTest : public SlideFixture {
  protected:
-  // The slide's light, noting the capture hand-overs.
+  // The slide's light, noting the capture hand-overs; it can refuse to offer the scene
+  // behind an object as a background.
   class CountingLight : public DS_2D_Light {
    public:
     void PassControl(int& counter, bool moreFollow) override {
       ++handOvers;
       DS_2D_Light::PassControl(counter, moreFollow);
     }
+    bool ProvidesBackground() const override { return background; }
     int handOvers = 0;
+    bool background = true;
   };
 
   void SetUp() override {

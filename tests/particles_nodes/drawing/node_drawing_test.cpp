@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../steady_nodes.h"
@@ -108,6 +109,96 @@ TEST_F(NodeDrawTest, RecordedTechniquesTexturesAndPasses) {
       EXPECT_EQ(CallCount(*glow, "Begin"), 0);
     }
     EXPECT_TRUE(glow->Balanced());
+  }
+}
+
+// A white particle of size 12 drawn with its options over a picture of one colour, on a
+// light that offers the scene behind the particle as a background or not.
+class NodeOptionDrawTest : public NodeDrawTest {
+ protected:
+  template <class SetUp>
+  Pixels Draw(uint32_t scene, bool background, D3DXVECTOR3 at, SetUp&& setUp) {
+    StartOver();
+    Counting().background = background;
+    StoreEffects();
+    ShowBackground(0xFF000000 | scene);
+    QXI_PtclSys_Constructor system;
+    system.root->physics->position.Set(at);
+    QXI_PtclSysNode_Picture* picture = AddPicture(*system.root);
+    picture->size.Set(12);
+    picture->colour.Set(0xFFFFFF);
+    setUp(*picture);
+    Play(system)->Update(0.05f);
+    EXPECT_EQ(DrawFrame(), 0);
+    return BackBuffer();
+  }
+};
+
+// At 315 degrees the shadow falls down and right, at 90 straight up; black at its default
+// brightness of 0.5, it halves the scene where it lies whole and leaves it elsewhere.
+TEST_F(NodeOptionDrawTest, TheShadowLiesAlongItsAngle) {
+  struct Case {
+    unsigned angle, distance;
+    D3DXVECTOR3 at;
+    std::pair<int, int> shadow;
+    std::vector<std::pair<int, int>> clear;
+  };
+  const Case cases[] = {
+      {315, 14, D3DXVECTOR3(24, 10, 0), {34, 20}, {{34, 2}, {14, 20}, {56, 20}}},  // 9.9 right, 9.9 down
+      {90, 16, D3DXVECTOR3(24, 26, 0), {24, 10}, {{8, 26}, {40, 26}, {40, 10}}},   // 16 up
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    const Pixels pixels = Draw(0x808080, true, c.at, [&](QXI_PtclSysNode_Picture& picture) {
+      picture.shadow.enabled.Set(1);
+      picture.shadow.angle.Set(c.angle);
+      picture.shadow.distance.base.Set(c.distance);
+    });
+    ExpectRgbNear(pixels.RgbAt(static_cast<int>(c.at.x), static_cast<int>(c.at.y)), 0xFFFFFF);
+    ExpectRgbNear(pixels.RgbAt(c.shadow.first, c.shadow.second), 0x404040);
+    for (const auto& [x, y] : c.clear) ExpectRgbNear(pixels.RgbAt(x, y), 0x808080);
+  }
+}
+
+// The glow of each blend mode over a grey scene, worked out from how bright the blurred
+// particle is just outside its edge (read first as a white glow laid over black); without
+// a background every mode lays its colour over.
+TEST_F(NodeOptionDrawTest, OuterGlowByBlendModeWithAndWithoutABackground) {
+  const D3DXVECTOR3 at(32, 16, 0);
+  const int x = 25, y = 16;  // one pixel left of the particle
+  const auto glow = [](int mode, unsigned long colour) {
+    return [=](QXI_PtclSysNode_Picture& picture) {
+      picture.glow.enabled.Set(1);
+      picture.glow.blendMode.Set(mode);
+      picture.glow.colour.Set(colour);
+      picture.glow.brightness.Set(50);  // 1.0
+      picture.glow.blurRounds.Set(0);
+    };
+  };
+  const float t = static_cast<float>(Draw(0x000000, true, at, glow(0, 0xFFFFFF)).RgbAt(x, y) & 255) / 255;
+  ASSERT_GT(t, 0.2f);
+  ASSERT_LT(t, 0.5f);
+
+  const float b = 64 / 255.0f;
+  const float colour[3] = {1, 128 / 255.0f, 0};  // 0x0080FF, red in the low byte
+  const auto expected = [&](int formula) {
+    uint32_t rgb = 0;
+    for (int k = 0; k < 3; ++k) {
+      const float g = colour[k] * t;
+      // laid over, screen, colour dodge, linear dodge
+      const float results[4] = {b + (colour[k] - b) * t, b + g * (1 - b), b / (1 - g), b + g};
+      rgb = rgb << 8 | static_cast<uint32_t>(std::min(results[formula], 1.0f) * 255 + 0.5f);
+    }
+    return rgb;
+  };
+  for (int mode : {0, 1, 2, 3}) {
+    for (bool background : {true, false}) {
+      SCOPED_TRACE(std::to_string(mode) + (background ? " over the scene" : " without a background"));
+      const Pixels pixels = Draw(0x404040, background, at, glow(mode, 0x0080FF));
+      ExpectRgbNear(pixels.RgbAt(x, y), expected(background ? mode : 0), 3);
+      ExpectRgbNear(pixels.RgbAt(32, 16), 0xFFFFFF);
+      ExpectRgbNear(pixels.RgbAt(4, 28), 0x404040);
+    }
   }
 }
 

@@ -1,7 +1,9 @@
 #include "demo/demo_nodes.h"
 
+#include <tuple>
 #include <utility>
 
+#include "demo/demo_support.h"
 #include "geometry/graphs/const_graph.h"
 #include "geometry/graphs/keyed_graphs.h"
 #include "geometry/shapes/area_shapes.h"
@@ -37,14 +39,12 @@ void StoreNodeEffects(DS_DocResManager& document) {
   }
 }
 
-}  // namespace
-
-std::vector<DS_SafePtr<QXI_RenderObj>> NodeSparks(DS_DocResManager& document,
-                                                  const DS_NamedFileLinkData& image, const GUID& id) {
-  StoreNodeEffects(document);
-  QXI_PtclSys_Constructor system;
+// Sparks thrown upwards from `at` in `system`, each drawn as a picture of `image` by the
+// node this returns.
+QXI_PtclSysNode_Picture* AddSparks(QXI_PtclSys_Constructor& system, const DS_NamedFileLinkData& image,
+                                   const D3DXVECTOR3& at, const GUID& id) {
   system.id = id;
-  system.root->physics->position.Set(D3DXVECTOR3(91, 18, 0));
+  system.root->physics->position.Set(at);
 
   auto* sparks = new QXI_PtclSysPhys_SourceFig();
   sparks->emitCount.base.Set(15);  // a second
@@ -63,6 +63,20 @@ std::vector<DS_SafePtr<QXI_RenderObj>> NodeSparks(DS_DocResManager& document,
   picture->textureSource.Set(DS_SafePtr<QXI_TextureSRC>(new QXI_ResIDTex(image)));
   picture->size.Set(5);
   picture->colour.Set(0x0040A0FF);
+  // The unused halo keeps a picture of the project, not a soft circle under a new id.
+  picture->radialGlow.texture.Set(DS_SafePtr<QXI_TextureSRC>(new QXI_ResIDTex(image)));
+  picture->parent = emitter;
+  emitter->children.Value().push_back(DS_SafePtr<QXI_PtclSys_Node>(picture));
+  return picture;
+}
+
+}  // namespace
+
+std::vector<DS_SafePtr<QXI_RenderObj>> NodeSparks(DS_DocResManager& document,
+                                                  const DS_NamedFileLinkData& image, const GUID& id) {
+  StoreNodeEffects(document);
+  QXI_PtclSys_Constructor system;
+  QXI_PtclSysNode_Picture* picture = AddSparks(system, image, D3DXVECTOR3(91, 18, 0), id);
   picture->glow.enabled.Set(1);  // linear dodge over the scene
   picture->glow.colour.Set(0x0060C0FF);
   picture->radialGlow.enabled.Set(1);
@@ -70,10 +84,31 @@ std::vector<DS_SafePtr<QXI_RenderObj>> NodeSparks(DS_DocResManager& document,
   picture->radialGlow.blendMode.Set(1);
   picture->radialGlow.colour.Set(0x0080D0FF);
   picture->radialGlow.colour.transparency.Set(60);
-  picture->radialGlow.texture.Set(DS_SafePtr<QXI_TextureSRC>(new QXI_ResIDTex(image)));
-  picture->parent = emitter;
-  emitter->children.Value().push_back(DS_SafePtr<QXI_PtclSys_Node>(picture));
   return {DS_SafePtr<QXI_RenderObj>(system.CreateRenderObject())};
+}
+
+std::vector<DS_SafePtr<QXI_RenderObj>> NodeShadowAndGlows(DS_DocResManager& document,
+                                                          const DS_NamedFileLinkData& image, int slide) {
+  StoreNodeEffects(document);
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+  QXI_PtclSys_Constructor shadowed;
+  QXI_PtclSysNode_Picture* picture =
+      AddSparks(shadowed, image, D3DXVECTOR3(35, 22, 0), DemoId(0x0010, slide));
+  picture->colour.Set(0x00FFFFFF);
+  picture->shadow.enabled.Set(1);
+  picture->shadow.distance.base.Set(4);
+  objects.emplace_back(shadowed.CreateRenderObject());
+  // Glows laid over the scene (mode 0) and screened over it (mode 1).
+  for (const auto& [mode, x, colour] : {std::tuple{0, 91.0f, 0x0040A0FFu}, {1, 147.0f, 0x00FFC040u}}) {
+    QXI_PtclSys_Constructor glowing;
+    picture =
+        AddSparks(glowing, image, D3DXVECTOR3(x, 22, 0), DemoId(static_cast<uint16_t>(0x0011 + mode), slide));
+    picture->glow.enabled.Set(1);
+    picture->glow.blendMode.Set(mode);
+    picture->glow.colour.Set(colour);
+    objects.emplace_back(glowing.CreateRenderObject());
+  }
+  return objects;
 }
 
 std::vector<DS_SafePtr<QXI_RenderObj>> NodeRibbons(DS_DocResManager& document,

@@ -14,6 +14,12 @@
 std::vector<DS_SafePtr<QXI_RenderObj>> NodeSparks(DS_DocResManager& document,
                                                   const DS_NamedFileLinkData& image, const GUID& id);
 
+// Sparks as above from three places, drawn with the picture node's other options: at the
+// left casting a shadow, in the middle with a glow laid over the scene (mode 0), at the
+// right with a glow screened over it (mode 1).
+std::vector<DS_SafePtr<QXI_RenderObj>> NodeShadowAndGlows(DS_DocResManager& document,
+                                                          const DS_NamedFileLinkData& image, int slide);
+
 // The demo's ribbons and trails: a swarm of six wandering in the left half, each dragging a
 // trail of `ribbon` that fades over a second, and a tapered ribbon turning on the right.
 std::vector<DS_SafePtr<QXI_RenderObj>> NodeRibbons(DS_DocResManager& document,

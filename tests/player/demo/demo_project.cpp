@@ -7,6 +7,7 @@
 
 #include "core/timing/timelines.h"
 #include "demo/demo_nodes.h"
+#include "demo/demo_support.h"
 #include "effects/fire/fire_fx.h"
 #include "effects/lights/fake_lake_light.h"
 #include "effects/lights/glass_ball_light.h"
@@ -16,8 +17,6 @@
 #include "effects/shader_lights/flame_light.h"
 #include "effects/shaders/direction_fx.h"
 #include "effects/shaders/light_fx.h"
-#include "objects/effect_sprites/explosion.h"
-#include "objects/effect_sprites/glow_discharge.h"
 #include "objects/generators/air_brush_kinds.h"
 #include "objects/generators/animated_font.h"
 #include "objects/generators/falling_stars.h"
@@ -32,7 +31,6 @@
 #include "objects/sprite_family/grass.h"
 #include "objects/sprite_family/sparkle.h"
 #include "objects/sprite_family/stat_obj.h"
-#include "objects/text/particle_text.h"
 #include "objects/text/text_3d.h"
 #include "objects/three_d/butterfly.h"
 #include "objects/three_d/clock.h"
@@ -59,11 +57,6 @@
 #include "support/writing_stream.h"
 
 namespace {
-
-// The fixed id of demo object `object` on `slide`, so that the bytes do not depend on the run.
-GUID DemoId(uint16_t object, int slide) {
-  return {0x0DE30C41, object, static_cast<uint16_t>(slide), {1, 2, 3, 4, 5, 6, 7, 8}};
-}
 
 std::vector<uint8_t> Picture(DemoBackdrop backdrop) {
   std::vector<uint32_t> pixels;
@@ -97,30 +90,6 @@ std::vector<uint8_t> Melody(const float (&notes)[4]) {
 FileLinkKey SlidePictureKey(int index) {
   return {std::wstring(L"demo-slide-") + std::to_wstring(index + 1) + L".dds", index};
 }
-
-// An image stored with the project under a fixed key, not the process's running number, so
-// that the bytes do not depend on what ran before.
-DS_ImageFileLink StoreImage(DS_DocResManager& document, const FileLinkKey& key,
-                            const std::vector<uint8_t>& bytes) {
-  StoredResource image(key.name);
-  image.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  document.GetStoredResources(ResourceKey(key)).push_back(image);
-  return DS_ImageFileLink(key);
-}
-
-// A width x height image whose pixel at (dx, dy), each from -1 to 1 across it at the
-// pixels' centres, is `argb`.
-template <class Argb>
-std::vector<uint8_t> ImageBytes(uint32_t width, uint32_t height, Argb argb) {
-  std::vector<uint32_t> pixels;
-  for (uint32_t y = 0; y < height; ++y)
-    for (uint32_t x = 0; x < width; ++x)
-      pixels.push_back(argb((x + 0.5f) / width * 2 - 1, (y + 0.5f) / height * 2 - 1));
-  return MakeDdsImage(width, height, pixels);
-}
-
-// An alpha in 0..1 as the top byte of a colour.
-uint32_t AlphaBits(float a) { return static_cast<uint32_t>(std::fmin(1.0f, std::fmax(0.0f, a)) * 255) << 24; }
 
 DS_SafePtr<DS_SlideContainer> Slide(DS_DocResManager& document, int index, const wchar_t* name,
                                     int cameraMode, DemoBackdrop backdrop = DemoBackdrop::Night) {
@@ -162,24 +131,6 @@ DS_SafePtr<QXI_RenderObj> Chime(DS_DocResManager& document) {
   return DS_SafePtr<QXI_RenderObj>(chime.CreateRenderObject());
 }
 
-// A white 16 x 16 image whose alpha at (dx, dy), each from -1 to 1 across it, is `alpha`.
-// Particle images come from stored frames, which the document files from the image's file
-// when it makes its texture set; the file is written beside the generator under a fixed
-// relative name and removed once filed.
-DS_NamedFileLinkData FiledImage(DS_DocResManager& document, const wchar_t* name,
-                                const std::vector<uint8_t>& bytes) {
-  if (FILE* file = _wfopen(name, L"wb")) {
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
-  }
-  // A fixed id: a path's own link would carry the file's modification time.
-  const DS_ImageFileLink link{FileLinkKey{name, 1}};
-  document.GetTextureSet(link, 1);
-  document.StoreImageLink(link);
-  _wremove(name);
-  return DS_NamedFileLinkData({link});
-}
-
 template <class Alpha>
 DS_NamedFileLinkData WhiteImage(DS_DocResManager& document, const wchar_t* name, Alpha alpha) {
   return FiledImage(document, name, ImageBytes(16, 16, [&](float dx, float dy) {
@@ -202,14 +153,15 @@ DS_NamedFileLinkData RibbonImage(DS_DocResManager& document) {
 const FileLinkKey kParticleEffect{L"demo-particle.fxo", 0};
 
 void StoreParticleEffect(DS_DocResManager& document) {
-  const std::vector<uint8_t> bytes = LibraryEffectBytes("ParticleEffect");
+  const std::vector<uint8_t> bytes = LibraryEffectBytes("ClassicParticleEffect");
   StoredResource effect(kParticleEffect.name);
   effect.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
   document.GetStoredResources(ResourceKey(kParticleEffect)).push_back(effect);
   // The glow's blur runs on the resource module's effect, filed under its module and id.
+  const std::vector<uint8_t> module = LibraryEffectBytes("ParticleEffect");
   const FileLinkKey blur = AuxEffectLink().Value();
   StoredResource blurEffect(202, blur.name);
-  blurEffect.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  blurEffect.SetBytes(module.data(), static_cast<uint32_t>(module.size()));
   document.GetStoredResources(ResourceKey(blur)).push_back(blurEffect);
 }
 
@@ -524,18 +476,6 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Sprites(DS_DocResManager& document, int s
   return objects;
 }
 
-// The library effect `name`, filed once under the resource module's name and id that its
-// objects link to.
-DS_HLSLEffectFile FiledEffect(DS_DocResManager& document, const char* name, const FileLinkKey& key) {
-  auto& list = document.GetStoredResources(ResourceKey(key));
-  if (list.empty()) {
-    const std::vector<uint8_t> bytes = LibraryEffectBytes(name);
-    list.emplace_back(static_cast<uint32_t>(key.id), key.name);
-    list.back().SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-  }
-  return DS_HLSLEffectFile(key);
-}
-
 // The generators' effect.
 DS_HLSLEffectFile GeneratorEffect(DS_DocResManager& document) {
   return FiledEffect(document, "GeneratorEffect", {L"assetpak.dll", 116});
@@ -632,6 +572,72 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Generators(DS_DocResManager& document, in
   smoke.direction.spread.Set(20);
   smoke.wind.Set(100);  // 100 pixels per second squared to the right
   smoke.colourA.Set(0x00C8C8D0);
+  smoke.colourA.transparency.Set(40);
+  objects.emplace_back(smoke.CreateRenderObject());
+  return objects;
+}
+
+DS_ImageFileLink BeeImage(DS_DocResManager& document) {
+  // A yellow body with two dark bands, pale wings above it.
+  return StoreImage(document, {L"demo-bee.dds", 0}, ImageBytes(16, 16, [](float dx, float dy) {
+                      const bool body = dx * dx / 0.5f + (dy - 0.25f) * (dy - 0.25f) / 0.16f < 1;
+                      const bool band = std::fabs(dx + 0.15f) < 0.1f || std::fabs(dx - 0.25f) < 0.1f;
+                      const bool wing = (dx * dx + (dy + 0.35f) * (dy + 0.35f) * 4) < 0.3f;
+                      if (body) return band ? 0xFF201808u : 0xFFFFC828u;
+                      return wing ? 0xA0E0F0FFu : 0u;
+                    }));
+}
+
+// A golden firework laid over the sky at the right, smoke drawn through the generators'
+// effect rising at the left, and bees wandering about the middle.
+std::vector<DS_SafePtr<QXI_RenderObj>> GoldenFireworks(DS_DocResManager& document, int slide) {
+  const DS_HLSLEffectFile effect = GeneratorEffect(document);
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+
+  DS_FireworkSimple fireworks;
+  fireworks.id = DemoId(0x0013, slide);
+  fireworks.effectLink.Set(effect.Value());
+  fireworks.images = {GlowImage(document)};
+  fireworks.origin.Value() = D3DXVECTOR3(145, 13, 0);
+  fireworks.sparkCount.Set(30);
+  fireworks.sparkSize.Set(5);
+  fireworks.launchSpeed.Set(7);
+  fireworks.glowScale.Set(50);
+  fireworks.colourA.Set(0x0040D0FF);
+  fireworks.colourB.Set(0x002080FF);
+  fireworks.trailEnabled.Set(1);
+  fireworks.trailRate.Set(10);
+  fireworks.trailLife.Set(60);
+  fireworks.trailSize.Set(4);
+  fireworks.trailSpeed.Set(3);
+  fireworks.blendMode.Set(0);  // laid over what lies beneath
+  RunManually(fireworks.timing, 300, {0.1f, 2.4f, 0.3f, 1.9f});
+  objects.emplace_back(fireworks.CreateRenderObject());
+
+  DS_BrownAnimation bees;
+  bees.id = DemoId(0x0014, slide);
+  bees.images = {BeeImage(document)};
+  bees.region.SetCentered(D3DXVECTOR3(90, 18, 0), 90, 20);
+  bees.spriteCount.Set(6);
+  bees.spriteScale.Set(60);    // 10 pixels
+  bees.distanceFactor.Set(5);  // at most 20 pixels a second
+  bees.turnInterval.Set(10);   // about a second between turns
+  bees.steerTime.Set(20);
+  objects.emplace_back(bees.CreateRenderObject());
+
+  DS_Smoke smoke;
+  smoke.id = DemoId(0x0015, slide);
+  smoke.effectLink.Set(effect.Value());
+  smoke.images = {PuffImage(document)};
+  smoke.origin.Value() = D3DXVECTOR3(25, 36, 0);
+  smoke.originSpeed.Set(5);
+  smoke.emissionRate.Set(40);
+  smoke.originLife.Set(8);
+  smoke.size.Set(14);
+  smoke.direction.Set(90);
+  smoke.direction.spread.Set(20);
+  smoke.wind.Set(60);
+  smoke.colourA.Set(0x00A0B0E0);
   smoke.colourA.transparency.Set(40);
   objects.emplace_back(smoke.CreateRenderObject());
   return objects;
@@ -943,13 +949,13 @@ void UseLight(DS_SlideContainer& slide, DS_2D_Light* light) {
   slide.renderer = DS_SafePtr<DS_2D_Light>(light);
 }
 
-// The flame light: its band mostly below the scene, a dark ground strip, with an orange
-// fire effect over the ground and the haze over everything.
+// The flame light: its band of fire over the lower half of the scene, with an orange fire
+// effect along the ground and the haze over everything.
 std::vector<DS_SafePtr<QXI_RenderObj>> Flames(DS_DocResManager& document, DS_SlideContainer& slide,
                                               int index) {
   StoreFireResources(document);
   auto* flame = new DS_FlameLight();
-  flame->fireDrop.Set(100);
+  flame->fireDrop.Set(40);  // the band over the lower half of the scene
   flame->fire->maskKey.guid = DemoId(0x0013, index);
   UseLight(slide, flame);
   std::vector<DS_SafePtr<QXI_RenderObj>> objects;
@@ -980,110 +986,6 @@ std::vector<DS_SafePtr<QXI_RenderObj>> UnderWater(DS_DocResManager& document, DS
   fish.viewTop = 0.2f;
   fish.viewBottom = 0.8f;
   objects.emplace_back(fish.CreateRenderObject());
-  return objects;
-}
-
-// ---- Texts, a burst and a bolt ------------------------------------------------------------
-
-// White block letters (S, T, A, R), each 3 x 5 cells of 2 x 2 pixels, on a clear 64 x 16
-// picture, with a cell's gap between letters.
-DS_NamedFileLinkData LetterImage(DS_DocResManager& document, const wchar_t* name, const char* text) {
-  const auto glyph = [](char c) -> const char* {
-    switch (c) {
-      case 'S':
-        return "###"
-               "#.."
-               "###"
-               "..#"
-               "###";
-      case 'T':
-        return "###"
-               ".#."
-               ".#."
-               ".#."
-               ".#.";
-      case 'A':
-        return ".#."
-               "#.#"
-               "###"
-               "#.#"
-               "#.#";
-      default:  // 'R'
-        return "##."
-               "#.#"
-               "##."
-               "#.#"
-               "#.#";
-    }
-  };
-  const size_t length = std::char_traits<char>::length(text);
-  std::vector<uint32_t> pixels(64 * 16, 0);
-  for (size_t i = 0; i < length; ++i) {
-    const char* cells = glyph(text[i]);
-    for (int row = 0; row < 5; ++row)
-      for (int col = 0; col < 3; ++col) {
-        if (cells[row * 3 + col] != '#') continue;
-        const int x0 = 4 + static_cast<int>(i) * 8 + col * 2, y0 = 3 + row * 2;
-        for (int y = y0; y < y0 + 2; ++y)
-          for (int x = x0; x < x0 + 2 && x < 64; ++x) pixels[static_cast<size_t>(y * 64 + x)] = 0xFFFFFFFF;
-      }
-  }
-  return FiledImage(document, name, MakeDdsImage(64, 16, pixels));
-}
-
-// A link back to the first slide, a text scrolling across once per turn of its timeline,
-// an explosion coming and going, and a glowing bolt (drawn where the resource module holds
-// its bolt picture).
-std::vector<DS_SafePtr<QXI_RenderObj>> TextsAndBursts(DS_DocResManager& document, int slide) {
-  StoreModuleEffect(document, 97, "SpriteEffect");
-  StoreModuleEffect(document, 198, "ParticleTextEffect");
-  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
-
-  DS_TextLink link;
-  link.id = DemoId(0x0010, slide);
-  link.params.images.Set(LetterImage(document, L"demo-start.dds", "START"));
-  link.params.colours.colours.Value() = {0x0040E0FF};
-  link.quad.SetCentered(D3DXVECTOR3(26, 18, 0), 40, 10);
-  link.spinSpeed.Set(0);
-  link.targetSlide.Set(0);
-  objects.emplace_back(link.CreateRenderObject());
-
-  DS_ScrollingTex scrolling;
-  scrolling.id = DemoId(0x0011, slide);
-  scrolling.params.images.Set(LetterImage(document, L"demo-stars.dds", "STARS"));
-  scrolling.params.colours.colours.Value() = {0x00FFE0A0};
-  scrolling.quad.SetCentered(D3DXVECTOR3(91, 7, 0), 60, 8);
-  scrolling.spinSpeed.Set(0);
-  scrolling.direction.Set(2);
-  scrolling.timing.Set(kTimingRandom);
-  objects.emplace_back(scrolling.CreateRenderObject());
-
-  DS_ExplosionConstructor burst;
-  burst.id = DemoId(0x0012, slide);
-  burst.effect.Set(FileLinkKey{L"assetpak.dll", 97});
-  burst.image = StoreImage(document, {L"demo-burst.dds", 0}, ImageBytes(32, 32, [](float dx, float dy) {
-                             return AlphaBits(1 - std::sqrt(dx * dx + dy * dy)) | 0xFFFFFF;
-                           }));
-  burst.secondImage = StoreImage(document, {L"demo-noise.dds", 0}, ImageBytes(32, 32, [](float dx, float dy) {
-                                   const float n =
-                                       0.5f + 0.5f * std::sin(9 * dx + 5 * dy) * std::cos(7 * dy - 3 * dx);
-                                   return 0xFF000000u | static_cast<uint32_t>(n * 255) * 0x010101u;
-                                 }));
-  burst.centre.Set(D3DXVECTOR3(150, 18, 0));
-  burst.size.Set(40);
-  burst.colour.Set(0x0040A0FF);
-  burst.secondColour.Set(0x000000C0);
-  burst.seed.Set(7);
-  burst.timing.Set(kTimingRandom);
-  objects.emplace_back(burst.CreateRenderObject());
-
-  DS_DischargeFXConstructor bolt;
-  bolt.id = DemoId(0x0013, slide);
-  bolt.p0.Set(D3DXVECTOR3(62, 28, 0));
-  bolt.p1.Set(D3DXVECTOR3(122, 28, 0));
-  bolt.count.Set(10);
-  bolt.size.Set(8);
-  objects.emplace_back(bolt.CreateRenderObject());
   return objects;
 }
 
@@ -1184,6 +1086,10 @@ std::vector<DS_SafePtr<QXI_RenderObj>> Meshes(DS_DocResManager& document, int sl
   butterflies.count.Set(3);
   butterflies.size.Set(220);
   butterflies.viewRight = 0.8f;
+  butterflies.viewBottom = 0.7f;
+  // Slowed to a fifth: at full speed they cross this low slide in a moment and spend most
+  // of their time turning back from outside it.
+  butterflies.frameSpeed.Set(10);
   objects.emplace_back(butterflies.CreateRenderObject());
 
   DS_3D_in_2D_array_Constructor leaves;
@@ -1315,7 +1221,7 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   for (auto& object : LightAndRain(document, 4)) show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 5, L"Sprites", 0, DemoBackdrop::Warm));
   for (auto& object : Sprites(document, 5)) show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 6, L"Glow and shade over the scene", 1));
+  show.slides.push_back(Slide(document, 6, L"Glow and shade over the scene", 1, DemoBackdrop::Cool));
   for (auto& object : Captures(document, 6)) show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 7, L"Texts, a burst and a bolt", 0));
   for (auto& object : TextsAndBursts(document, 7)) show.slides.back()->objects.push_back(object);
@@ -1336,22 +1242,29 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   show.slides.push_back(Slide(document, 14, L"A tree: swarm, traces, sparks and a bolt", 0));
   for (auto& object : TreeSwarm(document, ParticleImage(document), RibbonImage(document), DemoId(0x0017, 14)))
     show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 15, L"Code rain", 0));
+  show.slides.push_back(Slide(document, 15, L"A sprite text and a text picture", 0));
+  for (auto& object : TextPictures(document, 15)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 16, L"Node sparks: a shadow and two glows", 0, DemoBackdrop::Cool));
+  for (auto& object : NodeShadowAndGlows(document, ParticleImage(document), 16))
+    show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 17, L"A golden firework, bees and smoke", 0));
+  for (auto& object : GoldenFireworks(document, 17)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 18, L"Code rain", 0));
   UseLight(*show.slides.back(), CodeRain(document));
-  show.slides.push_back(Slide(document, 16, L"Water rings", 0));
+  show.slides.push_back(Slide(document, 19, L"Water rings", 0));
   UseLight(*show.slides.back(), WaterRings());
-  show.slides.push_back(Slide(document, 17, L"Flames and heat haze", 0));
-  for (auto& object : Flames(document, *show.slides.back(), 17))
+  show.slides.push_back(Slide(document, 20, L"Flames and heat haze", 0));
+  for (auto& object : Flames(document, *show.slides.back(), 20))
     show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 18, L"Under water", 0, DemoBackdrop::Sea));
-  for (auto& object : UnderWater(document, *show.slides.back(), 18))
+  show.slides.push_back(Slide(document, 21, L"Under water", 0, DemoBackdrop::Sea));
+  for (auto& object : UnderWater(document, *show.slides.back(), 21))
     show.slides.back()->objects.push_back(object);
-  show.slides.push_back(Slide(document, 19, L"Lake", 0, DemoBackdrop::Warm));
+  show.slides.push_back(Slide(document, 22, L"Lake", 0, DemoBackdrop::Warm));
   UseLight(*show.slides.back(), Lake(document));
-  show.slides.push_back(Slide(document, 20, L"Light, swing and tint", 0, DemoBackdrop::Warm));
-  for (auto& object : ScreenEffects(document, 20)) show.slides.back()->objects.push_back(object);
+  show.slides.push_back(Slide(document, 23, L"Light, swing and tint", 0, DemoBackdrop::Warm));
+  for (auto& object : ScreenEffects(document, 23)) show.slides.back()->objects.push_back(object);
   // Last: a slide that draws off-screen.
-  show.slides.push_back(Slide(document, 21, L"Glass ball", 0, DemoBackdrop::Warm));
+  show.slides.push_back(Slide(document, 24, L"Glass ball", 0, DemoBackdrop::Warm));
   UseLight(*show.slides.back(), GlassBall());
 
   if (firstPicturesSwapped) {

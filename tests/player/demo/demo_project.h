@@ -16,7 +16,10 @@
 // fireworks, the twelfth ribbons and trails, the thirteenth lightning, glyph-image letters
 // over radial rays, a spark on a path and a plant, the fourteenth air brushes (twinkling
 // stars, an aurora, blings, puffs), the fifteenth a particle-system tree (a swarm whose
-// particles draw pictures with traces, sparks from an emitting stem, a fractal bolt).
+// particles draw pictures with traces, sparks from an emitting stem, a fractal bolt), the
+// sixteenth a sprite text and a text picture, the seventeenth node sparks with a shadow and
+// glows in modes 0 and 1, the eighteenth a golden firework in blend mode 0, bees wandering
+// and smoke through its effect.
 // Five are shown through lights: falling code, water rings over the captured scene, flames
 // with a heat haze, the sea and a lake mirroring the picture; then a chain of
 // full-screen effects flickers, swings and tints the picture, and the last slide shows the

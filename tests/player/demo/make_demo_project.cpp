@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "demo/demo_project.h"
 #include "app/all_classes.h"
+#include "demo/demo_project.h"
 
 int main(int argc, char** argv) {
   const bool swapped = argc == 3 && std::strcmp(argv[1], "--pictures-swapped") == 0;

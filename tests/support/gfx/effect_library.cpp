@@ -35,8 +35,6 @@ mov r1.w, c9.w
 mov oC0, r1
 )";
 
-}  // namespace
-
 // The player never writes alpha into its targets, so the glow reads how bright the blurred
 // picture is. c0 the glow colour (rgb), c1 its brightness (x).
 const char kGlow[] = R"(ps_2_0
@@ -68,6 +66,18 @@ mad r1.xyz, r2, r3, r1
 mov r1.w, c9.w
 mov oC0, r1
 )";
+
+}  // namespace
+
+TechniqueEntry GlowScreenTechnique(const std::string& texture) {
+  return {
+      "DrawGlowScreen", kGlowScreen, Blend::Opaque, {texture, "Background"}, {"GlowColor", "GlowBrightness"}};
+}
+
+std::vector<TechniqueEntry> ParticleGlowTechniques() {
+  return {{"DrawGlowNormal", kGlow, Blend::Sum, {"Texture0"}, {"GlowColor", "GlowBrightness"}},
+          GlowScreenTechnique("Texture0")};
+}
 
 namespace {
 
@@ -117,51 +127,62 @@ mul r0.w, r0.w, r1.w
 mov oC0, r0
 )";
 
+// The particle systems' blend techniques, which every particle effect holds.
+std::vector<TechniqueEntry> ParticleTechniques() {
+  return {{"BlendNormal", kModulate, Blend::Normal, {"Texture0"}, {}},
+          {"BlendSum", kModulate, Blend::Sum, {"Texture0"}, {}},
+          {"BlendMultiplay", kMultiplyBackground, Blend::Opaque, {"Texture0", "Background"}, {}}};
+}
+
 // ---- the table --------------------------------------------------------------------------
 
-const std::vector<EffectEntry>& Entries() {
+// The particle, glow and blur effect of the resource module: the blend techniques, a
+// node's shadow and outer glow, the blur and the inner glow.
+EffectEntry ModuleParticleEntry() {
   using T = EffectParameterType;
-  static const std::vector<EffectEntry> entries = {
-      // The particle, glow and blur effect of the resource module: the particle systems
-      // draw with its blend and glow techniques, the blur and inner glow with the rest.
-      {"ParticleEffect",
-       "assetpak.dll",
-       202,
-       {{"Texture0", T::Texture},
-        {"Background", T::Texture},
-        {"Texture", T::Texture},
-        {"Mask", T::Texture},
-        {"GlowColor", T::Float3},
-        {"GlowBrightness", T::Float},
-        {"GlowTexture", T::Texture},
-        {"TexW", T::Float},
-        {"TexH", T::Float},
-        {"Color", T::Float4}},
-       {{"BlendNormal", kModulate, Blend::Normal, {"Texture0"}, {}},
-        {"BlendSum", kModulate, Blend::Sum, {"Texture0"}, {}},
-        {"BlendMultiplay", kMultiplyBackground, Blend::Opaque, {"Texture0", "Background"}, {}},
-        {"DrawGlowNormal", kGlow, Blend::Sum, {"Texture0"}, {"GlowColor", "GlowBrightness"}},
-        {"DrawGlowScreen",
-         kGlowScreen,
-         Blend::Opaque,
-         {"Texture0", "Background"},
-         {"GlowColor", "GlowBrightness"}},
-        {"DrawGlowLinearDodge",
-         kGlowLinearDodge,
-         Blend::Opaque,
-         {"GlowTexture", "Background"},
-         {"GlowColor", "GlowBrightness"}},
-        {"DrawGlowColorDodge",
-         kGlowColorDodge,
-         Blend::Opaque,
-         {"GlowTexture", "Background"},
-         {"GlowColor", "GlowBrightness"}},
-        {"GaussianBlurVFirst", kBlurAlongY.c_str(), Blend::Opaque, {"Texture"}, {"TexW", "TexH"}},
-        {"GaussianBlurH", kBlurAlongX.c_str(), Blend::Opaque, {"Texture"}, {"TexW", "TexH"}},
-        {"GaussianBlurV", kBlurAlongY.c_str(), Blend::Opaque, {"Texture"}, {"TexW", "TexH"}},
-        {"InnerGlowFirstStep", kCopy, Blend::Opaque, {"Texture"}, {}},
-        {"MaskedNormalEffect", kMaskedColour, Blend::Normal, {"Texture", "Mask"}, {"Color"}}}},
-  };
+  EffectEntry entry{"ParticleEffect",
+                    "assetpak.dll",
+                    202,
+                    {{"Texture0", T::Texture},
+                     {"Background", T::Texture},
+                     {"Texture", T::Texture},
+                     {"Mask", T::Texture},
+                     {"GlowColor", T::Float3},
+                     {"GlowBrightness", T::Float},
+                     {"GlowTexture", T::Texture},
+                     {"TexW", T::Float},
+                     {"TexH", T::Float},
+                     {"Color", T::Float4}},
+                    ParticleTechniques()};
+  for (TechniqueEntry& technique : NodeGlowTechniques()) entry.techniques.push_back(std::move(technique));
+  for (TechniqueEntry technique : std::initializer_list<TechniqueEntry>{
+           {"GaussianBlurVFirst", kBlurAlongY, Blend::Opaque, {"Texture"}, {"TexW", "TexH"}},
+           {"GaussianBlurH", kBlurAlongX, Blend::Opaque, {"Texture"}, {"TexW", "TexH"}},
+           {"GaussianBlurV", kBlurAlongY, Blend::Opaque, {"Texture"}, {"TexW", "TexH"}},
+           {"InnerGlowFirstStep", kCopy, Blend::Opaque, {"Texture"}, {}},
+           {"MaskedNormalEffect", kMaskedColour, Blend::Normal, {"Texture", "Mask"}, {"Color"}}})
+    entry.techniques.push_back(std::move(technique));
+  return entry;
+}
+
+// The classic systems' own effect, under a key of the tests' own (904) for the link their
+// projects hold: the blend techniques and the glow from "Texture0".
+EffectEntry ClassicParticleEntry() {
+  using T = EffectParameterType;
+  EffectEntry entry{"ClassicParticleEffect",
+                    "assetpak.dll",
+                    904,
+                    {{"Texture0", T::Texture},
+                     {"Background", T::Texture},
+                     {"GlowColor", T::Float3},
+                     {"GlowBrightness", T::Float}},
+                    ParticleTechniques()};
+  for (TechniqueEntry& technique : ParticleGlowTechniques()) entry.techniques.push_back(std::move(technique));
+  return entry;
+}
+
+const std::vector<EffectEntry>& Entries() {
+  static const std::vector<EffectEntry> entries = {ModuleParticleEntry(), ClassicParticleEntry()};
   return entries;
 }
 

@@ -13,9 +13,10 @@
 // - "BlendMultiplay": the background x the texture, the texture weighed by its coverage,
 //   read from its brightest channel as the texture is drawn over black without alpha
 //   (background x (1 - coverage + texture)), written opaque;
-// - "DrawGlowNormal": texture alpha with the colour GlowColor x GlowBrightness, added;
-// - "DrawGlowScreen": that glow, weighed by its alpha, screened over "Background"
-//   (b + g - b g), written opaque;
+// - "DrawGlowNormal", "DrawGlowScreen": in "ClassicParticleEffect" (904, the classic
+//   systems' link) the glow of the blurred picture in "Texture0" (effect_library_entries.h);
+//   in "ParticleEffect" (202, the resource module's) a node's shadow and glow from
+//   "GlowTexture" (effect_library_nodes.h);
 // - "GaussianBlurVFirst", "GaussianBlurH", "GaussianBlurV", "InnerGlowFirstStep": plain
 //   copies of "Texture", written opaque;
 // - "MaskedNormalEffect": "Texture" x "Color", its alpha x the alpha of "Mask", blended

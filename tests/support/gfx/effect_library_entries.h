@@ -56,10 +56,12 @@ std::string SampleShader(At at, std::initializer_list<const char*> factors);
 
 extern const std::string kModulate;  // the texture x the vertex colour
 extern const std::string kCopy;      // the texture as it is
-// The particle effect's glow: the brightness of s0 in the colour c0 (rgb) x c1.x, opaque;
-// and that glow screened over the background s1.
-extern const char kGlow[];
-extern const char kGlowScreen[];
+// The glow screened over "Background": the brightness of the blurred picture in `texture`,
+// in the colour "GlowColor" x "GlowBrightness", as b + g - b g, written opaque.
+TechniqueEntry GlowScreenTechnique(const std::string& texture);
+// The particle systems' glow over the blurred picture in "Texture0": "DrawGlowNormal" adds
+// its brightness in the colour "GlowColor" x "GlowBrightness"; "DrawGlowScreen" screens it.
+std::vector<TechniqueEntry> ParticleGlowTechniques();
 
 // Blend shaders mix the picture b beneath (s0) with a colour g of weight k and write the
 // result opaque.

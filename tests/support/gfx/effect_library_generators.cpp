@@ -57,7 +57,8 @@ const std::vector<EffectEntry>& GeneratorEffectEntries() {
         {"Blend_SumTex", kCopy, Blend::Sum, {"Texture1"}, {}},
         {"BlendMask_Max", kModulate, Blend::Max, {"Texture1"}, {}, true},
         {"Main", kSceneAndLayers, Blend::Opaque, {"Texture1", "Texture2", "Texture3"}, {}},
-        {"Blend_Normal", kModulateTinted, Blend::Normal, {"Texture"}, {"Color"}}}},
+        {"Blend_Normal", kModulateTinted, Blend::Normal, {"Texture"}, {"Color"}},
+        {"CommonVretexColor", kModulate, Blend::Normal, {"Texture1"}, {}}}},
   };
   return entries;
 }

@@ -22,5 +22,6 @@
 //   written opaque;
 // - "Main": the scene "Texture1" + "Texture2" and "Texture3" each weighed by its alpha,
 //   written opaque (a plant drawn through it shows what those textures hold, not a sway);
-// - "Blend_Normal": "Texture" x vertex colour x "Color", blended normally.
+// - "Blend_Normal": "Texture" x vertex colour x "Color", blended normally;
+// - "CommonVretexColor": "Texture1" x vertex colour, blended normally.
 const std::vector<EffectEntry>& GeneratorEffectEntries();

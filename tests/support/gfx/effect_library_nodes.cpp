@@ -49,7 +49,19 @@ EffectEntry RadialGlowEntry() {
   return entry;
 }
 
-}  // namespace
+// The glow colour laid over the scene, weighed by how bright the blurred picture is (the
+// player writes no alpha into its targets) x the glow brightness: a black shadow darkens.
+// s0 the glow texture; c0 the colour (rgb), c1 the brightness (x).
+const char kGlowLaidOver[] = R"(ps_2_0
+def c9, 0.33333334, 0.33333334, 0.33333334, 0
+dcl t0.xy
+dcl_2d s0
+texld r0, t0, s0
+dp3 r2.x, r0, c9
+mul_sat r1.w, r2.x, c1.x
+mov r1.xyz, c0
+mov oC0, r1
+)";
 
 const std::string kGlowLinearDodge = GlowOverBackground("add_sat r1.xyz, r1, r2\n");
 const std::string kGlowColorDodge = GlowOverBackground(
@@ -59,6 +71,16 @@ const std::string kGlowColorDodge = GlowOverBackground(
     "rcp r4.y, r3.y\n"
     "rcp r4.z, r3.z\n"
     "mul_sat r1.xyz, r1, r4\n");
+
+}  // namespace
+
+std::vector<TechniqueEntry> NodeGlowTechniques() {
+  const std::vector<std::string> numbers = {"GlowColor", "GlowBrightness"};
+  return {{"DrawGlowNormal", kGlowLaidOver, Blend::Normal, {"GlowTexture"}, numbers},
+          GlowScreenTechnique("GlowTexture"),
+          {"DrawGlowLinearDodge", kGlowLinearDodge, Blend::Opaque, {"GlowTexture", "Background"}, numbers},
+          {"DrawGlowColorDodge", kGlowColorDodge, Blend::Opaque, {"GlowTexture", "Background"}, numbers}};
+}
 
 const std::vector<EffectEntry>& NodeEffectEntries() {
   using T = EffectParameterType;

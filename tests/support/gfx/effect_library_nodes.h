@@ -16,12 +16,13 @@
 // "RadialGlowEffect" (185): texture "Texture0"; "BlendNormal_AlphaPM" and "BlendSum" as
 // above; the tree leaves' techniques join it (effect_library_tree.h).
 //
-// Two techniques of the particle effect (202) compose a node's outer glow with the scene:
-// the glow g = "GlowColor" x "GlowBrightness" x the brightness of "GlowTexture", over
-// b = "Background", written opaque.
-// - "DrawGlowLinearDodge": b + g;
-// - "DrawGlowColorDodge": b / (1 - g), the divisor kept at 1/256 or more.
+// The particle effect (202) composes a node's shadow and outer glow from the blurred
+// picture in "GlowTexture": the glow g = "GlowColor" x "GlowBrightness" x the brightness of
+// "GlowTexture", with b = "Background" beneath.
+// - "DrawGlowNormal": "GlowColor" blended over the target by the weight "GlowBrightness" x
+//   the brightness of "GlowTexture" (at most 1);
+// - "DrawGlowScreen": b + g - b g; "DrawGlowLinearDodge": b + g;
+// - "DrawGlowColorDodge": b / (1 - g), the divisor kept at 1/256 or more;
+// the last three written opaque.
 const std::vector<EffectEntry>& NodeEffectEntries();
-
-extern const std::string kGlowLinearDodge;
-extern const std::string kGlowColorDodge;
+std::vector<TechniqueEntry> NodeGlowTechniques();

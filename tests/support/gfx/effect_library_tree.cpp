@@ -28,14 +28,9 @@ std::vector<std::pair<std::string, EffectParameterType>> TreeLeafParameters() {
 }
 
 std::vector<TechniqueEntry> TreeLeafTechniques() {
-  return {
-      {"BlendNormal", kModulate, Blend::Normal, {"Texture0"}, {}},
-      {"DrawGlowNormal", kGlow, Blend::Sum, {"Texture0"}, {"GlowColor", "GlowBrightness"}},
-      {"DrawGlowScreen",
-       kGlowScreen,
-       Blend::Opaque,
-       {"Texture0", "Background"},
-       {"GlowColor", "GlowBrightness"}},
-      {"PartyBalloon", kBalloon, Blend::Normal, {"Texture0", "Texture1", "Texture2"}, {"LightMapsOpacity"}},
-  };
+  std::vector<TechniqueEntry> techniques = {{"BlendNormal", kModulate, Blend::Normal, {"Texture0"}, {}}};
+  for (TechniqueEntry& glow : ParticleGlowTechniques()) techniques.push_back(std::move(glow));
+  techniques.push_back(
+      {"PartyBalloon", kBalloon, Blend::Normal, {"Texture0", "Texture1", "Texture2"}, {"LightMapsOpacity"}});
+  return techniques;
 }
