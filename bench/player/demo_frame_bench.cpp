@@ -104,7 +104,8 @@ int main(int argc, char** argv) {
   const auto& slides = demo.player().Document()->slides;
   for (unsigned i = 0; i < slides.size(); ++i) {
     const std::wstring& title = slides[i]->name.Value();
-    const std::string name = "SlideFrame/" + std::to_string(i) + "/" + std::string(title.begin(), title.end());
+    const std::string name =
+        "SlideFrame/" + std::to_string(i) + "/" + std::string(title.begin(), title.end());
     benchmark::RegisterBenchmark(name.c_str(), SlideFrame, i)->Unit(benchmark::kMicrosecond);
   }
   benchmark::RunSpecifiedBenchmarks();

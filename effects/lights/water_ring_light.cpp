@@ -60,7 +60,8 @@ void DS_WaterRingLight::BuildSurface() {
   indices_.Reset();
   // The strip is written once; the vertices change every frame.
   if (CurrentDevice() &&
-      vertices_.Make(surface_.VertexCount() * sizeof(DX_V::PNCT), DX_V::PNCT::kFVF, BufferWrites::kRewritten) &&
+      vertices_.Make(surface_.VertexCount() * sizeof(DX_V::PNCT), DX_V::PNCT::kFVF,
+                     BufferWrites::kRewritten) &&
       SUCCEEDED(CreateManagedIndexBuffer(indices_, surface_.IndexCount() * sizeof(uint16_t))))
     WriteLocked<uint16_t>(indices_.Get(), [&](uint16_t* out) { surface_.WriteIndices(out); });
   surface_.Drop();

@@ -70,7 +70,8 @@ template <class Finish>
 uint32_t ParticleGeomArray::BuildVertices(Finish&& finish) {
   const uint32_t n = SpritesToWrite();
   uint32_t written = 0;
-  if (n > 0) WriteVertexData(4 * n, [&](DX_V::PCT* out) {
+  if (n > 0)
+    WriteVertexData(4 * n, [&](DX_V::PCT* out) {
       WriteSprites(out, n);
       finish(out, n);
       written = n;

@@ -36,8 +36,7 @@ void DS_SpriteArrayObj::Update(float time) {
   source.particleEventFlag = 0;
   StepSprites(time);
   const bool frameChanged = imageFrames.Step(frames.delays, source.AnimTime());
-  // A still picture's buffer comes back empty after a device reset.
-  if (source.staticFrames.Value() == 0 || frameChanged || VerticesLost()) WriteVertices();
+  if (source.staticFrames.Value() == 0 || frameChanged) WriteVertices();
 }
 
 void DS_SpriteArrayObj::CountSet() {

@@ -11,11 +11,11 @@
 //
 // Fades, cameras and lights change rectangles from frame to frame, often one field at a
 // time. The four vertices are kept in plain memory: each change edits that copy, and the
-// buffer is written whole in one lock, only when the vertices differ from what it holds.
-// Written again, it moves to a dynamic buffer that keeps them through a device reset.
+// buffer, a dynamic one, is written whole in one lock, only when the vertices differ from
+// what it holds.
 class ColourRect : public VertexMesh {
  public:
-  ColourRect() : VertexMesh(DX_V::PC::kFVF, sizeof(DX_V::PC), BufferWrites::kRewrittenKept) {}
+  ColourRect() : VertexMesh(DX_V::PC::kFVF, sizeof(DX_V::PC), BufferWrites::kRewritten) {}
 
   // Makes a position-colour buffer with the rectangle's corners, z 0, in strip order
   // (x, y+h), (x, y), (x+w, y+h), (x+w, y), all in `argb`.
@@ -48,7 +48,8 @@ class ColourRect : public VertexMesh {
   // another layout or without a buffer.
   template <class V, class Edit>
   void EditCorners(Edit&& edit) {
-    if (sizeof(V) == Stride() && V::kFVF == Fvf()) EditBytes([&](uint8_t* bytes) { edit(reinterpret_cast<V*>(bytes)); });
+    if (sizeof(V) == Stride() && V::kFVF == Fvf())
+      EditBytes([&](uint8_t* bytes) { edit(reinterpret_cast<V*>(bytes)); });
   }
 
  private:
@@ -68,7 +69,8 @@ class ColourRect : public VertexMesh {
     const UINT bytes = 4 * Stride();
     if (written_ && std::memcmp(edited.bytes, corners_.bytes, bytes) == 0) return;
     corners_ = edited;
-    written_ = vertices_.Write<uint8_t>(bytes, [&](uint8_t* out) { std::memcpy(out, corners_.bytes, bytes); });
+    written_ =
+        vertices_.Write<uint8_t>(bytes, [&](uint8_t* out) { std::memcpy(out, corners_.bytes, bytes); });
   }
 
   Corners corners_{};

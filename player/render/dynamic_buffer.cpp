@@ -7,12 +7,6 @@ namespace {
 
 constexpr DWORD kDynamicUsage = D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY;
 
-uint32_t NextGeneration() {
-  static uint32_t last = 0;
-  if (++last == 0) ++last;
-  return last;
-}
-
 HRESULT Create(IDirect3DDevice9* device, UINT bytes, DWORD format, IDirect3DVertexBuffer9** out) {
   return device->CreateVertexBuffer(bytes, kDynamicUsage, format, D3DPOOL_DEFAULT, out, nullptr);
 }
@@ -25,9 +19,8 @@ HRESULT Create(IDirect3DDevice9* device, UINT bytes, DWORD format, IDirect3DInde
 }  // namespace
 
 template <class Buffer>
-DynamicBuffer<Buffer>::DynamicBuffer(UINT bytes, DWORD format, bool keepsContents)
-    : bytes_(bytes), format_(format), keepsContents_(keepsContents) {
-  if (keepsContents_) contents_.resize(bytes_);
+DynamicBuffer<Buffer>::DynamicBuffer(UINT bytes, DWORD format)
+    : bytes_(bytes), format_(format), contents_(bytes) {
   Make();
 }
 
@@ -37,8 +30,6 @@ DynamicBuffer<Buffer>::DynamicBuffer(const DynamicBuffer& other)
       buffer_(other.buffer_),
       bytes_(other.bytes_),
       format_(other.format_),
-      generation_(other.generation_),
-      keepsContents_(other.keepsContents_),
       contents_(other.contents_),
       kept_(other.kept_) {
   if (!Document() && other.Document()) other.Document()->RegisterLosable(ResourceKey(Name(), 0), this);
@@ -55,11 +46,7 @@ void DynamicBuffer<Buffer>::Make() {
   Buffer** slot = buffer_.Receive();
   IDirect3DDevice9* device = CurrentDevice();
   if (!device || bytes_ == 0) return;
-  // Made while no document was current (the project being read): the document current now
-  // must know of it before the next reset.
-  EnsureRegistered();
   if (FAILED(Create(device, bytes_, format_, slot))) return;
-  generation_ = NextGeneration();
   if (kept_ > 0) WriteKept();
 }
 

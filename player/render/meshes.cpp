@@ -44,7 +44,7 @@ UINT DS_IndexedMesh<V>::MakeVertexRoom(UINT n) {
 
 template <class V>
 bool DS_IndexedMesh<V>::GrowIndices(UINT triangles, BufferWrites writes) {
-  const bool otherUse = indices_ && indices_.Writes() != writes;
+  const bool otherUse = indices_ && indices_.IsDynamic() != (writes == BufferWrites::kRewritten);
   if (triangles <= indexCapacity_ && !otherUse) return true;
   patternQuads_ = 0;
   // Capacity only grows, also when the use changes.

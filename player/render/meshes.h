@@ -13,10 +13,9 @@
 // textured screen rectangles. The record knows its vertex layout, so typed writes and draws
 // never read a buffer with the wrong one. Copies share the buffer, each holding a reference.
 //
-// A record whose vertices are written again and again moves them to a dynamic buffer
+// A record whose vertices are written again and again keeps them in a dynamic buffer
 // (BufferSlot): each write then locks only the vertices written, without waiting for the
-// device. Unless the record keeps a copy, such a buffer comes back empty after a device
-// reset, which VerticesLost tells.
+// device.
 class VertexMesh : public DS_Frame {
  public:
   IDirect3DVertexBuffer9* VertexBuffer() const { return vertices_.Get(); }
@@ -25,10 +24,6 @@ class VertexMesh : public DS_Frame {
   UINT PrimitiveCount() const { return primitiveCount_; }
   DWORD Fvf() const { return fvf_; }
   UINT Stride() const { return stride_; }
-  BufferWrites Writes() const { return writes_; }
-  // Whether the dynamic buffer was made (new, or again after a device reset) since its
-  // vertices were last written.
-  bool VerticesLost() const { return vertices_.Lost(); }
 
   // Binds the buffer and draws its primitives under the current states; nothing without one.
   void DrawPrimitives(IDirect3DDevice9* device) const;
@@ -42,9 +37,8 @@ class VertexMesh : public DS_Frame {
   // Changes the layout for the next buffer; the old buffer goes.
   void SetLayout(DWORD fvf, UINT stride);
 
-  // Typed write of the first `count` vertices, which `write` must all write: a dynamic
-  // buffer discards what it held. Skipped when there is no buffer, the lock fails, or V is
-  // not this record's layout.
+  // Typed write of the first `count` vertices in one lock over them (BufferSlot::Write).
+  // Skipped when there is no buffer, the lock fails, or V is not this record's layout.
   template <class V, class Write>
   bool WriteVertices(UINT count, Write&& write) {
     if (sizeof(V) != stride_ || V::kFVF != fvf_) return false;
@@ -70,7 +64,8 @@ class VertexMesh : public DS_Frame {
 template <class V>
 class DS_SimpleMesh : public VertexMesh {
  public:
-  explicit DS_SimpleMesh(BufferWrites writes = BufferWrites::kOnce) : VertexMesh(V::kFVF, sizeof(V), writes) {}
+  explicit DS_SimpleMesh(BufferWrites writes = BufferWrites::kOnce)
+      : VertexMesh(V::kFVF, sizeof(V), writes) {}
 };
 
 // A vertex mesh with a 16-bit index buffer, drawn as an indexed triangle list.
@@ -80,8 +75,8 @@ class DS_SimpleMesh : public VertexMesh {
 // that capacity. A vertex request is clamped to what 16-bit indices address, except for a
 // quad mesh of more than kMaxQuads quads, which is drawn in batches (quad_batches.h).
 //
-// Vertices written frame after frame move to a dynamic buffer, and so do indices the caller
-// writes; the quad pattern is written once and stays managed.
+// Vertices, written frame after frame, live in a dynamic buffer, and so do indices the
+// caller writes; the quad pattern is written once and stays managed.
 template <class V>
 class DS_IndexedMesh : public DS_SimpleMesh<V> {
  public:
@@ -118,10 +113,9 @@ class DS_IndexedMesh : public DS_SimpleMesh<V> {
   IDirect3DIndexBuffer9* IndexBuffer() const { return indices_.Get(); }
 
   // Typed writes for the caller's own data, in one lock each that covers only what is
-  // written: the first `count` vertices or indices, which `write` must all write (a dynamic
-  // buffer discards what it held); a count beyond the capacity writes nothing. Without a
-  // count, what the mesh draws: VertexCount() vertices, 3 x IndexedPrimitiveCount()
-  // indices. Writing indices ends the quad pattern.
+  // written: the first `count` vertices or indices; a count beyond the capacity writes
+  // nothing. Without a count, what the mesh draws: VertexCount() vertices,
+  // 3 x IndexedPrimitiveCount() indices. Writing indices ends the quad pattern.
   template <class Write>
   bool WriteVertexData(UINT count, Write&& write) {
     return count <= vertexCapacity_ && this->template WriteVertices<V>(count, write);

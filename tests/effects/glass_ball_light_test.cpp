@@ -308,7 +308,8 @@ TEST_F(GlassBallTest, AStillBallLocksNothingAfterItsFirstFrame) {
     EXPECT_EQ(locks.Locks().size(), c.locks);
     EXPECT_TRUE(locks.EachBufferAtMostOnce());
     EXPECT_TRUE(locks.NoneWaits());
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(locks.LocksOf(ball.PictureQuad(i).VertexBuffer()).size(), c.locks / 2);
+    for (int i = 0; i < 2; ++i)
+      EXPECT_EQ(locks.LocksOf(ball.PictureQuad(i).VertexBuffer()).size(), c.locks / 2);
   }
 }
 

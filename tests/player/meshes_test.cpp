@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "player/document/doc_res_manager.h"
 #include "player/render/grid_mesh.h"
 #include "player/render/quad_batches.h"
 #include "player/render/scene_context.h"
@@ -252,6 +253,52 @@ TEST_F(MeshTest, RefillingWithinCapacityAllocatesNothing) {
   }
   EXPECT_EQ(counter.Count(), 0);
   EXPECT_EQ(mesh.VertexBuffer(), vertices);
+}
+
+// Buffers that frames write live in the default pool, which a reset empties: the document
+// releases them first (or the reset fails) and they come back holding what was last
+// written, so a record written once, or only when it changes, still draws.
+TEST_F(MeshTest, FrameWrittenBuffersComeBackAfterADeviceResetWithWhatTheyHeld) {
+  DS_DocResManager document;
+  DS_DocResManager::MakeCurrent(&document);
+  DS_IndexedMesh<DX_V::PCT> quads;
+  ASSERT_EQ(quads.AllocateQuads(2), 2u);
+  ASSERT_TRUE(quads.WriteVertexData([](DX_V::PCT* out) {
+    for (int i = 0; i < 8; ++i)
+      out[i] = {static_cast<float>(i), 2.0f * i, 3.0f * i, 0xFF000000u + i, 0.25f * i, 0.5f * i};
+  }));
+  MeshBufferTex2 reserved;
+  ASSERT_TRUE(reserved.Reserve(4, 2));
+  ASSERT_TRUE(reserved.WriteIndexData([](uint16_t* out) {
+    for (uint16_t i = 0; i < 6; ++i) out[i] = static_cast<uint16_t>(3 - i % 4);
+  }));
+  QuadCorners corners;
+  corners.SetFullScreen();
+  ScreenQuad fade;
+  fade.SetSolid(corners, 0x80402010);
+  fade.SetCornerAlphas(0.0f, 1.0f, 1.0f, 0.0f);
+
+  onDeviceLost = [&] { document.OnLostDevice(); };
+  onDeviceReset = [&] { document.OnResetDevice(); };
+  ASSERT_TRUE(ForceLostAndReset());
+
+  const auto vertices = ReadVertices<DX_V::PCT>(quads.VertexBuffer(), 8);
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(vertices[i].x, i);
+    EXPECT_EQ(vertices[i].y, 2.0f * i);
+    EXPECT_EQ(vertices[i].z, 3.0f * i);
+    EXPECT_EQ(vertices[i].colour, 0xFF000000u + i);
+    EXPECT_EQ(vertices[i].u, 0.25f * i);
+    EXPECT_EQ(vertices[i].v, 0.5f * i);
+  }
+  EXPECT_EQ(ReadIndices(reserved.IndexBuffer(), 6), (std::vector<uint16_t>{3, 2, 1, 0, 3, 2}));
+  const auto corner = ReadVertices<DX_V::TPC>(fade.VertexBuffer(), 4);
+  EXPECT_EQ(corner[0].colour, 0x00402010u);
+  EXPECT_EQ(corner[1].colour, 0xFF402010u);
+  EXPECT_EQ(corner[3].x, kWidth);
+  onDeviceLost = nullptr;
+  onDeviceReset = nullptr;
 }
 
 TEST_F(MeshTest, ReserveKeepsALargerBufferAndClampsTheDrawCount) {

@@ -69,8 +69,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      if (!run.error_occurred && run.iterations > 0)
-        cpu_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+      if (!run.error_occurred && run.iterations > 0) cpu_[run.benchmark_name()] = run.GetAdjustedCPUTime();
     ConsoleReporter::ReportRuns(runs);
   }
   void PrintRatio() const {

@@ -13,7 +13,8 @@ namespace {
 // interfaces; Lock follows them.
 constexpr size_t kLockEntry = 11;
 
-using LockFunction = HRESULT(STDMETHODCALLTYPE*)(void* self, UINT offset, UINT size, void** data, DWORD flags);
+using LockFunction = HRESULT(STDMETHODCALLTYPE*)(void* self, UINT offset, UINT size, void** data,
+                                                 DWORD flags);
 
 struct Hook {
   void** table = nullptr;
@@ -58,7 +59,8 @@ LockRecorder::LockRecorder(IDirect3DDevice9* device) {
   ComRef<IDirect3DIndexBuffer9> indices;
   if (!device || LockHooks::current) return;
   device->CreateVertexBuffer(64, D3DUSAGE_WRITEONLY, 0, D3DPOOL_MANAGED, vertices.Receive(), nullptr);
-  device->CreateIndexBuffer(64, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, indices.Receive(), nullptr);
+  device->CreateIndexBuffer(64, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, indices.Receive(),
+                            nullptr);
   if (!vertices || !indices) return;
   LockHooks::current = this;
   LockHooks::Install(g_vertexHook, vertices.Get(), reinterpret_cast<void*>(&LockHooks::Lock<true>));
