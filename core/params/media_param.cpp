@@ -1,5 +1,7 @@
 #include "core/params/media_param.h"
 
+#include <iterator>
+
 template <class Visit>
 void MediaParam::Walk(Visit&& visit) {
   // Ends the walk even when a control throws, so the list is compacted again.
@@ -23,16 +25,39 @@ MediaParam::~MediaParam() {
   Walk([](MediaControl* control) { control->OnParamDestroyed(); });
 }
 
-void MediaParam::RemoveControl(MediaControl* control) {
+void MediaParam::AddControl(MediaControl* control) {
+  if (!control) return;
+  controls_.push_back(control);
+  if (index_) {
+    index_->emplace(control, std::prev(controls_.end()));
+  } else if (controls_.size() > kScannedControls) {
+    index_ = std::make_unique<Index>();
+    for (auto it = controls_.begin(); it != controls_.end(); ++it) {
+      if (*it) index_->emplace(*it, it);
+    }
+  }
+}
+
+void MediaParam::Drop(Entry entry) {
   if (walks_ == 0) {
-    controls_.remove(control);
+    controls_.erase(entry);
     return;
   }
-  for (MediaControl*& entry : controls_) {
-    if (entry == control && control) {
-      entry = nullptr;
-      ++blanks_;
-    }
+  *entry = nullptr;
+  ++blanks_;
+}
+
+void MediaParam::RemoveControl(MediaControl* control) {
+  if (!control) return;
+  if (index_) {
+    const auto range = index_->equal_range(control);
+    for (auto it = range.first; it != range.second; ++it) Drop(it->second);
+    index_->erase(range.first, range.second);
+    return;
+  }
+  for (auto it = controls_.begin(); it != controls_.end();) {
+    const Entry entry = it++;
+    if (*entry == control) Drop(entry);
   }
 }
 

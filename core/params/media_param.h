@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <list>
+#include <memory>
+#include <unordered_map>
 
 // Listens to one parameter: told of every change of its value and of its destruction.
 class MediaControl {
@@ -26,6 +28,10 @@ class MediaControl {
 // existed when it began, and an entry removed during a walk is blanked rather than erased,
 // so a removed control is never called and the walk never loses its place. The blanks go
 // when the outermost walk ends.
+//
+// Removal takes constant time however long the list: past a few entries the parameter
+// keeps where each control stands, since one parameter may be followed by every instance of
+// an array, and tearing those down one scan at a time would be quadratic.
 class MediaParam {
  public:
   MediaParam() = default;
@@ -44,16 +50,23 @@ class MediaParam {
   virtual void DoCommand(int command, MediaControl* source) {}
 
   // Appends without notifying.
-  void AddControl(MediaControl* control) {
-    if (control) controls_.push_back(control);
-  }
+  void AddControl(MediaControl* control);
   size_t ControlCount() const { return controls_.size() - blanks_; }
 
+  // Lists up to this long are scanned on removal; longer ones are indexed.
+  static constexpr size_t kScannedControls = 16;
+
  private:
+  using Entry = std::list<MediaControl*>::iterator;
+  using Index = std::unordered_multimap<MediaControl*, Entry>;
+
   template <class Visit>
   void Walk(Visit&& visit);
+  // Takes one entry off the list, or blanks it while a walk runs.
+  void Drop(Entry entry);
 
   std::list<MediaControl*> controls_;
+  std::unique_ptr<Index> index_;  // the entries of every control, once the list is long
   int walks_ = 0;
   size_t blanks_ = 0;
 };

@@ -17,23 +17,19 @@ float SampleBezierPath(size_t count, const BSplineNodeAt& nodeAt, int perSegment
     return 0;
   }
   const int n = perSegment < 1 ? 1 : perSegment;
-  std::vector<D3DXVECTOR3> positions, tangents;
+  // Straight into `out`, whose room a caller that keeps it reuses.
   for (size_t k = 1; k < count; ++k) {
     const DX_BSplinePnt& from = nodeAt(reversed ? count - k : k - 1);
     const DX_BSplinePnt& to = nodeAt(reversed ? count - 1 - k : k);
     const D3DXVECTOR3& p0 = from.Value();
     const D3DXVECTOR3& p3 = to.Value();
-    const uint64_t adds = static_cast<uint64_t>(n) + (ContinuesSamples(positions, p0) ? 0 : 1);
-    if (positions.size() + adds > kMaxCurveSamples) break;
+    const uint64_t adds = static_cast<uint64_t>(n) + (ContinuesSamples(out, p0) ? 0 : 1);
+    if (out.size() + adds > kMaxCurveSamples) break;
     const D3DXVECTOR3 p1 = p0 + (reversed ? from.inHandle.Value() : from.outHandle.Value());
     const D3DXVECTOR3 p2 = p3 + (reversed ? to.outHandle.Value() : to.inHandle.Value());
-    AppendBezierSegment(positions, tangents, p0, p1, p2, p3, n);
+    AppendBezierSegment(out, p0, p1, p2, p3, n);
   }
-  out.resize(positions.size());
-  for (size_t k = 0; k < positions.size(); ++k) {
-    out[k].position = positions[k];
-    out[k].direction = NormaliseOrZero(tangents[k]);
-  }
+  for (CurveSample& sample : out) sample.direction = NormaliseOrZero(sample.direction);
   return FillSegmentLengths(out);
 }
 

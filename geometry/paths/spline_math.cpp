@@ -3,22 +3,22 @@
 #include <algorithm>
 #include <limits>
 
-bool ContinuesSamples(const std::vector<D3DXVECTOR3>& positions, const D3DXVECTOR3& start) {
-  if (positions.empty()) return false;
-  const D3DXVECTOR3& last = positions.back();
+bool ContinuesSamples(const std::vector<CurveSample>& samples, const D3DXVECTOR3& start) {
+  if (samples.empty()) return false;
+  const D3DXVECTOR3& last = samples.back().position;
   return last.x == start.x && last.y == start.y && last.z == start.z;
 }
 
-void AppendBezierSegment(std::vector<D3DXVECTOR3>& positions, std::vector<D3DXVECTOR3>& tangents,
-                         const D3DXVECTOR3& p0, const D3DXVECTOR3& p1, const D3DXVECTOR3& p2,
-                         const D3DXVECTOR3& p3, int n) {
-  const int first = ContinuesSamples(positions, p0) ? 1 : 0;
+void AppendBezierSegment(std::vector<CurveSample>& samples, const D3DXVECTOR3& p0, const D3DXVECTOR3& p1,
+                         const D3DXVECTOR3& p2, const D3DXVECTOR3& p3, int n) {
+  const int first = ContinuesSamples(samples, p0) ? 1 : 0;
   const float step = 1.0f / static_cast<float>(n);
   for (int i = first; i <= n; ++i) {
     const float t = static_cast<float>(i) * step;
     const float s = 1.0f - t;
-    positions.push_back(p0 * (s * s * s) + p1 * (3 * t * s * s) + p2 * (3 * t * t * s) + p3 * (t * t * t));
-    tangents.push_back((p1 - p0) * (3 * s * s) + (p2 - p1) * (6 * s * t) + (p3 - p2) * (3 * t * t));
+    CurveSample& sample = samples.emplace_back();
+    sample.position = p0 * (s * s * s) + p1 * (3 * t * s * s) + p2 * (3 * t * t * s) + p3 * (t * t * t);
+    sample.direction = (p1 - p0) * (3 * s * s) + (p2 - p1) * (6 * s * t) + (p3 - p2) * (3 * t * t);
   }
 }
 

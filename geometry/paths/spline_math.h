@@ -3,16 +3,17 @@
 
 #include <vector>
 
+#include "geometry/paths/curve_sample.h"
+
 // Whether a segment starting at `start` continues the samples collected so far, that is
 // whether the last one is exactly `start`; its first sample is then not repeated.
-bool ContinuesSamples(const std::vector<D3DXVECTOR3>& positions, const D3DXVECTOR3& start);
+bool ContinuesSamples(const std::vector<CurveSample>& samples, const D3DXVECTOR3& start);
 
 // Appends the samples t = i/n of the cubic Bezier segment P0..P3 (n >= 1): n + 1 of them,
-// or n when the segment continues the samples already collected. Tangents are the curve's
-// derivative, not normalised.
-void AppendBezierSegment(std::vector<D3DXVECTOR3>& positions, std::vector<D3DXVECTOR3>& tangents,
-                         const D3DXVECTOR3& p0, const D3DXVECTOR3& p1, const D3DXVECTOR3& p2,
-                         const D3DXVECTOR3& p3, int n);
+// or n when the segment continues the samples already collected. Their directions are the
+// curve's derivative, not normalised; lengths are left to the caller.
+void AppendBezierSegment(std::vector<CurveSample>& samples, const D3DXVECTOR3& p0, const D3DXVECTOR3& p1,
+                         const D3DXVECTOR3& p2, const D3DXVECTOR3& p3, int n);
 
 // One knot of a cubic spline, describing the cubic on the interval that ends here around
 // its right end: S(x) = y + b dx + M/2 dx^2 + d/6 dx^3 with dx = x - this knot's x.

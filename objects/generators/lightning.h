@@ -23,18 +23,28 @@ class DS_StringGenerator : public DS_TexParticleGenerator {
 
 // One point of a bolt, and the bolt that branches off at it.
 struct BoltPoint {
+  static constexpr uint32_t kNoBranch = 0xFFFFFFFF;
+
   D3DXVECTOR3 position{0, 0, 0};
   float width = 0;
   // 1 at the start of the main bolt, 0 at its end; a branch falls from its root's growth.
   float growth = 0;
-  std::vector<BoltPoint> branch;
+  // The generator's index of the bolt that branches off here.
+  uint32_t branch = kNoBranch;
 };
 
-// Where a bolt's branches go while it is built: a point index (-1 until chosen) and the
-// branch's own branches.
-struct BranchPlan {
-  int index = -1;
-  std::vector<BranchPlan> children;
+// The points of one bolt, from its root to its end.
+struct BoltView {
+  const BoltPoint* first = nullptr;
+  size_t count = 0;
+
+  size_t size() const { return count; }
+  bool empty() const { return count == 0; }
+  const BoltPoint& operator[](size_t i) const { return first[i]; }
+  const BoltPoint& front() const { return first[0]; }
+  const BoltPoint& back() const { return first[count - 1]; }
+  const BoltPoint* begin() const { return first; }
+  const BoltPoint* end() const { return first + count; }
 };
 
 // A lightning bolt from the start point to the end point: a jagged polyline made by
@@ -67,17 +77,17 @@ class DS_LightningGN : public DS_StringGenerator {
 
   // The branch plan, then the main bolt; the stored seed fixes it unless `randomEachTime`.
   void StartBolt();
-  // The bolt from `from` to `to` into `list` with `generations` passes, starting `width`
-  // wide, its growth falling from `growth` to 0, and the planned branches.
-  void BuildBolt(const D3DXVECTOR3& from, const D3DXVECTOR3& to, std::vector<BoltPoint>& list,
-                 int generations, float width, std::vector<BranchPlan>& plans, float growth);
   // The brightness at a point of the given growth by the timeline's state; may leave 0..1.
   float BoltIntensity(float growth) const;
   // Sizes the three layers for the bolt and writes all its sprites.
   void WriteSprites(DS_ParticlesObj& object);
 
-  static uint32_t CountBoltEnds(const std::vector<BoltPoint>& list);
-  static uint32_t CountBoltSegments(const std::vector<BoltPoint>& list);
+  // The main bolt (empty before the first is built), and any bolt by its index.
+  BoltView MainBolt() const { return Bolt(0); }
+  BoltView Bolt(uint32_t index) const;
+  // Over the main bolt and all its branches.
+  uint32_t CountBoltEnds() const;
+  uint32_t CountBoltSegments() const;
 
   // Pixels at point width 1.
   MediaParamT<unsigned int> coreWidth;
@@ -100,13 +110,38 @@ class DS_LightningGN : public DS_StringGenerator {
   // 0: every bolt is seeded with `seed`.
   MediaParamT<int> randomEachTime;
 
-  std::vector<BoltPoint> bolt;
   float lastTime = 0;
   bool started = false;
 
  private:
+  // A run of points in `points_`: one bolt.
+  struct BoltSpan {
+    uint32_t first = 0;
+    uint32_t count = 0;
+  };
+  // Where a bolt's branches go: the plans of the branch's own branches, a run of `plans_`.
+  struct BranchPlan {
+    uint32_t firstChild = 0;
+    uint32_t childCount = 0;
+  };
   struct SpriteCursor;
-  void WriteBoltSprites(const std::vector<BoltPoint>& list, SpriteCursor& cursor);
 
+  // Lays out `plans_`: the branches, then the sub-branches each branch was dealt, then the
+  // sub-sub-branches each sub-branch was dealt.
+  void PlanBranches(uint32_t branches, uint32_t subBranches, uint32_t subSubBranches);
+  // The bolt from `from` to `to` with `generations` passes, starting `width` wide, its
+  // growth falling from `growth` to 0, with the branches `plan` holds. Returns its index.
+  uint32_t BuildBolt(const D3DXVECTOR3& from, const D3DXVECTOR3& to, int generations, float width,
+                     BranchPlan plan, float growth);
+  void WriteBoltSprites(uint32_t bolt, SpriteCursor& cursor);
+
+  // Every bolt's points, the main bolt first, and the bolts; with the plans and the
+  // subdivision's two point lists, kept so that a new bolt reuses their room.
+  std::vector<BoltPoint> points_;
+  std::vector<BoltSpan> bolts_;
+  std::vector<BranchPlan> plans_;
+  std::vector<uint32_t> dealt_;
+  std::vector<D3DXVECTOR3> coarse_;
+  std::vector<D3DXVECTOR3> finer_;
   uint32_t boltPoints_ = 0;  // in the bolt being built
 };

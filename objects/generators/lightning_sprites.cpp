@@ -49,18 +49,16 @@ void Join(SpriteQuad& earlier, SpriteQuad& later) {
 
 }  // namespace
 
-uint32_t DS_LightningGN::CountBoltEnds(const std::vector<BoltPoint>& list) {
-  if (list.empty()) return 0;
-  uint32_t n = 2;
-  for (const BoltPoint& point : list) n += CountBoltEnds(point.branch);
-  return n;
+BoltView DS_LightningGN::Bolt(uint32_t index) const {
+  if (index >= bolts_.size()) return {};
+  return BoltView{points_.data() + bolts_[index].first, bolts_[index].count};
 }
 
-uint32_t DS_LightningGN::CountBoltSegments(const std::vector<BoltPoint>& list) {
-  if (list.empty()) return 0;
-  uint32_t n = static_cast<uint32_t>(list.size() - 1);
-  for (const BoltPoint& point : list) n += CountBoltSegments(point.branch);
-  return n;
+// Every bolt has two ends and one segment fewer than points.
+uint32_t DS_LightningGN::CountBoltEnds() const { return 2 * static_cast<uint32_t>(bolts_.size()); }
+
+uint32_t DS_LightningGN::CountBoltSegments() const {
+  return static_cast<uint32_t>(points_.size() - bolts_.size());
 }
 
 float DS_LightningGN::BoltIntensity(float growth) const {
@@ -82,7 +80,7 @@ float DS_LightningGN::BoltIntensity(float growth) const {
 
 void DS_LightningGN::WriteSprites(DS_ParticlesObj& object) {
   if (object.LayerCount() < 3) return;
-  const uint32_t ends = CountBoltEnds(bolt), segments = CountBoltSegments(bolt);
+  const uint32_t ends = CountBoltEnds(), segments = CountBoltSegments();
   object.SetLayerSize(kCoreLayer, ends + segments);
   object.SetLayerSize(kGlowLayer, segments);
   object.SetLayerSize(kEndLayer, ends);
@@ -90,11 +88,12 @@ void DS_LightningGN::WriteSprites(DS_ParticlesObj& object) {
   const LoadedImage* image = textures.empty() ? nullptr : &textures[0];
   if (image && image->width > 0)
     cursor.aspect = static_cast<float>(image->height) / static_cast<float>(image->width);
-  WriteBoltSprites(bolt, cursor);
+  WriteBoltSprites(0, cursor);
   for (size_t layer : {kCoreLayer, kGlowLayer, kEndLayer}) object.UnlockLayer(layer);
 }
 
-void DS_LightningGN::WriteBoltSprites(const std::vector<BoltPoint>& list, SpriteCursor& cursor) {
+void DS_LightningGN::WriteBoltSprites(uint32_t bolt, SpriteCursor& cursor) {
+  const BoltView list = Bolt(bolt);
   if (list.size() < 2) return;
   DS_ParticlesObj& object = cursor.object;
   const float core = static_cast<float>(coreWidth.Value()), glow = static_cast<float>(glowWidth.Value());

@@ -110,6 +110,11 @@ void QXI_PSTree_Curve::ClearParticles() {
   QXI_PSTree_Leaf::ClearParticles();
 }
 
+size_t QXI_PSTree_Curve::CountPoints() const {
+  const QXI_PtclSysPhys_Curves* curves = Curves();
+  return QXI_PSTree_Leaf::CountPoints() + (curves ? curves->PointCount() : 0);
+}
+
 void QXI_PSTree_Curve::LoadResources() {
   QXI_PSTree_Leaf::LoadResources();
   if (const QXI_PtclSysPhys_Curves* curves = Curves())

@@ -33,6 +33,8 @@ class QXI_PSTree_Curve : public QXI_PSTree_Leaf {
   // As a leaf, then the inner glow's targets and the second effect.
   void Attach() override;
   void ClearParticles() override;
+  // The leaf's particles and the curves' points.
+  size_t CountPoints() const override;
   // The leaf's resources, then a random atlas cell for every line.
   void LoadResources() override;
 

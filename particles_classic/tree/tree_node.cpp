@@ -49,6 +49,12 @@ void QXI_PSTree_Node::Attach() {
   for (const auto& child : children.Value()) child->Attach();
 }
 
+size_t QXI_PSTree_Node::CountPoints() const {
+  size_t count = geometry->Particles.size();
+  for (const auto& child : children.Value()) count += child->CountPoints();
+  return count;
+}
+
 void QXI_PSTree_Node::ClearParticles() {
   geometry->ClearParticles();
   for (const auto& child : children.Value()) child->ClearParticles();

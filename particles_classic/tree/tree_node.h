@@ -64,6 +64,8 @@ class QXI_PSTree_Node : public QXI_IOF_Item, public QXI_PSTree_Node_Parent {
                     int& pass) = 0;
   virtual void Attach();
   virtual void ClearParticles();
+  // The points the subtree holds, for the tree's point budget.
+  virtual size_t CountPoints() const;
 
   qxi_string name;
   DS_SafePtr<QXI_PtclSys_Geometry> geometry;

@@ -16,9 +16,16 @@ QXI_PSTree_Root::QXI_PSTree_Root() : seed(new PtclSysParticle()) {
   seed->offset = D3DXVECTOR2(0, 0);
 }
 
+size_t QXI_PSTree_Root::CountPoints() const {
+  size_t count = 1;  // the seed
+  for (const auto& child : children.Value()) count += child->CountPoints();
+  return count;
+}
+
 void QXI_PSTree_Root::Restart() {
   if (restartClears.Value() == 0) return;
   for (const auto& child : children.Value()) child->ClearParticles();
+  PointBudget::Scope scope(budget, CountPoints());
   seed->age = 0;
   for (const auto& child : children.Value()) child->TakeParticle(seed);
 }
@@ -39,6 +46,7 @@ void QXI_PSTree_Root::Prepare() {
       position.Set(D3DXVECTOR3(context->SceneWidth() * 0.5f, context->SceneHeight() * 0.5f, 0));
     }
   }
+  PointBudget::Scope scope(budget, CountPoints());
   for (const auto& child : children.Value()) {
     child->Attach();
     child->TakeParticle(seed);
@@ -59,7 +67,10 @@ void QXI_PSTree_Root::AdvanceFrame(QXI_PtclSys_Mesh& mesh, float time) {
 
   if (seedList_.empty()) seedList_.push_back(seed);
   int records = 0;
-  for (const auto& child : children.Value()) records += child->Update(nodeStep_, seedList_);
+  {
+    PointBudget::Scope scope(budget, CountPoints());
+    for (const auto& child : children.Value()) records += child->Update(nodeStep_, seedList_);
+  }
   seed->age += nodeStep_;
 
   mesh.records.resize(static_cast<size_t>(records > 0 ? records : 0));

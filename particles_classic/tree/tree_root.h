@@ -44,6 +44,8 @@ class QXI_PSTree_Root : public DS_ABObj_Constructor, public QXI_PSTree_Node_Pare
   void AdvanceFrame(QXI_PtclSys_Mesh& mesh, float time);
   // The step the nodes got in the last frame.
   float NodeStep() const { return nodeStep_; }
+  // The points the whole tree holds.
+  size_t CountPoints() const;
 
   DS_HLSLEffectFile effectFile{185, L"assetpak.dll"};
   DX_SmartPnt position;
@@ -57,6 +59,8 @@ class QXI_PSTree_Root : public DS_ABObj_Constructor, public QXI_PSTree_Node_Pare
   QXI_PtclSys_Mesh* runtime = nullptr;  // not owned
   DS_SafePtr<PtclSysParticle> seed;
   ComRef<ID3DXEffect> effect;
+  // Frames and bursts run under it.
+  PointBudget budget;
 
  private:
   float nodeStep_ = 0;

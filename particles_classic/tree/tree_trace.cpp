@@ -1,9 +1,9 @@
 #include "particles_classic/tree/tree_trace.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "particles_classic/tree/tree_root.h"
+#include "particles_nodes/keep_in_order.h"
 #include "particles_nodes/transforms/emit_transforms.h"
 #include "particles_nodes/transforms/life_transforms.h"
 #include "particles_nodes/transforms/look_transforms.h"
@@ -69,29 +69,13 @@ size_t WriteTrailQuads(DX_V::PCT* out, const TraceTrail& trail, const TrailStyle
 // ---- trails
 
 TraceTrail& QXI_PSTree_Trace::FindOrAddTrail(const DS_SafePtr<PtclSysParticle>& parent) {
-  // Parents come in the same order frame after frame, so the search mostly ends at once.
-  for (size_t n = 0; n < active_; ++n) {
-    const size_t i = (hint_ + n) % active_;
-    if (trails_[i].parent == parent) {
-      hint_ = i + 1;
-      return trails_[i];
-    }
-  }
+  const auto found = index_.find(parent.Get());
+  if (found != index_.end()) return trails_[found->second];
   if (active_ == trails_.size()) trails_.emplace_back();
+  index_.emplace(parent.Get(), active_);
   TraceTrail& trail = trails_[active_++];
   trail.parent = parent;
-  hint_ = active_;
   return trail;
-}
-
-void QXI_PSTree_Trace::EraseTrail(size_t i) {
-  trails_[i].parent = DS_SafePtr<PtclSysParticle>();
-  trails_[i].points.clear();
-  // The emptied record moves behind the live ones, keeping their order and its room.
-  std::rotate(trails_.begin() + static_cast<std::ptrdiff_t>(i),
-              trails_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-              trails_.begin() + static_cast<std::ptrdiff_t>(active_));
-  --active_;
 }
 
 DS_SafePtr<PtclSysParticle> QXI_PSTree_Trace::NewPoint(const PtclSysParticle& parent, float segment) {
@@ -113,13 +97,14 @@ void QXI_PSTree_Trace::Step(TraceTrail& trail) {
   const PtclSysParticle& parent = *trail.parent;
   ParticleList& points = trail.points;
   if (points.size() < 2) {
-    points.push_back(NewPoint(parent, 0));
+    if (PointBudget::Take(1)) points.push_back(NewPoint(parent, 0));
     return;
   }
   const D3DXVECTOR3 at = parent.GetWorldPosition();
   const D3DXVECTOR3 fromPrevious = at - points[points.size() - 2]->position;
   const float d = D3DXVec3Length(&fromPrevious);
-  if (d >= kPointSpacing) {
+  // Past the point budget the newest point goes on following the parent instead.
+  if (d >= kPointSpacing && PointBudget::Take(1)) {
     points.push_back(NewPoint(parent, d));
     return;
   }
@@ -137,21 +122,36 @@ void QXI_PSTree_Trace::TakeParticle(DS_SafePtr<PtclSysParticle> particle) {
 int QXI_PSTree_Trace::Update(float dt, const ParticleList& parents) {
   texture.Advance(dt);
   for (const auto& parent : parents) Step(FindOrAddTrail(parent));
-  for (size_t i = 0; i < active_;) {
-    ParticleList& points = trails_[i].points;
-    const auto dead = std::remove_if(points.begin(), points.end(),
-                                     [dt](DS_SafePtr<PtclSysParticle>& point) { return !point->Update(dt); });
-    points.erase(dead, points.end());
-    if (points.empty() && trails_[i].parent->IsDead())
-      EraseTrail(i);
-    else
-      ++i;
+  // Trails that end go behind the live ones in the same pass, emptied but keeping their room.
+  const auto live = KeepInOrder(
+      trails_.begin(), trails_.begin() + static_cast<std::ptrdiff_t>(active_), [dt, this](TraceTrail& trail) {
+        KeepInOrder(trail.points, [dt](DS_SafePtr<PtclSysParticle>& point) { return point->Update(dt); });
+        if (!trail.points.empty() || !trail.parent->IsDead()) return true;
+        index_.erase(trail.parent.Get());
+        trail.parent = DS_SafePtr<PtclSysParticle>();
+        return false;
+      });
+  const size_t kept = static_cast<size_t>(live - trails_.begin());
+  if (kept != active_) {
+    active_ = kept;
+    for (size_t i = 0; i < active_; ++i) index_[trails_[i].parent.Get()] = i;
   }
   return 1;
 }
 
+size_t QXI_PSTree_Trace::CountPoints() const {
+  size_t count = QXI_PSTree_Leaf::CountPoints();
+  for (size_t i = 0; i < active_; ++i) count += trails_[i].points.size();
+  return count;
+}
+
 void QXI_PSTree_Trace::ClearParticles() {
-  while (active_ > 0) EraseTrail(active_ - 1);
+  for (size_t i = 0; i < active_; ++i) {
+    trails_[i].parent = DS_SafePtr<PtclSysParticle>();
+    trails_[i].points.clear();
+  }
+  active_ = 0;
+  index_.clear();
   QXI_PSTree_Leaf::ClearParticles();
 }
 

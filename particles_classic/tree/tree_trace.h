@@ -1,6 +1,9 @@
 #pragma once
+#include <functional>
+#include <unordered_map>
 #include <vector>
 
+#include "core/params/free_list.h"
 #include "core/params/scaled_blocks.h"
 #include "particles_classic/tree/tree_leaf.h"
 
@@ -45,6 +48,8 @@ class QXI_PSTree_Trace : public QXI_PSTree_Leaf {
   int Update(float dt, const ParticleList& parents) override;
   void BuildVertices(QXI_PtclSys_Mesh& mesh, int& cursor) override;
   void ClearParticles() override;
+  // The leaf's and the trails' points.
+  size_t CountPoints() const override;
 
   // The live trails, in the order their parents were first seen.
   const TraceTrail* Trails() const { return trails_.data(); }
@@ -55,13 +60,16 @@ class QXI_PSTree_Trace : public QXI_PSTree_Leaf {
   SevenScaledParams opacityOverLife;
 
  private:
+  using TrailIndex = std::unordered_map<const PtclSysParticle*, size_t, std::hash<const PtclSysParticle*>,
+                                        std::equal_to<const PtclSysParticle*>,
+                                        FreeListAllocator<std::pair<const PtclSysParticle* const, size_t>>>;
+
   TraceTrail& FindOrAddTrail(const DS_SafePtr<PtclSysParticle>& parent);
   void Step(TraceTrail& trail);
   DS_SafePtr<PtclSysParticle> NewPoint(const PtclSysParticle& parent, float segment);
-  void EraseTrail(size_t i);
 
   // Trails [0, active_) are live; the rest are kept for their room.
   std::vector<TraceTrail> trails_;
   size_t active_ = 0;
-  size_t hint_ = 0;  // where the next parent's trail is looked for first
+  TrailIndex index_;  // where each parent's trail stands among the live ones
 };

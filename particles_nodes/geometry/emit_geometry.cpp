@@ -5,6 +5,7 @@
 
 #include "core/math/scalar.h"
 #include "core/params/param_archive.h"
+#include "particles_nodes/keep_in_order.h"
 #include "particles_nodes/transforms/emit_transforms.h"
 #include "particles_nodes/transforms/look_transforms.h"
 #include "particles_nodes/transforms/value_transforms.h"
@@ -66,18 +67,22 @@ DS_SafePtr<PtclSysParticle> QXI_PtclSys_Geometry::CreateParticle(const DS_SafePt
   particle->parent = parent;
   particle->position = Offset.Value();
   SetupParticle(*particle);
-  Particles.push_back(particle);
+  Hold(particle);
   return particle;
 }
 
+void QXI_PtclSys_Geometry::Hold(DS_SafePtr<PtclSysParticle> made) {
+  Particles.push_back(std::move(made));
+  PointBudget::Charge(1);
+}
+
+size_t QXI_PtclSys_Geometry::Room() const {
+  const size_t own = kMaxParticles - std::min(Particles.size(), kMaxParticles);
+  return std::min(own, PointBudget::Room());
+}
+
 void QXI_PtclSys_Geometry::UpdateParticles(float dt) {
-  size_t kept = 0;
-  for (size_t i = 0; i < Particles.size(); ++i) {
-    if (!Particles[i]->Update(dt)) continue;
-    if (kept != i) Particles[kept] = std::move(Particles[i]);
-    ++kept;
-  }
-  Particles.erase(Particles.begin() + static_cast<std::ptrdiff_t>(kept), Particles.end());
+  KeepInOrder(Particles, [dt](DS_SafePtr<PtclSysParticle>& particle) { return particle->Update(dt); });
 }
 
 void QXI_PtclSys_Geometry::KillAllParticles() {

@@ -11,11 +11,13 @@
 #include "geometry/figures/custom_figure.h"
 #include "particles_nodes/params/motion_blocks.h"
 #include "particles_nodes/particle.h"
+#include "particles_nodes/point_budget.h"
 
 // The emit geometry of one node of the particle-system tree: it makes particles for the
 // node (once per parent particle that reaches it, and every frame per live parent), gives
 // each its standard transforms, holds them and drops the dead. New particles are appended
-// to a list the caller owns and reuses.
+// to a list the caller owns and reuses. None are made while the tree's point budget is
+// spent.
 class QXI_PtclSys_Geometry : public QXI_IOF_Item {
  public:
   // No geometry holds more particles than this.
@@ -44,7 +46,9 @@ class QXI_PtclSys_Geometry : public QXI_IOF_Item {
   void KillAllParticles();
   // Stores the grid (a count of 0 counts as 1) and re-picks every held particle's cell.
   void SetAtlasGrid(int columns, int rows);
-  bool IsFull() const { return Particles.size() >= kMaxParticles; }
+  bool IsFull() const { return Room() == 0; }
+  // How many more particles the geometry and its tree's point budget have room for.
+  size_t Room() const;
 
   qxi_string Name;
   MediaParamT<D3DXVECTOR3> Offset;
@@ -66,6 +70,8 @@ class QXI_PtclSys_Geometry : public QXI_IOF_Item {
  protected:
   // A new particle at `Offset` below `parent`, set up and held.
   DS_SafePtr<PtclSysParticle> CreateParticle(const DS_SafePtr<PtclSysParticle>& parent);
+  // Keeps a particle just made, counted against the point budget.
+  void Hold(DS_SafePtr<PtclSysParticle> made);
   // The set-up with every oscillator starting at `*phase`, or at a drawn phase when null.
   void SetupWithPhase(PtclSysParticle& particle, const float* phase);
   void PickAtlasCell(PtclSysParticle& particle) const;

@@ -32,7 +32,7 @@ int64_t QXI_PSGeometry_Emitter::EmissionCount(float dt, float age) const {
 }
 
 int64_t QXI_PSGeometry_Emitter::DueCount(float dt, const DS_SafePtr<PtclSysParticle>& parent) const {
-  const int64_t room = static_cast<int64_t>(kMaxParticles - std::min(Particles.size(), kMaxParticles));
+  const int64_t room = static_cast<int64_t>(Room());
   return std::min(EmissionCount(dt, parent ? parent->age : 0.0f), room);
 }
 
@@ -47,6 +47,7 @@ void QXI_PSGeometry_Emitter::AttachOverLifeFactors(PtclSysParticle& particle,
 
 void QXI_PSGeometry_Emitter::HoldFrom(const ParticleList& out, size_t first) {
   Particles.insert(Particles.end(), out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
+  PointBudget::Charge(out.size() - first);
 }
 
 void QXI_PSGeometry_Emitter::EmitBatch(float dt, const DS_SafePtr<PtclSysParticle>& parent,

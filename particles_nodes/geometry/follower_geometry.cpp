@@ -90,7 +90,7 @@ void QXI_PSGeometry_Trace::Emit(float, const DS_SafePtr<PtclSysParticle>& parent
   point->position = at;
   point->direction = heading;
   point->texCell[0] = segment;
-  Particles.push_back(point);
+  Hold(point);
   out.push_back(std::move(point));
 }
 

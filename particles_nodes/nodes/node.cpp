@@ -94,6 +94,13 @@ int QXI_PtclSys_Node::CountPrepasses() const {
   return count;
 }
 
+size_t QXI_PtclSys_Node::CountPoints() const {
+  const ParticleList* own = GetParticles();
+  size_t count = own ? own->size() : 0;
+  for (const auto& child : children.Value()) count += child->CountPoints();
+  return count;
+}
+
 void QXI_PtclSys_Node::OnParamChanged() {
   Reset();
   const ParticleList* fromParent = parent ? parent->GetParticles() : nullptr;
@@ -115,10 +122,12 @@ void QXI_PtclSysNode_Root::ToNodeSpace(D3DXVECTOR3& point) const {
 }
 
 void QXI_PtclSysNode_Root::TakeParentParticles(const ParticleList&) {
+  PointBudget::Scope scope(budget, CountPoints());
   QXI_PtclSys_Node::TakeParentParticles(physics->particles);
 }
 
 int QXI_PtclSysNode_Root::Update(float dt, const ParticleList&) {
+  PointBudget::Scope scope(budget, CountPoints());
   physics->Update(none_, dt, scratch_);
   scratch_.clear();
   int count = 0;
@@ -168,14 +177,15 @@ bool QXI_PtclSysNode_Emitter::NeedsDepthSort() const {
   return (parent && parent->NeedsDepthSort()) || physics->NeedsDepthSort();
 }
 
-void QXI_PtclSysNode_Emitter::AttachTransforms(PtclSysParticle& particle) {
+void QXI_PtclSysNode_Emitter::AttachTransforms(const DS_SafePtr<PtclSysParticle>& held) {
+  PtclSysParticle& particle = *held;
   AttachTransform<PtclTr_EffectsVector>(particle, &effects, parent ? parent->GetSourceShape() : nullptr);
   particle.ResetTransforms();
   if (!(particle.flags & PtclSysParticle::kPlacedByDisplacement)) AttachTransform<PtclTr_Kinematic>(particle);
 }
 
 void QXI_PtclSysNode_Emitter::HandOnNewborn() {
-  for (const auto& particle : newborn_) AttachTransforms(*particle);
+  for (const auto& particle : newborn_) AttachTransforms(particle);
   for (const auto& child : children.Value()) child->TakeParentParticles(newborn_);
 }
 

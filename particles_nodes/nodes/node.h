@@ -51,6 +51,8 @@ class QXI_PtclSys_Node : public QXI_IOF_Item {
   // children's effects.
   virtual const LawShape* GetSourceShape() const { return nullptr; }
   virtual const ParticleList* GetParticles() const { return nullptr; }
+  // The points the subtree holds, for its system's point budget.
+  virtual size_t CountPoints() const;
 
   // A parameter changed: the subtree drops its particles and emits again from the parent's.
   void OnParamChanged();
@@ -64,7 +66,8 @@ class QXI_PtclSys_Node : public QXI_IOF_Item {
   QXI_PtclSys_Node* parent = nullptr;
 };
 
-// The root: one particle, placed by its physics, that every child emits from.
+// The root: one particle, placed by its physics, that every child emits from. Its frames and
+// bursts run under the tree's point budget.
 class QXI_PtclSysNode_Root : public QXI_PtclSys_Node {
  public:
   QXI_PtclSysNode_Root();
@@ -82,6 +85,7 @@ class QXI_PtclSysNode_Root : public QXI_PtclSys_Node {
   void Load(DS_IOF_Archive& archive, int version);
 
   DS_SafePtr<QXI_PtclSysPhys_RootPnt> physics;
+  PointBudget budget;
 
  private:
   ParticleList none_;
@@ -103,8 +107,8 @@ class QXI_PtclSysNode_Emitter : public QXI_PtclSys_Node {
   const LawShape* GetSourceShape() const override { return &physics->shape; }
   const ParticleList* GetParticles() const override { return &physics->particles; }
   // The effects transform (set up at once), then the motion unless the particle was placed
-  // by displacement.
-  virtual void AttachTransforms(PtclSysParticle& particle);
+  // by displacement. The newborn comes in its holder, for nodes that keep it.
+  virtual void AttachTransforms(const DS_SafePtr<PtclSysParticle>& particle);
   // The physics (kept only when it is a point set), then the node block.
   void Load(DS_IOF_Archive& archive, int version);
 

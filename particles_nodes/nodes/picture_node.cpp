@@ -64,8 +64,9 @@ int QXI_PtclSysNode_Picture::Update(float dt, const ParticleList& rootParticles)
   return QXI_PtclSysNode_Emitter::Update(dt, rootParticles) + (radialGlow.IsEnabled() ? 2 : 1);
 }
 
-void QXI_PtclSysNode_Picture::AttachTransforms(PtclSysParticle& particle) {
-  QXI_PtclSysNode_Emitter::AttachTransforms(particle);
+void QXI_PtclSysNode_Picture::AttachTransforms(const DS_SafePtr<PtclSysParticle>& held) {
+  QXI_PtclSysNode_Emitter::AttachTransforms(held);
+  PtclSysParticle& particle = *held;
   AttachTransform<PtclTr_InheritAge>(particle);
   particle.AddTransform(spin.MakeParticleCopy());
   const QXI_TextureSRC* source = textureSource.Value().Get();
@@ -254,8 +255,9 @@ const ParticleList& QXI_PtclSysNodePic_Explode::PhysicsParents(const ParticleLis
   return fromParent ? *fromParent : kNone;
 }
 
-void QXI_PtclSysNodePic_Explode::AttachTransforms(PtclSysParticle& particle) {
-  QXI_PtclSysNode_Picture::AttachTransforms(particle);
+void QXI_PtclSysNodePic_Explode::AttachTransforms(const DS_SafePtr<PtclSysParticle>& held) {
+  QXI_PtclSysNode_Picture::AttachTransforms(held);
+  PtclSysParticle& particle = *held;
   const float x = particle.position.x;
   const float y = particle.position.y;
   const float half = particle.size / 2;

@@ -25,7 +25,7 @@ class QXI_PtclSysNode_Picture : public QXI_PtclSysNode_Emitter {
   QXI_PtclSysOption_Glow* GetGlowOption() override { return &glow; }
   // The emitter's transforms, the parent's age, a copy of the spin, the atlas cell; the
   // particle is attached and remembers where it was born.
-  void AttachTransforms(PtclSysParticle& particle) override;
+  void AttachTransforms(const DS_SafePtr<PtclSysParticle>& particle) override;
   void Load(DS_IOF_Archive& archive, int version);
 
   // The quad layout of this frame from the first texture set and the node's fields.
@@ -77,7 +77,7 @@ class QXI_PtclSysNodePic_Explode : public QXI_PtclSysNode_Picture {
  public:
   QXI_PtclSysNodePic_Explode();
   bool Save(DS_IOF_Archive& archive) override;
-  void AttachTransforms(PtclSysParticle& particle) override;
+  void AttachTransforms(const DS_SafePtr<PtclSysParticle>& particle) override;
   void Load(DS_IOF_Archive& archive, int version);
 
  protected:

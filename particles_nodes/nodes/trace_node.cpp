@@ -39,28 +39,21 @@ void QXI_PtclSysNode_Trace::OnSwitched() {
     for (const auto& particle : emitter->physics->particles) traceLine->AddStripe(particle);
     return;
   }
-  QXI_PtclSysNode_Picture::Reset();
-  traceLine->Clear();
+  QXI_PtclSysNode_Trace::Reset();
 }
 
 void QXI_PtclSysNode_Trace::Reset() {
   QXI_PtclSysNode_Picture::Reset();
   traceLine->Clear();
+  pieces_.clear();
 }
 
-void QXI_PtclSysNode_Trace::AttachTransforms(PtclSysParticle& particle) {
-  AttachTransform<PtclTr_InheritAge>(particle);
+void QXI_PtclSysNode_Trace::AttachTransforms(const DS_SafePtr<PtclSysParticle>& particle) {
+  AttachTransform<PtclTr_InheritAge>(*particle);
   // Placed relative to its parent, as under a picture node: a group's particle would
   // otherwise lead its stripe from the origin.
-  particle.flags |= PtclSysParticle::kAttached;
-  if (!IsEnabled()) return;
-  // The stripe shares the newborn's holder.
-  for (const auto& held : newborn_) {
-    if (held.Get() == &particle) {
-      traceLine->AddStripe(held);
-      return;
-    }
-  }
+  particle->flags |= PtclSysParticle::kAttached;
+  if (IsEnabled()) traceLine->AddStripe(particle);
 }
 
 // ---- frame
@@ -73,9 +66,12 @@ int QXI_PtclSysNode_Trace::Update(float dt, const ParticleList& rootParticles) {
   traceLine->Update(ParticleList(), dt, newborn_);
   newborn_.clear();
   const std::vector<StripeRecord>& stripes = traceLine->stripes;
+  pieces_.clear();
   const size_t records = PackStripPieces(
       stripes.size(), [&](size_t s) { return stripes[s].points->particles.size(); },
-      [](size_t, size_t, size_t, size_t) {});
+      [this](size_t record, size_t s, size_t first, size_t count) {
+        pieces_.push_back({record, s, first, count});
+      });
   records_ = std::max<size_t>(records, 1);
   return static_cast<int>(records_);
 }
@@ -99,51 +95,50 @@ void QXI_PtclSysNode_Trace::MakeStripPoints(const StripeRecord& stripe) {
 void QXI_PtclSysNode_Trace::BuildVertices(QXI_PtclSys_Obj& obj, int& index) {
   if (!IsEnabled()) return;
   const std::vector<StripeRecord>& stripes = traceLine->stripes;
-  const auto pointsOf = [&](size_t s) { return stripes[s].points->particles.size(); };
-  // Totals per record first, then each record is filled piece by piece.
+  size_t made = stripes.size();  // the stripe whose points are in the scratch lists
+  auto piece = pieces_.cbegin();
   for (size_t r = 0; r < records_; ++r) {
     if (index < 0 || static_cast<size_t>(index) >= obj.records.size()) return;
     MeshBufferTex2& record = obj.records[index++];
+    // Totals of the record's pieces first, then it is filled piece by piece.
+    const auto first = piece;
     size_t vertices = 0, triangles = 0;
-    PackStripPieces(stripes.size(), pointsOf, [&](size_t buffer, size_t, size_t, size_t count) {
-      if (buffer != r) return;
-      vertices += kStripVerticesPerPoint * count;
-      triangles += kStripTrianglesPerSegment * (count - 1);
-    });
+    for (; piece != pieces_.cend() && piece->record == r; ++piece) {
+      vertices += kStripVerticesPerPoint * piece->count;
+      triangles += kStripTrianglesPerSegment * (piece->count - 1);
+    }
+    const auto last = piece;
     if (!record.Reserve(static_cast<UINT>(vertices), static_cast<UINT>(triangles))) {
       record.SetIndexedPrimitiveCount(0);
       continue;
     }
     record.SetIndexedPrimitiveCount(static_cast<UINT>(triangles));
-    DX_V::PCT2* vertexOut = nullptr;
-    uint16_t* indexOut = nullptr;
-    size_t base = 0;
-    const auto writePieces = [&] {
-      size_t made = stripes.size();  // the stripe whose points are in the scratch lists
-      PackStripPieces(stripes.size(), pointsOf, [&](size_t buffer, size_t s, size_t first, size_t count) {
-        if (buffer != r) return;
-        if (made != s) MakeStripPoints(stripes[s]);
-        made = s;
-        if (vertexOut) {
-          WriteStripVertices(points_.data(), sides_.data(), first, count, vertexOut);
-          vertexOut += kStripVerticesPerPoint * count;
-        } else {
-          WriteStripIndices(sides_.data(), first, count, static_cast<uint16_t>(base), indexOut);
-          indexOut += 3 * kStripTrianglesPerSegment * (count - 1);
-          base += kStripVerticesPerPoint * count;
-        }
-      });
+    const auto eachPiece = [&](auto&& write) {
+      for (auto p = first; p != last; ++p) {
+        if (made != p->stripe) MakeStripPoints(stripes[p->stripe]);
+        made = p->stripe;
+        write(*p);
+      }
     };
     record.WriteVertexData([&](DX_V::PCT2* out) {
-      vertexOut = out;
-      writePieces();
+      eachPiece([&](const StripPiece& p) {
+        WriteStripVertices(points_.data(), sides_.data(), p.first, p.count, out);
+        out += kStripVerticesPerPoint * p.count;
+      });
     });
-    vertexOut = nullptr;
     record.WriteIndexData([&](uint16_t* out) {
-      indexOut = out;
-      writePieces();
+      size_t base = 0;
+      eachPiece([&](const StripPiece& p) {
+        WriteStripIndices(sides_.data(), p.first, p.count, static_cast<uint16_t>(base), out);
+        out += 3 * kStripTrianglesPerSegment * (p.count - 1);
+        base += kStripVerticesPerPoint * p.count;
+      });
     });
   }
+}
+
+size_t QXI_PtclSysNode_Trace::CountPoints() const {
+  return QXI_PtclSysNode_Picture::CountPoints() + traceLine->PointCount();
 }
 
 // ---- drawing

@@ -24,8 +24,10 @@ class QXI_PtclSysNode_Trace : public QXI_PtclSysNode_Picture, public QXI_PtclSys
   void BuildVertices(QXI_PtclSys_Obj& obj, int& index) override;
   void Draw(QXI_PtclSys_Obj& obj, int& index, DS_ABRender& renderer, int& pass) override;
   int CountPrepasses() const override;
+  // The node's particles and its stripes' points.
+  size_t CountPoints() const override;
   // The parent's age only, placed on the parent; a stripe too while the switch is on.
-  void AttachTransforms(PtclSysParticle& particle) override;
+  void AttachTransforms(const DS_SafePtr<PtclSysParticle>& particle) override;
   void Load(DS_IOF_Archive& archive, int version);
 
   DS_SafePtr<QXI_PtclSysPhys_TraceLine> traceLine;
@@ -38,8 +40,14 @@ class QXI_PtclSysNode_Trace : public QXI_PtclSysNode_Picture, public QXI_PtclSys
   // Points and sides of stripe `s` into the scratch lists.
   void MakeStripPoints(const StripeRecord& stripe);
 
+  // A run of a stripe's points in one record.
+  struct StripPiece {
+    size_t record, stripe, first, count;
+  };
+
   ParamBindings<QXI_PtclSysNode_Trace> traceBindings_{this};
-  size_t records_ = 1;  // strip records of this frame
+  size_t records_ = 1;              // strip records of this frame
+  std::vector<StripPiece> pieces_;  // this frame's stripes packed into records, in record order
   std::vector<StripPoint> points_;
   std::vector<StripSide> sides_;
 };

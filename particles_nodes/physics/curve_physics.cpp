@@ -45,26 +45,20 @@ void QXI_PtclSysPhys_Curves::AttachLineTransforms(PtclSysParticle& line) const {
 void QXI_PtclSysPhys_Curves::Emit(const ParticleList& parents, ParticleList& out) {
   out.clear();
   for (const auto& parent : parents) {
+    if (PointBudget::Room() == 0) return;
     DS_SafePtr<PtclSysParticle> line(new PtclSysParticle());
     line->parent = parent;
     AttachLineTransforms(*line);
     line->flags |= PtclSysParticle::kAttached | PtclSysParticle::kDiesWithParent;
     stripes.push_back({line, MakeCurve(*line)});
+    PointBudget::Charge(stripes.back().points->particles.size());
     out.push_back(line);
   }
 }
 
-bool QXI_PtclSysPhys_Curves::UpdateLine(size_t index, float dt) {
-  if (stripes[index].leader->Update(dt)) return true;
-  RemoveStripe(index);
-  return false;
-}
-
 void QXI_PtclSysPhys_Curves::Update(const ParticleList&, float dt, ParticleList& out) {
   out.clear();
-  for (size_t i = 0; i < stripes.size();) {
-    if (UpdateLine(i, dt)) ++i;
-  }
+  KeepStripes([dt](StripeRecord& record) { return record.leader->Update(dt); });
 }
 
 void QXI_PtclSysPhys_Curves::RegenerateCurves() {
@@ -159,12 +153,12 @@ void QXI_PtclSysPhys_FractalCurv::Update(const ParticleList&, float dt, Particle
   phaseStep = speed.ScaledValue() * dt;
   phase += phaseStep;
   lastDt = dt;
-  for (size_t i = 0; i < stripes.size();) {
-    if (!UpdateLine(i, dt)) continue;
-    ParticleList& chain = stripes[i].points->particles;
+  KeepStripes([dt](StripeRecord& record) {
+    if (!record.leader->Update(dt)) return false;
+    ParticleList& chain = record.points->particles;
     if (chain.size() > 1) UpdateMidpoints(chain, 0, chain.size() - 1);
-    ++i;
-  }
+    return true;
+  });
 }
 
 bool QXI_PtclSysPhys_FractalCurv::Save(DS_IOF_Archive& archive) {
@@ -221,11 +215,11 @@ void QXI_PtclSysPhys_PerlinCurv::Update(const ParticleList&, float dt, ParticleL
   knotTime += knotStep;
   scrollStep = scrollSpeed.ScaledValue() * dt;
   scrollOffset += scrollStep;
-  for (size_t i = 0; i < stripes.size();) {
-    if (!UpdateLine(i, dt)) continue;
-    for (const auto& point : stripes[i].points->particles) point->Update(0);
-    ++i;
-  }
+  KeepStripes([dt](StripeRecord& record) {
+    if (!record.leader->Update(dt)) return false;
+    for (const auto& point : record.points->particles) point->Update(0);
+    return true;
+  });
 }
 
 bool QXI_PtclSysPhys_PerlinCurv::Save(DS_IOF_Archive& archive) {

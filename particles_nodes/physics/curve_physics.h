@@ -12,6 +12,7 @@ class QXI_PtclSysPhys_Curves : public QXI_PtclSysPhys_PntStripes {
 
   QXI_PtclSysPhys_Curves();
   bool Save(DS_IOF_Archive& archive) override;
+  // A line and its curve per parent, in order, until the point budget is spent.
   void Emit(const ParticleList& parents, ParticleList& out) override;
   // Updates the line particles and drops the records of the dead ones.
   void Update(const ParticleList& list, float dt, ParticleList& out) override;
@@ -26,11 +27,6 @@ class QXI_PtclSysPhys_Curves : public QXI_PtclSysPhys_PntStripes {
   GraphSpreadParam lineAlpha;
   GraphSpreadParam lineValueC;
   GraphSpreadParam lineValueD;
-
- protected:
-  // Updates the line particle of record `index`; false, with the record dropped, when it
-  // died.
-  bool UpdateLine(size_t index, float dt);
 
  private:
   void AttachLineTransforms(PtclSysParticle& line) const;

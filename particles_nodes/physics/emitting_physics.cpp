@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/params/param_archive.h"
+#include "particles_nodes/keep_in_order.h"
 #include "particles_nodes/transforms/life_transforms.h"
 
 void ReadLegacyShape(DS_IOF_Archive& archive, QXI_PtclSys_Physics& physics) {
@@ -36,6 +37,14 @@ void QXI_PtclSysPhys_LifeLimit::Load(DS_IOF_Archive& archive, int) {
 
 SourceRecord::SourceRecord(const DS_SafePtr<PtclSysParticle>& parent, QXI_PtclSysPhys_Source* owner)
     : parent(parent), owner(owner), phaseLeft(owner->OnDuration()) {}
+
+void SourceRecord::DropDebt() {
+  if (!std::isfinite(accumulator)) {
+    accumulator = 0;
+  } else if (accumulator >= 1.0f) {
+    accumulator -= std::floor(accumulator);
+  }
+}
 
 void SourceRecord::Accumulate(float t) {
   if (phaseOff == 0) accumulator += owner->Rate() * t;
@@ -93,26 +102,19 @@ DS_SafePtr<PtclSysParticle> QXI_PtclSysPhys_Source::MakeParticle(const DS_SafePt
 void QXI_PtclSysPhys_Source::EmitOne(SourceRecord& record, ParticleList& out) {
   for (; record.accumulator >= 1.0f && !IsFull(); record.accumulator -= 1.0f) {
     DS_SafePtr<PtclSysParticle> made = MakeParticle(record.parent);
-    particles.push_back(made);
+    Hold(made);
     out.push_back(made);
   }
-  // A full physics owes nothing: the debt would come out in one burst once room is made.
-  if (record.accumulator >= 1.0f)
-    record.accumulator =
-        std::isfinite(record.accumulator) ? record.accumulator - std::floor(record.accumulator) : 0.0f;
+  record.DropDebt();
 }
 
 void QXI_PtclSysPhys_Source::RunSources(float dt, ParticleList& out) {
   out.clear();
-  size_t i = 0;
-  while (i < sources.size()) {
-    if (!sources[i]->Advance(dt)) {
-      sources.erase(sources.begin() + static_cast<std::ptrdiff_t>(i));
-      continue;
-    }
-    EmitOne(*sources[i], out);
-    ++i;
-  }
+  KeepInOrder(sources, [&](DS_SafePtr<SourceRecord>& record) {
+    if (!record->Advance(dt)) return false;
+    EmitOne(*record, out);
+    return true;
+  });
 }
 
 void QXI_PtclSysPhys_Source::Update(const ParticleList& list, float dt, ParticleList& out) {
@@ -179,13 +181,20 @@ void QXI_PtclSysPhys_Lattice::Clear() {
   lattices.clear();
 }
 
+size_t QXI_PtclSysPhys_Lattice::CellsWalked() const {
+  const size_t rows = Rows() > 0 ? Rows() : 1;
+  return rows * (Columns() > 0 ? Columns() : 1);
+}
+
 void QXI_PtclSysPhys_Lattice::EmitOne(SourceRecord& record, ParticleList&) {
-  for (; record.accumulator >= 1.0f; record.accumulator -= 1.0f) {
+  for (; record.accumulator >= 1.0f && !IsFull() && (lattices.size() + 1) * CellsWalked() <= kMaxParticles;
+       record.accumulator -= 1.0f) {
     DS_SafePtr<LatticeRecord> lattice(new LatticeRecord());
     lattice->duration = Duration();
     lattice->parent = record.parent;
     lattices.push_back(lattice);
   }
+  record.DropDebt();
 }
 
 void QXI_PtclSysPhys_Lattice::EmitCells(const LatticeRecord& lattice, float e, float dt, ParticleList& out) {
@@ -209,7 +218,7 @@ void QXI_PtclSysPhys_Lattice::EmitCells(const LatticeRecord& lattice, float e, f
       if (mirrorV.Value() != 0) v = 1 - v;
       D3DXVECTOR3 point;
       if (figure && figure->PointAt(u, v, point, nullptr)) made->position = point;
-      particles.push_back(made);
+      Hold(made);
       out.push_back(made);
     }
   }
@@ -219,18 +228,13 @@ void QXI_PtclSysPhys_Lattice::Update(const ParticleList& list, float dt, Particl
   QXI_PtclSysPhys_Source::Update(list, dt, scratch_);
   scratch_.clear();
   out.clear();
-  size_t i = 0;
-  while (i < lattices.size()) {
-    LatticeRecord& lattice = *lattices[i];
+  KeepInOrder(lattices, [&](DS_SafePtr<LatticeRecord>& record) {
+    LatticeRecord& lattice = *record;
     EmitCells(lattice, lattice.elapsed, dt, out);
     lattice.elapsed += dt;
     const bool parentGone = !lattice.parent || lattice.parent->IsDead();
-    if (parentGone || lattice.elapsed > lattice.duration) {
-      lattices.erase(lattices.begin() + static_cast<std::ptrdiff_t>(i));
-      continue;
-    }
-    ++i;
-  }
+    return !(parentGone || lattice.elapsed > lattice.duration);
+  });
 }
 
 bool QXI_PtclSysPhys_Lattice::Save(DS_IOF_Archive& archive) {

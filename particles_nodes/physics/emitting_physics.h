@@ -34,6 +34,10 @@ class SourceRecord : public FreeListAllocated {
   SourceRecord(const DS_SafePtr<PtclSysParticle>& parent, QXI_PtclSysPhys_Source* owner);
   // Runs the cycle over dt; false once the parent is gone or dead.
   bool Advance(float dt);
+  // Drops what could not be paid out: only the fraction stays owed, and a debt that is not
+  // finite counts as none. A full owner would otherwise pay it in one burst once room is
+  // made, and above 2^24 taking 1 off a float changes nothing.
+  void DropDebt();
 
   DS_SafePtr<PtclSysParticle> parent;
   float accumulator = 1.0f;
@@ -107,7 +111,9 @@ class QXI_PtclSysPhys_Lattice : public QXI_PtclSysPhys_Source {
   bool Save(DS_IOF_Archive& archive) override;
   void Clear() override;
   void Update(const ParticleList& list, float dt, ParticleList& out) override;
-  // Starts a lattice per particle owed.
+  // Starts a lattice per particle owed while the physics has room and the lattices being
+  // laid out walk no more cells together than a physics holds particles; only the fraction
+  // is kept.
   void EmitOne(SourceRecord& record, ParticleList& out) override;
   // Before version 2 a shape; then columns, rows, the mirrors and the two delays.
   void Load(DS_IOF_Archive& archive, int version);
@@ -122,6 +128,8 @@ class QXI_PtclSysPhys_Lattice : public QXI_PtclSysPhys_Source {
     return columns.Value() < kMaxLatticeSide ? columns.Value() : kMaxLatticeSide;
   }
   unsigned int Rows() const { return rows.Value() < kMaxLatticeSide ? rows.Value() : kMaxLatticeSide; }
+  // What one lattice's emission walks: its cells, or its rows when it has no columns.
+  size_t CellsWalked() const;
 
   MediaParamT<unsigned int> columns{5};
   MediaParamT<unsigned int> rows{5};

@@ -66,7 +66,7 @@ void QXI_PtclSysPhys_ExplodingPic::Update(const ParticleList& parents, float dt,
       DS_SafePtr<PtclSysParticle> piece(new PtclSysParticle());
       piece->parent = parent;
       SetUpPiece(*piece);
-      particles.push_back(piece);
+      Hold(piece);
       out.push_back(piece);
     }
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "particles_nodes/keep_in_order.h"
+
 DS_SafePtr<PtclSysOrigin> PtclSysOrigin::CreateByName(const qxi_string& name) {
   std::unique_ptr<PtclSysOrigin> made = CreateFamilyByName<PtclSysOrigin>(name);
   return made ? DS_SafePtr<PtclSysOrigin>(made.release()) : DS_SafePtr<PtclSysOrigin>();
@@ -57,13 +59,7 @@ void QXI_PtclSysPhys_Points::Load(DS_IOF_Archive& archive, int) {
 
 void QXI_PtclSysPhys_Points::Update(const ParticleList&, float dt, ParticleList& out) {
   out.clear();
-  size_t kept = 0;
-  for (size_t i = 0; i < particles.size(); ++i) {
-    if (!particles[i]->Update(dt)) continue;
-    if (kept != i) swap(particles[kept], particles[i]);
-    ++kept;
-  }
-  particles.erase(particles.begin() + static_cast<std::ptrdiff_t>(kept), particles.end());
+  KeepInOrder(particles, [dt](DS_SafePtr<PtclSysParticle>& particle) { return particle->Update(dt); });
 }
 
 void QXI_PtclSysPhys_Points::Refresh(ParticleList& out) {

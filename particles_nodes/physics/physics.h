@@ -8,6 +8,7 @@
 #include "core/text/qxi_string.h"
 #include "geometry/shapes/vgeom2d.h"
 #include "particles_nodes/particle.h"
+#include "particles_nodes/point_budget.h"
 
 // What produced a physics' shape on the editing side. No origin class is registered in the
 // player, so CreateByName always gives none and a loaded physics has no origin.
@@ -61,7 +62,8 @@ class QXI_PtclSys_Physics : public QXI_IOF_Item {
 };
 
 // A physics that keeps and advances a vector of particles, in creation order, and spawns
-// nothing by itself. It never holds more than kMaxParticles.
+// nothing by itself. It never holds more than kMaxParticles, and makes none while its
+// system's point budget is spent.
 class QXI_PtclSysPhys_Points : public QXI_PtclSys_Physics {
  public:
   static constexpr size_t kMaxParticles = 65536;
@@ -83,7 +85,12 @@ class QXI_PtclSysPhys_Points : public QXI_PtclSys_Physics {
   ParticleList particles;
 
  protected:
-  bool IsFull() const { return particles.size() >= kMaxParticles; }
+  bool IsFull() const { return particles.size() >= kMaxParticles || PointBudget::Room() == 0; }
+  // Keeps a particle just made, counted against the point budget.
+  void Hold(const DS_SafePtr<PtclSysParticle>& made) {
+    particles.push_back(made);
+    PointBudget::Charge(1);
+  }
 
  private:
   using DepthKey = std::pair<float, DS_SafePtr<PtclSysParticle>>;

@@ -62,7 +62,7 @@ void QXI_PtclSysPhys_ConstPntGroup::Emit(const ParticleList& parents, ParticleLi
       child->parent = parent;
       OnParticleCreated(*child);
       out.push_back(child);
-      particles.push_back(child);
+      Hold(child);
     }
   }
 }

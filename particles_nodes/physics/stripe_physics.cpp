@@ -26,9 +26,10 @@ void QXI_PtclSysPhys_PntStripes::Recycle(DS_SafePtr<QXI_PtclSysPhys_Points>& poi
   points.Release();
 }
 
-void QXI_PtclSysPhys_PntStripes::RemoveStripe(size_t index) {
-  Recycle(stripes[index].points);
-  stripes.erase(stripes.begin() + static_cast<std::ptrdiff_t>(index));
+size_t QXI_PtclSysPhys_PntStripes::PointCount() const {
+  size_t count = 0;
+  for (const StripeRecord& record : stripes) count += record.points->particles.size();
+  return count;
 }
 
 bool QXI_PtclSysPhys_PntStripes::Save(DS_IOF_Archive& archive) {
@@ -95,7 +96,7 @@ DS_SafePtr<QXI_PtclSysPhys_Points> QXI_PtclSysPhys_TraceLine::MakeCurve(PtclSysP
 }
 
 void QXI_PtclSysPhys_TraceLine::AddStripe(const DS_SafePtr<PtclSysParticle>& leader) {
-  stripes.push_back({leader, MakeCurve(*leader)});
+  if (PointBudget::Take(2)) stripes.push_back({leader, MakeCurve(*leader)});
 }
 
 void QXI_PtclSysPhys_TraceLine::ExtendStripe(StripeRecord& record) const {
@@ -107,23 +108,18 @@ void QXI_PtclSysPhys_TraceLine::ExtendStripe(StripeRecord& record) const {
     const D3DXVECTOR3 gap = at - trail[n - 2]->GetWorldPosition();
     if (D3DXVec3Dot(&gap, &gap) < kFixedPointDistance * kFixedPointDistance) return;
   }
-  if (trail.size() < QXI_PtclSysPhys_Points::kMaxParticles)
+  if (trail.size() < QXI_PtclSysPhys_Points::kMaxParticles && PointBudget::Take(1))
     trail.push_back(MakeTracePoint(at, *record.leader));
 }
 
 void QXI_PtclSysPhys_TraceLine::Update(const ParticleList&, float dt, ParticleList& out) {
   out.clear();
-  for (size_t i = 0; i < stripes.size();) {
-    StripeRecord& record = stripes[i];
+  KeepStripes([&](StripeRecord& record) {
     record.points->Update(ParticleList(), dt, out);
-    if (!record.leader->IsDead()) {
-      ExtendStripe(record);
-    } else if (record.points->particles.empty()) {
-      RemoveStripe(i);
-      continue;
-    }
-    ++i;
-  }
+    if (record.leader->IsDead()) return !record.points->particles.empty();
+    ExtendStripe(record);
+    return true;
+  });
   out.clear();
 }
 

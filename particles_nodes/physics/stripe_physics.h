@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "core/params/spread_params.h"
+#include "particles_nodes/keep_in_order.h"
 #include "particles_nodes/physics/physics.h"
 
 // One trail or curve: the particle it belongs to and its points, in order.
@@ -19,6 +20,8 @@ class QXI_PtclSysPhys_PntStripes : public QXI_PtclSys_Physics {
   void Clear() override;
   // The points of a new curve for `leader`.
   virtual DS_SafePtr<QXI_PtclSysPhys_Points> MakeCurve(PtclSysParticle& leader) = 0;
+  // The points of every stripe, for the point budget.
+  size_t PointCount() const;
   void Load(DS_IOF_Archive& archive, int version);
 
   std::vector<StripeRecord> stripes;
@@ -26,8 +29,16 @@ class QXI_PtclSysPhys_PntStripes : public QXI_PtclSys_Physics {
  protected:
   // An empty point holder, recycled when one is spare.
   DS_SafePtr<QXI_PtclSysPhys_Points> TakePoints();
-  // Drops the record at `index`, keeping the order of the rest.
-  void RemoveStripe(size_t index);
+  // Runs `live` on every record in order and drops those it answers false for, in one pass
+  // that keeps the order of the rest; their points are recycled.
+  template <class Live>
+  void KeepStripes(Live&& live) {
+    KeepInOrder(stripes, [&](StripeRecord& record) {
+      if (live(record)) return true;
+      Recycle(record.points);
+      return false;
+    });
+  }
   // Lets go of a record's points; a holder no one else shares is kept for reuse.
   void Recycle(DS_SafePtr<QXI_PtclSysPhys_Points>& points);
 
@@ -43,7 +54,8 @@ class QXI_PtclSysPhys_TraceLine : public QXI_PtclSysPhys_PntStripes {
   bool Save(DS_IOF_Archive& archive) override;
   void Update(const ParticleList& list, float dt, ParticleList& out) override;
   DS_SafePtr<QXI_PtclSysPhys_Points> MakeCurve(PtclSysParticle& leader) override;
-  // Starts a two-point stripe at the leader's world point.
+  // Starts a two-point stripe at the leader's world point; none while the point budget is
+  // spent.
   void AddStripe(const DS_SafePtr<PtclSysParticle>& leader);
   void Load(DS_IOF_Archive& archive, int version);
 

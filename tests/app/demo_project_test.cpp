@@ -134,6 +134,51 @@ TEST_F(DemoPlayerTest, ARunningDemoFrameAllocatesNothing) {
       << "the last slide draws off-screen";
 }
 
+TEST_F(DemoPlayerTest, AWarmTurnOfTheWholeShowAllocatesNothing) {
+  // The show played as the player plays it, slide switches included, at a coarse rate that
+  // still passes through every fade. The first turn lays out every slide and makes its
+  // device objects. Objects keep their particles while their slide is not shown, so a
+  // slide's second visit starts with what its first left, and the free lists that all
+  // slides share hold every slide's leftovers at once: the second turn is the first that
+  // repeats, and the third reuses all that the show has grown.
+  DS_SlideShow_Light* show = player.Document();
+  ASSERT_NE(show, nullptr);
+  const size_t count = show->slides.size();
+  ASSERT_GE(count, 2u);
+  const auto current = [&] {
+    const auto shown = std::find_if(show->slides.begin(), show->slides.end(),
+                                    [&](const auto& slide) { return slide.Get() == show->CurrentSlide(); });
+    return static_cast<size_t>(shown - show->slides.begin());
+  };
+  double time = 0;
+  // The frames of each slide in one turn, from the first slide until the show comes back
+  // to it, into `frames`, which the counted turn must not allocate. Each frame draws from a
+  // seed of its slide and its place in it, so that every turn does the same work.
+  const auto playTurn = [&](std::vector<int>& frames) {
+    std::fill(frames.begin(), frames.end(), 0);
+    const size_t first = current();
+    size_t slide = first;
+    for (int frame = 0; frame < 16 * 600 && slide < count; ++frame) {
+      std::srand(static_cast<unsigned>(slide * 4096 + static_cast<size_t>(frames[slide]++)) * 2654435761u);
+      FrameAt(time += 1 / 16.0);
+      const size_t next = current();
+      if (next == first && slide != first) break;
+      slide = next;
+    }
+  };
+  FrameAt(time);
+  // Slide 0 is shown from the first frame; here it fades in as after every switch.
+  show->GoToSlide(0);
+  std::vector<int> warm(count), counted(count);
+  playTurn(warm);
+  playTurn(warm);
+  AllocationCounter counter;
+  playTurn(counted);
+  EXPECT_EQ(counter.Count(), 0) << counter.Bytes() << " bytes";
+  EXPECT_EQ(std::count(counted.begin(), counted.end(), 0), 0) << "every slide is shown";
+  EXPECT_EQ(counted, warm) << "every turn shows the same frames";
+}
+
 TEST_F(DemoPlayerTest, OnlyTheSlideShownHoldsACapturePair) {
   // Device memory does not grow with the slides shown: a slide makes its capture pair when
   // a frame draws off-screen and gives it back when it is left.
@@ -189,7 +234,7 @@ struct ShowRow {
   // Seconds into the slide from which the row looks for a frame with its object's timeline
   // on; the slide is fully shown from 1 s to 5 s.
   float from = 1.2f;
-  // Why the table cannot show it; "awaits mend: ..." while a known fault hides it.
+  // Why the table cannot show it.
   const char* unshown = nullptr;
   // How it shows: kBrightens unless flagged.
   int look = kBrightens;
@@ -259,8 +304,7 @@ const ShowRow kShowRows[] = {
     {L"A golden firework, bees and smoke", 1, "wandering bees"},
     {L"A golden firework, bees and smoke", 2, "smoke through its effect"},
     {L"Code rain", kLight, "falling code", Off::Light, 1.2f, nullptr, kMovesWhenDrawn},
-    {L"Water rings", kLight, "rings on the water", Off::Light, 1.2f,
-     "awaits mend: water rings in mode 1 draw nothing"},
+    {L"Water rings", kLight, "rings on the water", Off::Light},
     {L"Flames and heat haze", kLight, "fire band and haze", Off::Light},
     {L"Flames and heat haze", 0, "fire along the ground"},
     {L"Under water", kLight, "water over the picture", Off::Light},
@@ -373,7 +417,7 @@ TEST_F(DemoObjectsTest, EveryObjectShowsOnItsSlide) {
   const DS_SlideContainer* shown = nullptr;
   for (const ShowRow& row : kShowRows) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(row.slide)) + " " + row.what);
-    if (row.unshown && std::string(row.unshown).rfind("awaits mend:", 0) != 0) continue;
+    if (row.unshown) continue;
     DS_SlideContainer* slide = slideNamed(row.slide);
     if (slide != shown) {
       show->GoToSlide(static_cast<unsigned>(std::find_if(show->slides.begin(), show->slides.end(),
@@ -398,11 +442,7 @@ TEST_F(DemoObjectsTest, EveryObjectShowsOnItsSlide) {
     }
     const Pixels without = drawWithout(row, *slide);
     const int changed = ChangedPixels(whole, without, kStep, !(row.look & kDarkens));
-    if (row.unshown) {
-      EXPECT_LT(changed, kShows) << "shows now: drop the mark (" << row.unshown << ")";
-    } else {
-      EXPECT_GE(changed, kShows) << "does not show";
-    }
+    EXPECT_GE(changed, kShows) << "does not show";
   }
 }
 

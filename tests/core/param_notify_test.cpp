@@ -178,6 +178,74 @@ TEST_F(ParamNotifyTest, OwnerRebindingDuringAChangeKeepsOneControlPerParameter) 
   EXPECT_EQ(param.ControlCount(), 3u);  // undo, C, the rebound control
 }
 
+// --- long lists, indexed past a few entries, keep the same rules ---
+
+struct QuietControl : MediaControl {
+  void OnParamChanged(MediaControl*) override {}
+};
+
+TEST_F(ParamNotifyTest, ListRulesHoldWhetherTheListIsScannedOrIndexed) {
+  for (size_t padding : {size_t{0}, MediaParam::kScannedControls}) {
+    std::vector<QuietControl> pads(padding);
+    MediaParamTB<int> param;
+    for (QuietControl& pad : pads) param.AddControl(&pad);
+    param.AddControl(&a);
+    param.AddControl(&b);
+    param.AddControl(&c);
+    param.AddControl(&a);
+    // B takes both of A's entries and C off mid-walk: none of them is called after it.
+    b.onChange = [&](MediaControl*) {
+      param.RemoveControl(&a);
+      param.RemoveControl(&c);
+    };
+    log.clear();
+    param.Set(1);
+    EXPECT_EQ(log, (Log{"A", "B"})) << padding;
+    EXPECT_EQ(param.ControlCount(), padding + 1);
+
+    b.onChange = nullptr;
+    param.AddControl(&c);
+    log.clear();
+    param.Set(2);
+    EXPECT_EQ(log, (Log{"B", "C"})) << padding;
+    param.RemoveControl(&b);
+    for (QuietControl& pad : pads) param.RemoveControl(&pad);
+    log.clear();
+    param.Set(3);
+    EXPECT_EQ(log, (Log{"C"})) << padding;
+    EXPECT_EQ(param.ControlCount(), 1u);
+  }
+}
+
+// Guards removal time: every instance of an object array follows its owner's size, so one
+// parameter carries a control per instance, and taking them off one scan each made tearing
+// down 65,536 instances take minutes.
+TEST_F(ParamNotifyTest, SixtyFiveThousandBindingsOnOneParameterComeOffInEitherOrder) {
+  struct Instance {
+    void SetSize(unsigned int value) { size = value; }
+    unsigned int size = 0;
+    ParamBindings<Instance> bindings{this};
+  };
+  MediaParamT<unsigned int> size(7);
+  for (bool lastFirst : {true, false}) {
+    std::vector<std::unique_ptr<Instance>> instances(65536);
+    for (auto& instance : instances) {
+      instance = std::make_unique<Instance>();
+      instance->bindings.BindValue(&Instance::SetSize, &size);
+    }
+    ASSERT_EQ(size.ControlCount(), 65537u);
+    size.Set(lastFirst ? 8 : 9);
+    EXPECT_EQ(instances.front()->size, size.Value());
+    EXPECT_EQ(instances.back()->size, size.Value());
+    if (lastFirst) {
+      while (!instances.empty()) instances.pop_back();
+    } else {
+      for (auto& instance : instances) instance.reset();
+    }
+    EXPECT_EQ(size.ControlCount(), 1u);
+  }
+}
+
 // --- destruction in either order ---
 
 struct Listener {

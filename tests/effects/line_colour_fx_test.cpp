@@ -54,7 +54,9 @@ TEST_F(LineColourArchiveTest, PerspectiveConvertsOldBlocks) {
     EXPECT_FLOAT_EQ(fx->pitch.ScaledValue(), 50);
     EXPECT_EQ(fx->mode.Value(), c.mode);
     ExpectLine(*fx);
-    if (c.version == 3) EXPECT_EQ(SavedBytes(*fx), w.bytes());
+    if (c.version == 3) {
+      EXPECT_EQ(SavedBytes(*fx), w.bytes());
+    }
   }
 }
 

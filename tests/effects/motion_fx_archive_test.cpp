@@ -44,7 +44,9 @@ TEST_F(MotionFxArchiveTest, MoveConvertsOldBlocks) {
     EXPECT_FLOAT_EQ(move->amount.ScaledValue(), 150 * 0.0002f);
     EXPECT_EQ(move->angle.Value(), 90u);
     ExpectFxTail(*move);
-    if (c.version == 3) EXPECT_EQ(SavedBytes(*move), w.bytes());
+    if (c.version == 3) {
+      EXPECT_EQ(SavedBytes(*move), w.bytes());
+    }
   }
 }
 
@@ -184,7 +186,9 @@ TEST_F(MotionFxArchiveTest, CentreEffectsConvertOldBlocks) {
       ASSERT_TRUE(fx);
       c.check(*fx, version);
       ExpectCentre(*fx);
-      if (version == written.at(c.tag)) EXPECT_EQ(SavedBytes(*fx), w.bytes());
+      if (version == written.at(c.tag)) {
+        EXPECT_EQ(SavedBytes(*fx), w.bytes());
+      }
       ExpectCutsEndQuietly(w.bytes(), [](DS_IOF_Archive& a) { IOF_Virtual_Reader::ReadByClassName(a); });
     }
   }

@@ -69,7 +69,9 @@ TEST_F(ShaderArchiveTest, TheCopyReadsBothVersions) {
     EXPECT_EQ(copy->wrapX.Value(), 1);
     EXPECT_TRUE(IsEqualGUID(copy->sourceId.Value(), version >= 2 ? kSourceGuid : GUID{}));
     ExpectFxTail(*copy);
-    if (version == 2) EXPECT_EQ(SavedBytes(*copy), w.bytes());
+    if (version == 2) {
+      EXPECT_EQ(SavedBytes(*copy), w.bytes());
+    }
   }
 }
 
@@ -135,7 +137,9 @@ TEST_F(ShaderArchiveTest, TheBlendLightConvertsOldBlocks) {
     EXPECT_EQ(light->maskSelect.Value(), c.maskSelect);
     EXPECT_EQ(light->effectLink.Value(), c.link);
     EXPECT_EQ(light->phase.Value(), 25u);
-    if (c.version == 3) EXPECT_EQ(SavedBytes(*light), w.bytes());
+    if (c.version == 3) {
+      EXPECT_EQ(SavedBytes(*light), w.bytes());
+    }
   }
   // Blends other than 3 stay.
   ArchiveWriter w;
@@ -156,7 +160,9 @@ TEST_F(ShaderArchiveTest, TheLightWaveReadsItsBandThenTheBlendLight) {
     EXPECT_EQ(wave->blendMode.Value(), parent == 1 ? 4 : 3);
     EXPECT_EQ(wave->effectLink.Value().id, parent == 1 ? 190 : 31);
     EXPECT_FLOAT_EQ(wave->speed.ScaledValue(), 70 * 0.02f);
-    if (parent == 3) EXPECT_EQ(SavedBytes(*wave), w.bytes());
+    if (parent == 3) {
+      EXPECT_EQ(SavedBytes(*wave), w.bytes());
+    }
   }
 }
 

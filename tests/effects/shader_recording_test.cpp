@@ -145,7 +145,10 @@ TEST_F(ShaderRecordingTest, TheCopyReadsItsSourceAtItsOffset) {
     fx.area.centreY.Value() = -8;
     fx.wrapX.Value() = 1;
     fx.id = {0xC0B1, 0, 0, {9}};
-    fx.sourceId.Value() = c.source == 1 ? kQuadId : c.source == 2 ? fx.id : c.source == 3 ? GUID{1} : GUID{};
+    fx.sourceId.Value() = c.source == 1   ? kQuadId
+                          : c.source == 2 ? fx.id
+                          : c.source == 3 ? GUID{1, 0, 0, {}}
+                                          : GUID{};
     const auto brush = Brush(fx);
     IDirect3DSurface9* before = RenderTarget0();
     brush->Draw(*light);
@@ -166,8 +169,8 @@ TEST_F(ShaderRecordingTest, TheCopyReadsItsSourceAtItsOffset) {
 TEST_F(ShaderRecordingTest, TwoCopiesOfEachOtherEndAndTheTargetComesBackAfterALoss) {
   DS_BackgroundCopy first, second;
   StoreRecordedEffect(first.effectLink);
-  first.id = {0xA};
-  second.id = {0xB};
+  first.id = {0xA, 0, 0, {}};
+  second.id = {0xB, 0, 0, {}};
   first.sourceId.Value() = second.id;
   second.sourceId.Value() = first.id;
   const auto one = Brush(first);
@@ -384,7 +387,9 @@ TEST_F(WaveLightRecordingTest, TheBlurDrawsTwoPassesAndTheResultEvenAfterAReset)
     EXPECT_NEAR(r.begun[mark].second.at("Radius").at(0), 0.5f * 10, 1e-5f);
     EXPECT_EQ(r.textures.at("Background"), blur.Target().Current());
     EXPECT_NE(blur.Target().Index(), index) << "the pair is not switched back";
-    if (round == 0) EXPECT_NE(blur.Target().Current(), first);
+    if (round == 0) {
+      EXPECT_NE(blur.Target().Current(), first);
+    }
     EXPECT_EQ(r.matrices.count("WorldViewProj"), 1u);
     EXPECT_TRUE(r.Balanced());
   }

@@ -8,6 +8,7 @@
 namespace {
 
 using Points = std::vector<D3DXVECTOR3>;
+using Samples = std::vector<CurveSample>;
 
 void ExpectNear(const D3DXVECTOR3& actual, const D3DXVECTOR3& expected, float tolerance = 1e-4f) {
   EXPECT_NEAR(actual.x, expected.x, tolerance);
@@ -16,44 +17,43 @@ void ExpectNear(const D3DXVECTOR3& actual, const D3DXVECTOR3& expected, float to
 }
 
 TEST(BezierSegmentTest, ConsecutiveSegmentsShareTheirJointOnce) {
-  Points positions, tangents;
+  Samples samples;
   const D3DXVECTOR3 a(0, 0, 0), b(10, 0, 0), c(10, 10, 0);
-  AppendBezierSegment(positions, tangents, a, a, b, b, 4);
-  ASSERT_EQ(positions.size(), 5u);
-  AppendBezierSegment(positions, tangents, b, b, c, c, 4);
-  ASSERT_EQ(positions.size(), 9u);  // 4 more: the joint (10, 0) is not repeated
-  EXPECT_EQ(tangents.size(), positions.size());
-  EXPECT_TRUE(positions[4] == b);
-  EXPECT_TRUE(positions[8] == c);
+  AppendBezierSegment(samples, a, a, b, b, 4);
+  ASSERT_EQ(samples.size(), 5u);
+  AppendBezierSegment(samples, b, b, c, c, 4);
+  ASSERT_EQ(samples.size(), 9u);  // 4 more: the joint (10, 0) is not repeated
+  EXPECT_TRUE(samples[4].position == b);
+  EXPECT_TRUE(samples[8].position == c);
 
   // A segment that does not start exactly on the last sample keeps its first sample.
-  AppendBezierSegment(positions, tangents, D3DXVECTOR3(10, 10.001f, 0), c, c, c, 4);
-  EXPECT_EQ(positions.size(), 14u);
+  AppendBezierSegment(samples, D3DXVECTOR3(10, 10.001f, 0), c, c, c, 4);
+  EXPECT_EQ(samples.size(), 14u);
 }
 
 TEST(BezierSegmentTest, OneSampleGivesTheEndsAndTheirTangents) {
-  Points positions, tangents;
+  Samples samples;
   const D3DXVECTOR3 p0(0, 0, 0), p1(1, 2, 0), p2(4, 2, 1), p3(6, 0, 0);
-  AppendBezierSegment(positions, tangents, p0, p1, p2, p3, 1);
-  ASSERT_EQ(positions.size(), 2u);
-  EXPECT_TRUE(positions[0] == p0);
-  EXPECT_TRUE(positions[1] == p3);
-  ExpectNear(tangents[0], (p1 - p0) * 3);
-  ExpectNear(tangents[1], (p3 - p2) * 3);
+  AppendBezierSegment(samples, p0, p1, p2, p3, 1);
+  ASSERT_EQ(samples.size(), 2u);
+  EXPECT_TRUE(samples[0].position == p0);
+  EXPECT_TRUE(samples[1].position == p3);
+  ExpectNear(samples[0].direction, (p1 - p0) * 3);
+  ExpectNear(samples[1].direction, (p3 - p2) * 3);
 
   // Continuing: the end point alone.
-  AppendBezierSegment(positions, tangents, p3, p3, p0, p0, 1);
-  ASSERT_EQ(positions.size(), 3u);
-  EXPECT_TRUE(positions[2] == p0);
-  ExpectNear(tangents[2], (p0 - p0) * 3);
+  AppendBezierSegment(samples, p3, p3, p0, p0, 1);
+  ASSERT_EQ(samples.size(), 3u);
+  EXPECT_TRUE(samples[2].position == p0);
+  ExpectNear(samples[2].direction, (p0 - p0) * 3);
 }
 
 TEST(BezierSegmentTest, MidpointAndTangentOfASymmetricArch) {
-  Points positions, tangents;
-  AppendBezierSegment(positions, tangents, D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 8, 0), D3DXVECTOR3(8, 8, 0),
+  Samples samples;
+  AppendBezierSegment(samples, D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 8, 0), D3DXVECTOR3(8, 8, 0),
                       D3DXVECTOR3(8, 0, 0), 2);
-  ExpectNear(positions[1], D3DXVECTOR3(4, 6, 0));
-  ExpectNear(tangents[1], D3DXVECTOR3(12, 0, 0));
+  ExpectNear(samples[1].position, D3DXVECTOR3(4, 6, 0));
+  ExpectNear(samples[1].direction, D3DXVECTOR3(12, 0, 0));
 }
 
 TEST(CubicSplineTableTest, ThreeKnotsSolveToTheStatedSecondDerivatives) {

@@ -4,6 +4,7 @@
 #include "particles_classic/lines/growing_lines.h"
 #include "particles_classic/lines/shooting_line.h"
 #include "particles_classic/lines/waving_line.h"
+#include "preset_fixtures.h"
 
 // Line systems at 60 frames a second, each frame's ribbons written into plain vertex
 // memory as the run-time object would fill its buffer.
@@ -34,6 +35,34 @@ struct SteadyRibbon {
   std::vector<DX_V::PCT> vertices;
   D3DXVECTOR3 end, direction;
   uint32_t written = 0;
+};
+
+// A sliding line of 50 along a zigzag of ten nodes in slide mode 1: its timeline comes on
+// every half second, and each time the path is sampled again the other way.
+struct SteadySlide {
+  SteadySlide() {
+    for (int i = 0; i <= 10; ++i) {
+      const D3DXVECTOR3 at(static_cast<float>(i) * 30, i % 2 ? 0.0f : 60.0f, 0);
+      line.path.PointVector().push_back(DS_SafePtr<DX_BSplinePnt>::Create(at));
+    }
+    line.Resample();
+    line.slideLength.Set(50);
+    line.slideMode.Set(1);
+    AppendNewParticle(line.heads, D3DXVECTOR3(0, 0, 0));
+    timeline = preset_fixtures::Script(line.timing);
+    timeline->cycle = 0.5f;
+  }
+
+  void Frame() {
+    const int step = frame++ % 30;
+    timeline->Set(1, step < 20 ? kTimelineOn : kTimelineFadingOut);
+    timeline->phase = static_cast<float>(step) / 30;
+    line.Update(static_cast<float>(frame) / 60.0f);
+  }
+
+  QXI_SlidingLine line;
+  preset_fixtures::ScriptedTimeline* timeline = nullptr;
+  int frame = 0;
 };
 
 // A shooting line that keeps about 50 shots on its path: each lives 2.2 s and one is fired

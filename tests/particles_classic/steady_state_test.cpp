@@ -46,15 +46,26 @@ TEST(SteadyStateTest, LineFramesAllocateNothingOnceWarm) {
   ribbon.Frame();
   EXPECT_GE(ribbon.written, 5000u);
   SteadyShots shots;
-  for (int i = 0; i < 240; ++i) shots.Frame();
+  SteadySlide slide;
+  for (int i = 0; i < 240; ++i) {
+    shots.Frame();
+    slide.Frame();
+  }
   EXPECT_NEAR(static_cast<double>(shots.line.shots.size()), 50, 3);
 
+  // The counted frames take the sliding line through two new cycles, one each way.
+  const bool reversed = slide.line.reversePath;
   AllocationCounter counter;
   for (int i = 0; i < 60; ++i) {
     ribbon.Frame();
     shots.Frame();
+    slide.Frame();
+    if (i == 15) {
+      EXPECT_NE(slide.line.reversePath, reversed);
+    }
   }
   EXPECT_EQ(counter.Count(), 0);
+  EXPECT_EQ(slide.line.reversePath, reversed);
   EXPECT_GT(shots.written, 50u);
 }
 

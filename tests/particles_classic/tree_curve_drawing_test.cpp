@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "geometry/graphs/const_graph.h"
 #include "particles_classic/tree/tree_curve.h"
+#include "particles_classic/tree/tree_trace.h"
 #include "support/allocation_counter.h"
 #include "tree_draw_fixture.h"
 #include "tree_fixtures.h"
@@ -176,6 +178,62 @@ TEST_F(TreeCurveDrawTest, CurvesPastOneRecordGoOnInFurtherRecords) {
   for (size_t i = 1; i < 6; ++i)
     EXPECT_EQ(mesh->records[i].IndexedPrimitiveCount(), 5 * (kMaxStripPoints - 1)) << i;
   EXPECT_EQ(DrawFrame(), 0);
+}
+
+// Guards the point budget of a whole tree: swarms feed swarms, trails whose points never
+// fade grow by a point per parent every frame, and each parent's curve may hold 16,385
+// points. The budget is lowered here so the trees reach it at once; at its real size they
+// would take seconds and gigabytes to get there.
+TEST_F(TreeCurveDrawTest, AWholeTreeStaysWithinItsPointBudget) {
+  constexpr size_t kLimit = 50000;
+  struct Case {
+    std::string name;
+    std::function<void(QXI_PSTree_Root&)> grow;
+    size_t overshoot;  // a curve's points are counted once it is made
+  };
+  const Case cases[] = {
+      {"swarms under swarms",
+       [&](QXI_PSTree_Root& root) {
+         auto* outer = new QXI_PSGeometry_Swarm();
+         outer->Count.Set(65536);
+         auto* inner = new QXI_PSGeometry_Swarm();
+         inner->Count.Set(65536);
+         AddLeaf(AddStem(AddStem(root.children, outer)->children, inner)->children);
+       },
+       0},
+      {"trails that never fade",
+       [&](QXI_PSTree_Root& root) {
+         auto* swarm = new QXI_PSGeometry_Swarm();
+         swarm->Count.Set(4096);
+         auto* trace = new QXI_PSTree_Trace();
+         trace->lifetime.Value() = 1e9f;
+         AddStem(root.children, swarm)->children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(trace));
+       },
+       0},
+      {"curves of 16,385 points",
+       [&](QXI_PSTree_Root& root) {
+         auto* fractal = new QXI_PtclSysPhys_FractalCurv();
+         fractal->iterations.Set(14);
+         AddCurve(AddStem(root.children, new tree_fixtures::CountingGeometry(0, 8))->children, fractal);
+       },
+       QXI_PtclSysPhys_Curves::kMaxCurvePoints + 1},
+  };
+  for (const Case& c : cases) {
+    QXI_PSTree_Root root;
+    root.budget = PointBudget(kLimit);
+    c.grow(root);
+    QXI_PtclSys_Mesh* mesh = Play(root);
+    float t = 0;
+    size_t most = 0;
+    for (int frame = 1; frame <= 15; ++frame) {
+      // The seed moves, and every parent with it.
+      mesh->Root()->position.Set(D3DXVECTOR3(10.0f * static_cast<float>(frame), 0, 0));
+      mesh->Update(t += 0.05f);
+      most = std::max(most, mesh->Root()->CountPoints());
+    }
+    EXPECT_LE(most, kLimit + c.overshoot) << c.name;
+    EXPECT_GE(mesh->Root()->CountPoints(), kLimit - 1) << c.name;
+  }
 }
 
 }  // namespace

@@ -63,6 +63,13 @@ class TreeDrawTest : public SlideFixture {
     children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(leaf));
     return leaf;
   }
+  // A stem of `geometry`.
+  static QXI_PSTree_Stem* AddStem(TreeChildren& children, QXI_PtclSys_Geometry* geometry) {
+    auto* stem = new QXI_PSTree_Stem();
+    stem->geometry = DS_SafePtr<QXI_PtclSys_Geometry>(geometry);
+    children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(stem));
+    return stem;
+  }
   // The run-time object of `root`, drawn by the slide, after one update.
   QXI_PtclSys_Mesh* Play(QXI_PSTree_Root& root) {
     auto* mesh = static_cast<QXI_PtclSys_Mesh*>(root.CreateRenderObject());

@@ -205,17 +205,6 @@ TEST_F(TreeDrawTest, WithoutItsEffectATreeDrawsNothingButTakesItsPasses) {
   ExpectRgbNear(BackBuffer().RgbAt(32, 16), 0x000080);
 }
 
-}  // namespace
-
-namespace {
-
-QXI_PSTree_Stem* AddStem(TreeChildren& children, QXI_PtclSys_Geometry* geometry) {
-  auto* stem = new QXI_PSTree_Stem();
-  stem->geometry = DS_SafePtr<QXI_PtclSys_Geometry>(geometry);
-  children.Value().push_back(DS_SafePtr<QXI_PSTree_Node>(stem));
-  return stem;
-}
-
 TEST_F(TreeDrawTest, SteadyFramesAllocateNothing) {
   StoreEffects();
   ShowBackground(0xFF000000);

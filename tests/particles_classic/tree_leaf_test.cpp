@@ -26,7 +26,9 @@ TEST_P(TreeLeafReadTest, EveryVersionReadsItsFieldsAndDefaultsTheRest) {
     const QXI_TextureSRC* source = leaf->texture.Value().Get();
     ASSERT_TRUE(source);
     // The old named link becomes a module-resource source.
-    if (version == 1) EXPECT_TRUE(dynamic_cast<const QXI_ResIDTex*>(source));
+    if (version == 1) {
+      EXPECT_TRUE(dynamic_cast<const QXI_ResIDTex*>(source));
+    }
     EXPECT_EQ(source->AtlasColumns(), 4u);
     EXPECT_EQ(source->AtlasRows(), 2u);
     EXPECT_EQ(leaf->texture.frameSpeed.Value(), 150u);

@@ -110,6 +110,33 @@ TEST_F(TrailTest, PointsAgeOutAndATrailGoesOnlyOnceItsParentIsDead) {
   EXPECT_EQ(trace.TrailCount(), 0u);
 }
 
+// Guards the trails of a swarm of 65,536: each parent's trail used to be looked for along
+// the list, and each trail that ended was rotated out on its own.
+TEST_F(TrailTest, ASwarmsTrailsAreFoundAtOnceAndEndTogetherKeepingTheirOrder) {
+  ParticleList swarm, living;
+  for (int i = 0; i < 65536; ++i) {
+    swarm.push_back(
+        DS_SafePtr<PtclSysParticle>(new PtclSysParticle(D3DXVECTOR3(static_cast<float>(i), 0, 0))));
+    if (i % 2 == 1) living.push_back(swarm.back());
+  }
+  trace.Update(0.1f, swarm);
+  trace.Update(0.1f, swarm);
+  ASSERT_EQ(trace.TrailCount(), swarm.size());
+  EXPECT_EQ(trace.Trails()[65535].points.size(), 2u);
+  // Every other parent dies and all points age out in one step: the dead parents' trails
+  // go, the others stay in their order and are found again.
+  for (size_t i = 0; i < swarm.size(); i += 2) swarm[i]->flags |= PtclSysParticle::kDead;
+  trace.Update(11, living);
+  ASSERT_EQ(trace.TrailCount(), living.size());
+  trace.Update(0.1f, living);
+  ASSERT_EQ(trace.TrailCount(), living.size());
+  size_t kept = 0;
+  while (kept < living.size() && trace.Trails()[kept].parent == living[kept] &&
+         trace.Trails()[kept].points.size() == 1)
+    ++kept;
+  EXPECT_EQ(kept, living.size());
+}
+
 TEST_F(TrailTest, TrailQuadsRunFromPointToPoint) {
   TraceTrail trail;
   trail.parent = parent;

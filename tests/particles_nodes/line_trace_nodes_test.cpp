@@ -87,7 +87,9 @@ TEST_P(LineTraceReadTest, HostileRibbonCountsEndTheStream) {
     w.Block(L"QXI_PtclSysNode_Line", 1).UInt(5).UInt(count).Bytes(RibbonRecord(150, 8).bytes());
     auto& a = Open(w);
     auto line = QXI_IOF_Item::ReadByClassName<QXI_PtclSysNode_Line>(a.archive());
-    if (line) EXPECT_EQ(line->ribbons.size(), 1u);
+    if (line) {
+      EXPECT_EQ(line->ribbons.size(), 1u);
+    }
     EXPECT_TRUE(a.stream().Ended());
   }
   const std::vector<uint8_t> whole = LineBlock(50, {RibbonRecord(150, 8)}).bytes();
@@ -201,6 +203,21 @@ TEST(TraceNodeTest, SwitchingOnGivesTheParentsParticlesStripesAndOffDropsThem) {
   tree.system.root->TakeParentParticles(ParticleList());
   ASSERT_EQ(stripes.size(), 3u);
   EXPECT_EQ(stripes[0].leader, tree.trace->physics->particles[0]);
+}
+
+// Guards the hand-over of the newborn: each new particle's stripe used to look for the
+// particle's holder among all the frame's newborn, so a burst of 65,536 took a minute.
+TEST(TraceNodeTest, EachOfABurstOfSixtyFiveThousandLeadsItsOwnStripeInOrder) {
+  TraceTree tree(65536);
+  tree.trace->enabled.Set(1);
+  tree.system.root->TakeParentParticles(ParticleList());
+  const auto& stripes = tree.trace->traceLine->stripes;
+  const ParticleList& particles = tree.trace->physics->particles;
+  ASSERT_EQ(particles.size(), 65536u);
+  ASSERT_EQ(stripes.size(), particles.size());
+  size_t led = 0;
+  while (led < stripes.size() && stripes[led].leader == particles[led]) ++led;
+  EXPECT_EQ(led, stripes.size());
 }
 
 TEST(TraceNodeTest, ItsDefaultPictureIsTheModulesTrace) {

@@ -382,7 +382,9 @@ TEST_P(SystemReadTest, HostileCountsAndTruncationsFinishAtOnce) {
     node.Block(L"QXI_PtclSys_Node", 2).WString(L"n").UInt(count);
     auto& a = Open(EmitterBlock(GroupBlock(1).bytes(), node.bytes()));
     auto read = QXI_IOF_Item::ReadByClassName<QXI_PtclSysNode_Emitter>(a.archive());
-    if (read) EXPECT_TRUE(read->children.Value().empty());
+    if (read) {
+      EXPECT_TRUE(read->children.Value().empty());
+    }
   }
   // Every prefix of a whole system reads without a crash or a hang.
   const std::vector<uint8_t> child = PictureBlock(10).bytes();

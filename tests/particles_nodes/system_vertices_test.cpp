@@ -155,10 +155,10 @@ TEST(PictureVerticesTest, RandomAtlasCellsSpanTheGrid) {
     node.textureSource.textureSets.emplace_back();
     std::set<float> seenColumns, seenRows;
     for (int i = 0; i < 200; ++i) {
-      PtclSysParticle p;
+      const DS_SafePtr<PtclSysParticle> p(new PtclSysParticle());
       node.AttachTransforms(p);
-      seenColumns.insert(p.cells[4]);
-      seenRows.insert(p.cells[6]);
+      seenColumns.insert(p->cells[4]);
+      seenRows.insert(p->cells[6]);
     }
     EXPECT_EQ(seenColumns.size(), columns);
     EXPECT_EQ(seenRows.size(), rows);
@@ -186,9 +186,10 @@ TEST(PictureVerticesTest, ExplodingPiecesShowThePictureUnderThem) {
   node.axisY.y = 1.5f;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
-    PtclSysParticle piece(D3DXVECTOR3(c.x, c.y, 0));
+    const DS_SafePtr<PtclSysParticle> held(new PtclSysParticle(D3DXVECTOR3(c.x, c.y, 0)));
+    PtclSysParticle& piece = *held;
     piece.size = c.size;
-    node.AttachTransforms(piece);
+    node.AttachTransforms(held);
     EXPECT_FLOAT_EQ(piece.cells[0], c.uFrom);
     EXPECT_FLOAT_EQ(piece.cells[1], c.uTo);
     EXPECT_FLOAT_EQ(piece.cells[2], c.vFrom);

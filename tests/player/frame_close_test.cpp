@@ -253,7 +253,9 @@ TEST_F(FrameCloseTest, TimesAndPathsThatAreNotFiniteKeepTheShowGoing) {
     for (float t = 0.0f; t <= 30.0f; t += 0.5f) {
       show.Advance(t);
       const Pixels pixels = DrawShow(show);
-      if (t == 0.0f) EXPECT_EQ(pixels.RgbAt(32, 16), 0xFF0000u) << "the first slide, shown at once";
+      if (t == 0.0f) {
+        EXPECT_EQ(pixels.RgbAt(32, 16), 0xFF0000u) << "the first slide, shown at once";
+      }
       for (const D3DXMATRIX* m :
            {&context.View(), &context.Projection(), &context.InverseView(), &context.Zoom()})
         ASSERT_TRUE(IsFinite(*m)) << t;

@@ -159,8 +159,12 @@ TEST_F(ImageCheckTest, PicturesTheLoaderReadsPassAndOneBrokenHeaderFieldIsRefuse
     const HRESULT made =
         LoadMemoryTexture(bytes.data(), static_cast<uint32_t>(bytes.size()), texture, nullptr);
     // This platform's loader reads no GIF; whether it does is its own affair.
-    if (std::string(c.name) != "GIF") EXPECT_EQ(SUCCEEDED(made), whole) << std::hex << made;
-    if (!whole) EXPECT_EQ(made, D3DXERR_INVALIDDATA);
+    if (std::string(c.name) != "GIF") {
+      EXPECT_EQ(SUCCEEDED(made), whole) << std::hex << made;
+    }
+    if (!whole) {
+      EXPECT_EQ(made, D3DXERR_INVALIDDATA);
+    }
   }
 }
 

@@ -151,7 +151,9 @@ TEST_F(PlayerWindowProcTest, ObjectsUnderTheCursorAreAskedLastToFirst) {
     const LRESULT byDefault = DefWindowProcW(window, c.message, wParam, lParam);
     SetCursor(nullptr);
     EXPECT_EQ(PlayerWindowProc(window, c.message, wParam, lParam), c.passedOn ? byDefault : 0);
-    if (setCursor) EXPECT_EQ(GetCursor(), c.passedOn ? classCursor : nullptr);
+    if (setCursor) {
+      EXPECT_EQ(GetCursor(), c.passedOn ? classCursor : nullptr);
+    }
     EXPECT_EQ(log_, c.log);
     // The point comes from the cursor, in client pixels, not from the message.
     if (!c.answers.empty()) {

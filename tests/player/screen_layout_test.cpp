@@ -198,7 +198,9 @@ TEST_F(SceneContextDeviceTest, ZoomAndWorldMatrices) {
     context.MakeWorldMatrix(&world, object);
     EXPECT_FLOAT_EQ(world._41, c.x);
     EXPECT_FLOAT_EQ(world._42, c.y);
-    if (c.mode == 3 && !c.zoom) EXPECT_EQ(world, object);
+    if (c.mode == 3 && !c.zoom) {
+      EXPECT_EQ(world, object);
+    }
   }
 }
 

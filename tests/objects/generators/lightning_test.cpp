@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -93,7 +94,7 @@ DS_LightningGN Bolt(unsigned generations) {
   return gen;
 }
 
-std::vector<D3DXVECTOR3> Positions(const std::vector<BoltPoint>& list) {
+std::vector<D3DXVECTOR3> Positions(const BoltView& list) {
   std::vector<D3DXVECTOR3> out;
   for (const BoltPoint& point : list) out.push_back(point.position);
   return out;
@@ -109,12 +110,14 @@ TEST_F(LightningTest, GenerationsDoubleTheSegmentsAndSmoothingShortensTheEnd) {
     SCOPED_TRACE(testing::Message() << c.generations << " generations");
     DS_LightningGN gen = Bolt(c.generations);
     gen.StartBolt();
-    ASSERT_EQ(gen.bolt.size(), c.points);
-    EXPECT_EQ(gen.bolt.front().position, D3DXVECTOR3(0, 0, 0));
-    if (c.generations == 0) EXPECT_NEAR(gen.bolt.back().position.x, 67, 1e-4f);
-    EXPECT_LT(gen.bolt.back().position.x, 100) << "a smoothed bolt ends short of its end point";
-    EXPECT_FLOAT_EQ(gen.bolt.front().growth, 1);
-    EXPECT_FLOAT_EQ(gen.bolt.back().growth, 0);
+    ASSERT_EQ(gen.MainBolt().size(), c.points);
+    EXPECT_EQ(gen.MainBolt().front().position, D3DXVECTOR3(0, 0, 0));
+    if (c.generations == 0) {
+      EXPECT_NEAR(gen.MainBolt().back().position.x, 67, 1e-4f);
+    }
+    EXPECT_LT(gen.MainBolt().back().position.x, 100) << "a smoothed bolt ends short of its end point";
+    EXPECT_FLOAT_EQ(gen.MainBolt().front().growth, 1);
+    EXPECT_FLOAT_EQ(gen.MainBolt().back().growth, 0);
   }
 }
 
@@ -124,15 +127,15 @@ TEST_F(LightningTest, TheStoredSeedBuildsTheSameBoltEveryTime) {
   gen.branchLength.Set(50);
   gen.branchAngle.Set(50);
   gen.StartBolt();
-  const std::vector<D3DXVECTOR3> first = Positions(gen.bolt);
+  const std::vector<D3DXVECTOR3> first = Positions(gen.MainBolt());
   std::srand(999);
   gen.StartBolt();
-  EXPECT_EQ(Positions(gen.bolt), first);
-  EXPECT_NE(gen.bolt[1].position.y, 0) << "jagged";
+  EXPECT_EQ(Positions(gen.MainBolt()), first);
+  EXPECT_NE(gen.MainBolt()[1].position.y, 0) << "jagged";
 
   gen.randomEachTime.Set(1);
   gen.StartBolt();
-  EXPECT_NE(Positions(gen.bolt), first);
+  EXPECT_NE(Positions(gen.MainBolt()), first);
 }
 
 TEST_F(LightningTest, BranchesHaveOneGenerationLessAndStartAsWideAsTheirPoint) {
@@ -141,24 +144,25 @@ TEST_F(LightningTest, BranchesHaveOneGenerationLessAndStartAsWideAsTheirPoint) {
   gen.branchLength.Set(50);
   gen.StartBolt();
   const BoltPoint* root = nullptr;
-  for (const BoltPoint& point : gen.bolt)
-    if (!point.branch.empty()) root = &point;
+  for (const BoltPoint& point : gen.MainBolt())
+    if (!gen.Bolt(point.branch).empty()) root = &point;
   ASSERT_NE(root, nullptr);
-  ASSERT_EQ(root->branch.size(), 2u) << "no subdivision pass";
-  EXPECT_EQ(root->branch.front().position, root->position);
-  EXPECT_FLOAT_EQ(root->branch.front().growth, root->growth);
-  EXPECT_FLOAT_EQ(root->branch.back().growth, 0);
-  EXPECT_LE(root->branch.front().width, root->width);
-  EXPECT_FLOAT_EQ(root->branch.back().width, root->width * gen.taper.ScaledValue());
+  const BoltView branch = gen.Bolt(root->branch);
+  ASSERT_EQ(branch.size(), 2u) << "no subdivision pass";
+  EXPECT_EQ(branch.front().position, root->position);
+  EXPECT_FLOAT_EQ(branch.front().growth, root->growth);
+  EXPECT_FLOAT_EQ(branch.back().growth, 0);
+  EXPECT_LE(branch.front().width, root->width);
+  EXPECT_FLOAT_EQ(branch.back().width, root->width * gen.taper.ScaledValue());
 }
 
 TEST_F(LightningTest, ATaperOf100NarrowsTheBoltToAPoint) {
   DS_LightningGN gen = Bolt(3);
   gen.taper.Set(100);
   gen.StartBolt();
-  EXPECT_FLOAT_EQ(gen.bolt.back().width, 0);
+  EXPECT_FLOAT_EQ(gen.MainBolt().back().width, 0);
   // Widths grow by 1/N a point towards the start.
-  EXPECT_NEAR(gen.bolt.front().width, 15.0f / 16.0f, 1e-6f);
+  EXPECT_NEAR(gen.MainBolt().front().width, 15.0f / 16.0f, 1e-6f);
 }
 
 // ---- intensity and sprites -----------------------------------------------------------------
@@ -218,7 +222,7 @@ TEST_F(LightningTest, TheCoreIsOneContinuousStripWithTheTextureRunningAlong) {
   image.height = 10;
   l.textures = {image};
   run.Update(0.1f);
-  const std::vector<BoltPoint>& bolt = l.bolt;
+  const BoltView bolt = l.MainBolt();
   const std::vector<DX_V::PCT>& core = run.object->Layer(0).vertices;
   const size_t n = bolt.size();
   ASSERT_EQ(run.object->Layer(0).count, n + 1);  // start piece, n - 1 segments, end piece
@@ -278,8 +282,7 @@ TEST_F(LightningTest, HostileSettingsStayBoundedAndFinite) {
     Running<DS_LightningGN> run(gen);
     run.Update(0.1f);
     const DS_LightningGN& l = run.gen();
-    const uint32_t ends = DS_LightningGN::CountBoltEnds(l.bolt),
-                   segments = DS_LightningGN::CountBoltSegments(l.bolt);
+    const uint32_t ends = l.CountBoltEnds(), segments = l.CountBoltSegments();
     EXPECT_LE(segments + ends / 2, DS_LightningGN::kMaxBoltPoints);
     EXPECT_EQ(run.object->Layer(0).count, ends + segments);
     for (size_t layer = 0; layer < 3; ++layer)
@@ -290,7 +293,7 @@ TEST_F(LightningTest, HostileSettingsStayBoundedAndFinite) {
   }
   DS_LightningGN deep = Bolt(30);
   deep.StartBolt();
-  EXPECT_EQ(deep.bolt.size(), DS_LightningGN::kMaxBoltPoints);
+  EXPECT_EQ(deep.MainBolt().size(), DS_LightningGN::kMaxBoltPoints);
 }
 
 // ---- running -------------------------------------------------------------------------------
@@ -302,17 +305,59 @@ TEST_F(LightningTest, ANewBoltEachTimeTheTimelineComesOn) {
   Running<DS_LightningGN> run(gen);
   auto& current = static_cast<CycleTimeline&>(*run.gen().timing.Current());
   run.Update(0.1f);
-  const std::vector<D3DXVECTOR3> first = Positions(run.gen().bolt);
+  const std::vector<D3DXVECTOR3> first = Positions(run.gen().MainBolt());
   run.Update(0.2f);
-  EXPECT_EQ(Positions(run.gen().bolt), first) << "still on";
+  EXPECT_EQ(Positions(run.gen().MainBolt()), first) << "still on";
   current.state = kTimelineOff;
   run.Update(0.3f);
-  EXPECT_EQ(Positions(run.gen().bolt), first) << "off keeps the bolt";
+  EXPECT_EQ(Positions(run.gen().MainBolt()), first) << "off keeps the bolt";
   current.state = kTimelineFadingIn;
   run.Update(0.4f);
-  EXPECT_NE(Positions(run.gen().bolt), first);
+  EXPECT_NE(Positions(run.gen().MainBolt()), first);
   run.gen().Restart();
   EXPECT_EQ(run.gen().lastTime, 0);
+}
+
+TEST_F(LightningTest, ANewBoltReusesTheRoomOfTheLast) {
+  // Where the branches land, and so how many points a bolt has, changes from bolt to bolt.
+  // The first bolt is the smallest of those the first stored seeds make; the bolts after it
+  // are drawn anew each time.
+  struct Case {
+    unsigned generations, branches, subBranches, subSubBranches;
+  };
+  const Case cases[] = {{5, 6, 10, 14}, {1, 3, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.generations << " generations, " << c.branches << " branches");
+    DS_LightningGN gen = Bolt(c.generations);
+    gen.branchCount.Set(c.branches);
+    gen.subBranchCount.Set(c.subBranches);
+    gen.subSubBranchCount.Set(c.subSubBranches);
+    gen.branchLength.Set(50);
+    unsigned smallest = 0;
+    uint32_t fewest = 0xFFFFFFFF;
+    for (unsigned seed = 1; seed <= 50; ++seed) {
+      DS_LightningGN probe = gen;
+      probe.seed.Set(seed);
+      probe.StartBolt();
+      if (probe.CountBoltSegments() < fewest) {
+        fewest = probe.CountBoltSegments();
+        smallest = seed;
+      }
+    }
+    gen.seed.Set(smallest);
+    gen.StartBolt();
+    const std::vector<D3DXVECTOR3> first = Positions(gen.MainBolt());
+    gen.randomEachTime.Set(1);
+    uint32_t most = fewest;
+    AllocationCounter counter;
+    for (int i = 0; i < 20; ++i) {
+      gen.StartBolt();
+      most = std::max(most, gen.CountBoltSegments());
+    }
+    EXPECT_EQ(counter.Count(), 0);
+    EXPECT_NE(Positions(gen.MainBolt()), first);
+    EXPECT_LT(fewest, most) << "no bolt had more points than the first";
+  }
 }
 
 TEST_F(LightningTest, SteadyFramesAllocateNothing) {

@@ -92,8 +92,12 @@ TEST_F(NodeDrawTest, RecordedTechniquesTexturesAndPasses) {
     ASSERT_TRUE(quads);
     EXPECT_EQ(CallCount(*quads, std::string("SetTechnique ") + c.technique), 1);
     ASSERT_TRUE(quads->textures.count("Texture0") && quads->textures.count("Texture1"));
-    if (!c.background) EXPECT_EQ(quads->textures.at("Texture1"), quads->textures.at("Texture0"));
-    if (c.background) EXPECT_NE(quads->textures.at("Texture1"), quads->textures.at("Texture0"));
+    if (!c.background) {
+      EXPECT_EQ(quads->textures.at("Texture1"), quads->textures.at("Texture0"));
+    }
+    if (c.background) {
+      EXPECT_NE(quads->textures.at("Texture1"), quads->textures.at("Texture0"));
+    }
     EXPECT_TRUE(quads->Balanced());
     const EffectRecord* glow = RecordMadeFrom(made, LibraryEffectBytes("ParticleEffect"));
     ASSERT_TRUE(glow);

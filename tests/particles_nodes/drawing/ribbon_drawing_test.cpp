@@ -164,7 +164,9 @@ TEST_F(RibbonDrawTest, RecordedTexturesTechniquesAndTheTraceGlowPass) {
     EXPECT_EQ(CallCount(*quads, "SetTechnique " + technique), c.techniques);
     EXPECT_EQ(CallCount(*quads, "SetTechnique BlendNormal_AlphaPM"), c.techniques);
     EXPECT_EQ(CallCount(*quads, "SetTexture Texture0"), c.techniques);
-    if (c.techniques) EXPECT_EQ(quads->textures.at("Texture1"), quads->textures.at("Texture0"));
+    if (c.techniques) {
+      EXPECT_EQ(quads->textures.at("Texture1"), quads->textures.at("Texture0"));
+    }
     EXPECT_TRUE(quads->Balanced());
   }
 }
@@ -212,6 +214,23 @@ TEST_F(RibbonDrawTest, SteadyRibbonsAndTrailsAllocateNothing) {
   EXPECT_EQ(counter.Count(), 0);
   EXPECT_GT(obj->records[0].IndexedPrimitiveCount(), 0u);
   EXPECT_GT(obj->records[1].IndexedPrimitiveCount(), 0u);
+}
+
+TEST_F(RibbonDrawTest, TrailsPastOneBufferGoOnInTheNextRecord) {
+  StoreEffects();
+  ShowBackground(0xFF000000);
+  QXI_PtclSys_Constructor system;
+  auto* trace = AddTrace(*system.root);
+  auto* group = new QXI_PtclSysPhys_ConstPntGroup();
+  group->count.Set(9000);
+  trace->physics = DS_SafePtr<QXI_PtclSysPhys_Points>(group);
+  QXI_PtclSys_Obj* obj = Play(system);
+  obj->Update(0.05f);
+  // Standing trails of two points: 8 vertices and 5 triangles each, 8,192 to a buffer.
+  ASSERT_EQ(obj->records.size(), 2u);
+  EXPECT_EQ(obj->records[0].IndexedPrimitiveCount(), 8192u * 5);
+  EXPECT_EQ(obj->records[1].IndexedPrimitiveCount(), (9000u - 8192) * 5);
+  EXPECT_EQ(DrawFrame(), 0);
 }
 
 }  // namespace

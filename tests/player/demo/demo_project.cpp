@@ -900,10 +900,12 @@ DS_MatrixCodeLight* CodeRain(DS_DocResManager& document) {
   return light;
 }
 
-// Rings dropped a little more than once a second on water laid over the slide's picture.
+// Rings dropped a little more than once a second on water laid over the slide's picture,
+// high enough to bend its stripes where they pass.
 DS_WaterRingLight* WaterRings() {
   auto* light = new DS_WaterRingLight();
   light->waterMode.Set(1);
+  light->waveHeight.Set(60);
   light->dropRate.Set(90);
   light->shade.Set(80);
   light->dropStrength.Set(70);
@@ -1251,7 +1253,7 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   for (auto& object : GoldenFireworks(document, 17)) show.slides.back()->objects.push_back(object);
   show.slides.push_back(Slide(document, 18, L"Code rain", 0));
   UseLight(*show.slides.back(), CodeRain(document));
-  show.slides.push_back(Slide(document, 19, L"Water rings", 0));
+  show.slides.push_back(Slide(document, 19, L"Water rings", 0, DemoBackdrop::Cool));
   UseLight(*show.slides.back(), WaterRings());
   show.slides.push_back(Slide(document, 20, L"Flames and heat haze", 0));
   for (auto& object : Flames(document, *show.slides.back(), 20))
