@@ -56,9 +56,10 @@ void DS_WaterRingLight::BuildSurface() {
   const float extent = 1.0f + static_cast<float>(surfaceExtent.Value()) * 0.01f;
   surface_.Build(RippleSurface::FitGrid(imageQuad.image.aspect, surfaceExtent.Value(), rowDensity.Value()),
                  extent);
-  vertices_.Reset();
   indices_.Reset();
-  // The strip is written once; the vertices change every frame.
+  // The strip is written once; the vertices change every frame, into a buffer made again
+  // in place.
+  if (!CurrentDevice()) vertices_.Reset();
   if (CurrentDevice() &&
       vertices_.Make(surface_.VertexCount() * sizeof(DX_V::PNCT), DX_V::PNCT::kFVF,
                      BufferWrites::kRewritten) &&

@@ -34,11 +34,21 @@ class BufferSlot {
   // Releases what it holds and makes `bytes` (`format` as for DynamicBuffer), managed or
   // dynamic as `writes` says. False, and no buffer, when it cannot be made.
   bool Make(UINT bytes, DWORD format, BufferWrites writes) {
-    Reset();
-    if (writes == BufferWrites::kOnce) return SUCCEEDED(CreateManaged(fixed_, bytes, format));
+    fixed_.Reset();
+    if (writes == BufferWrites::kOnce) {
+      dynamic_.reset();
+      return SUCCEEDED(CreateManaged(fixed_, bytes, format));
+    }
     // Without a device nothing could be made: no losable object is made for nothing.
-    if (bytes == 0 || !CurrentDevice()) return false;
-    dynamic_ = std::make_unique<DynamicBuffer<Buffer>>(bytes, format);
+    if (bytes == 0 || !CurrentDevice()) {
+      dynamic_.reset();
+      return false;
+    }
+    // The dynamic buffer is made again in place, keeping its copy's memory.
+    if (dynamic_)
+      dynamic_->Remake(bytes, format);
+    else
+      dynamic_ = std::make_unique<DynamicBuffer<Buffer>>(bytes, format);
     if (!dynamic_->Get()) dynamic_.reset();
     return dynamic_ != nullptr;
   }

@@ -36,6 +36,15 @@ DynamicBuffer<Buffer>::DynamicBuffer(const DynamicBuffer& other)
 }
 
 template <class Buffer>
+void DynamicBuffer<Buffer>::Remake(UINT bytes, DWORD format) {
+  bytes_ = bytes;
+  format_ = format;
+  contents_.resize(bytes);
+  kept_ = 0;
+  Make();
+}
+
+template <class Buffer>
 bool DynamicBuffer<Buffer>::WriteKept() {
   return WriteLocked<uint8_t>(buffer_.Get(), kept_, D3DLOCK_DISCARD,
                               [&](uint8_t* out) { std::memcpy(out, contents_.data(), kept_); });

@@ -33,14 +33,18 @@ class DynamicBuffer final : public QXI_LosableObj {
   Buffer* Get() const { return buffer_.Get(); }
   UINT Bytes() const { return bytes_; }
 
-  // Hands the copy's first `bytes` (at most the buffer's size) to `write` as T*, then locks
-  // them in the buffer with D3DLOCK_DISCARD and copies them in. The copy keeps what earlier
-  // writes left. False, and nothing written, for 0 bytes, without a buffer or when the lock
-  // fails.
+  // Releases the buffer and makes one of `bytes` in `format`, empty; the copy is kept and
+  // grows only when the new buffer is larger, so making the buffer again per slide
+  // allocates nothing once it has been as large.
+  void Remake(UINT bytes, DWORD format);
+
+  // Hands the copy's first `bytes` to `write` as T*, then locks them in the buffer with
+  // D3DLOCK_DISCARD and copies them in. The copy keeps what earlier writes left. False, and
+  // nothing written, for 0 bytes or more than the buffer holds, without a buffer or when
+  // the lock fails.
   template <class T, class Writer>
   bool Write(UINT bytes, Writer&& write) {
-    if (bytes == 0 || !buffer_) return false;
-    if (bytes > bytes_) bytes = bytes_;
+    if (bytes == 0 || bytes > bytes_ || !buffer_) return false;
     // Made while no document was current (the project being read): the document current
     // now must know of it before the next reset.
     EnsureRegistered();
