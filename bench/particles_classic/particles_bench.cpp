@@ -1,32 +1,31 @@
 #include <benchmark/benchmark.h>
 
+#include "frame_timing.h"
 #include "tests/particles_classic/steady_field.h"
 #include "tests/particles_classic/steady_system.h"
 
 namespace {
 
-// One frame of 10,000 live particles, births and deaths included.
-void BM_AdvanceTenThousandParticles(benchmark::State& state) {
-  SteadySystem system(10000);
-  for (int i = 0; i < 120; ++i) system.Frame();
-  for (auto _ : state) system.Frame();
-  state.counters["particles"] = static_cast<double>(system.live.size());
+// One frame of about 1,000 and 16,000 live particles, births and deaths included.
+void BM_AdvanceParticles(benchmark::State& state) {
+  SteadySystem system(static_cast<unsigned int>(state.range(0)));
+  TimePerParticle(
+      state, "particles", 120, [&] { system.Frame(); }, [&] { return system.live.size(); });
 }
-BENCHMARK(BM_AdvanceTenThousandParticles);
+BENCHMARK(BM_AdvanceParticles)->Arg(1000)->Arg(16000);
 
 }  // namespace
 
 namespace {
 
-// One frame of a through-space field of 10,000 particles: the step, births and deaths, and
-// every quad written in perspective.
-void BM_ThroughSpaceTenThousandParticles(benchmark::State& state) {
-  SteadyField field(10000);
-  for (int i = 0; i < 400; ++i) field.Frame();
-  for (auto _ : state) field.Frame();
-  state.counters["particles"] = static_cast<double>(field.field.particles.size());
+// One frame of a through-space field of about 1,000 and 16,000 particles: the step, births
+// and deaths, and every quad written in perspective.
+void BM_ThroughSpace(benchmark::State& state) {
+  SteadyField field(static_cast<int>(state.range(0)));
+  TimePerParticle(
+      state, "through space", 400, [&] { field.Frame(); }, [&] { return field.field.particles.size(); });
 }
-BENCHMARK(BM_ThroughSpaceTenThousandParticles);
+BENCHMARK(BM_ThroughSpace)->Arg(1000)->Arg(16000);
 
 }  // namespace
 
@@ -57,15 +56,14 @@ BENCHMARK(BM_ShootingLineFiftyShots);
 
 namespace {
 
-// One frame of about 3,500 particles streaming along a path: the trackers, the band's
-// taper and wobble, and every quad.
-void BM_PathThousandASecond(benchmark::State& state) {
-  SteadyPath path(1000);
-  for (int i = 0; i < 400; ++i) path.Frame();
-  for (auto _ : state) path.Frame();
-  state.counters["particles"] = static_cast<double>(path.system.particles.size());
+// One frame of about 1,000 and 16,000 particles streaming along a path (3.5 s of births):
+// the trackers, the band's taper and wobble, and every quad.
+void BM_Path(benchmark::State& state) {
+  SteadyPath path(static_cast<unsigned int>(state.range(0)));
+  TimePerParticle(
+      state, "path", 400, [&] { path.Frame(); }, [&] { return path.system.particles.size(); });
 }
-BENCHMARK(BM_PathThousandASecond);
+BENCHMARK(BM_Path)->Arg(286)->Arg(4571);
 
 // One frame of a trace dropping 200 particles a second, restarting its walk every second.
 void BM_TraceTwoHundredASecond(benchmark::State& state) {

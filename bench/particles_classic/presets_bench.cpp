@@ -2,40 +2,24 @@
 
 #include <chrono>
 
+#include "frame_timing.h"
+#include "paired_fountain.h"
 #include "particles_classic/system/particle_system_mech.h"
 #include "tests/particles_classic/steady_presets.h"
 
 namespace {
 
-// One frame of a fountain of 10,000 particles: births, deaths and every quad written.
-void BM_FountainTenThousandParticles(benchmark::State& state) {
-  SteadyFountain fountain(10000);
-  for (int i = 0; i < 180; ++i) fountain.Frame();
-  for (auto _ : state) fountain.Frame();
-  state.counters["particles"] = static_cast<double>(fountain.system.particles.size());
+void BM_FountainPairedWithPlainLoop(benchmark::State& state) {
+  FountainPairedWithPlainLoop(state, "fountain");
 }
-BENCHMARK(BM_FountainTenThousandParticles);
+BENCHMARK(BM_FountainPairedWithPlainLoop)->Arg(1000)->Arg(16000)->Arg(16384);
 
 // One frame of rain on glass at about 1,000 and 16,000 drops: the double step, the merge
-// sweep, landings and the quads. The time per drop of the larger rain over that of the
-// smaller one (run first) shows how far a frame's work is from linear in its drops.
+// sweep, landings and the quads.
 void BM_RainDrops(benchmark::State& state) {
-  static double perDropAtFirst = 0;
   SteadyRain rain(static_cast<int>(state.range(0)));
-  for (int i = 0; i < 180; ++i) rain.Frame();
-  double drops = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    rain.Frame();
-    drops += static_cast<double>(rain.system.particles.size());
-  }
-  const double perDrop =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / drops;
-  state.counters["drops"] = drops / static_cast<double>(state.iterations());
-  state.counters["ns_per_drop"] = perDrop * 1e9;
-  if (state.range(0) == 1000) perDropAtFirst = perDrop;
-  if (state.range(0) != 1000 && perDropAtFirst > 0)
-    state.counters["per_drop_over_1000"] = perDrop / perDropAtFirst;
+  TimePerParticle(
+      state, "rain", 180, [&] { rain.Frame(); }, [&] { return rain.system.particles.size(); });
 }
 BENCHMARK(BM_RainDrops)->Arg(1000)->Arg(16000);
 
@@ -43,44 +27,37 @@ BENCHMARK(BM_RainDrops)->Arg(1000)->Arg(16000);
 
 namespace {
 
-// One frame of each of the other ready-made systems, warm: births, deaths and every quad.
+// One frame of each of the other ready-made systems, warm, at about 1,000 and 16,000
+// particles: births, deaths and every quad.
 template <class Steady>
-void RunWarm(benchmark::State& state, Steady& steady, int warmFrames) {
-  for (int i = 0; i < warmFrames; ++i) steady.Frame();
-  for (auto _ : state) steady.Frame();
-  state.counters["particles"] = static_cast<double>(steady.system.particles.size());
+void RunWarm(benchmark::State& state, const std::string& key, int warmFrames) {
+  Steady steady(static_cast<int>(state.range(0)));
+  TimePerParticle(
+      state, key, warmFrames, [&] { steady.Frame(); }, [&] { return steady.system.particles.size(); });
 }
 
-void BM_VortexFiveThousandParticles(benchmark::State& state) {
-  SteadyVortex vortex(5000);
-  RunWarm(state, vortex, 240);
-}
-BENCHMARK(BM_VortexFiveThousandParticles);
+void BM_Vortex(benchmark::State& state) { RunWarm<SteadyVortex>(state, "vortex", 240); }
+BENCHMARK(BM_Vortex)->Arg(1000)->Arg(16000);
 
-void BM_StreamFiveThousandParticles(benchmark::State& state) {
-  SteadyStream stream(5000);
-  RunWarm(state, stream, 180);
-}
-BENCHMARK(BM_StreamFiveThousandParticles);
+void BM_Stream(benchmark::State& state) { RunWarm<SteadyStream>(state, "stream", 180); }
+BENCHMARK(BM_Stream)->Arg(1000)->Arg(16000);
 
-void BM_FieldOfTwoThousandPoints(benchmark::State& state) {
-  SteadyPointField field(2000);
-  RunWarm(state, field, 120);
-}
-BENCHMARK(BM_FieldOfTwoThousandPoints);
+// Points kept 80 % full: 1,250 and 20,000 points.
+void BM_FieldOfPoints(benchmark::State& state) { RunWarm<SteadyPointField>(state, "points", 120); }
+BENCHMARK(BM_FieldOfPoints)->Arg(1250)->Arg(20000);
 
-void BM_ThreeHundredRays(benchmark::State& state) {
-  SteadyRays rays(300);
-  RunWarm(state, rays, 240);
-}
-BENCHMARK(BM_ThreeHundredRays);
+// 333 rays, and 5,333 of the 5,461 the system keeps.
+void BM_Rays(benchmark::State& state) { RunWarm<SteadyRays>(state, "rays", 240); }
+BENCHMARK(BM_Rays)->Arg(333)->Arg(5333);
 
-void BM_FiftyFirefliesWithTheirTrail(benchmark::State& state) {
-  SteadyFireflies fireflies(50);
-  RunWarm(state, fireflies, 120);
-  state.counters["trail"] = static_cast<double>(fireflies.system.tracer.particles.size());
+// Wanderers each leaving a trail of 10 particles: the wanderers and their trail together.
+void BM_FirefliesWithTheirTrail(benchmark::State& state) {
+  SteadyFireflies fireflies(static_cast<unsigned int>(state.range(0)));
+  TimePerParticle(
+      state, "fireflies", 120, [&] { fireflies.Frame(); },
+      [&] { return fireflies.system.particles.size() + fireflies.system.tracer.particles.size(); });
 }
-BENCHMARK(BM_FiftyFirefliesWithTheirTrail);
+BENCHMARK(BM_FirefliesWithTheirTrail)->Arg(91)->Arg(1455);
 
 // A rain slide laid out and played for ten frames: the run-time object is made (with its
 // 15 s pre-run) from a stored rate of 40 and from the hostile 0x7FFFFFFF. The work budgets

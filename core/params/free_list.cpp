@@ -1,5 +1,9 @@
 #include "core/params/free_list.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 namespace free_list {
 namespace {
 
@@ -10,6 +14,8 @@ constexpr std::size_t kClasses = 64;  // blocks up to 1 KiB
 // blocks of the objects that used them, and cut the memory of every document freed into
 // holes that the heap then searches on each allocation.
 constexpr std::size_t kChunkBytes = 4096;
+// A storage's chunks hold blocks of every class, about 30 particles with all they own.
+constexpr std::size_t kStorageChunkBytes = 16384;
 
 struct FreeBlock {
   FreeBlock* next;
@@ -34,11 +40,114 @@ void* Refill(std::size_t c) {
   return chunk;
 }
 
+// A class's free blocks, in the order they were freed.
+struct FreeQueue {
+  FreeBlock* head = nullptr;
+  FreeBlock* tail = nullptr;
+};
+
+struct alignas(kGranule) ChunkHeader {
+  ChunkHeader* next;
+};
+
+// The thread's storage chunks by address, so a freed block finds the storage it came from.
+struct ChunkEntry {
+  std::uintptr_t begin;
+  Pool* pool;
+};
+// Made at the first storage chunk and kept, so blocks freed while the thread ends find it.
+thread_local std::vector<ChunkEntry>* chunkEntries = nullptr;
+
+Pool* PoolHolding(const void* block) {
+  if (!chunkEntries || chunkEntries->empty()) return nullptr;
+  const auto address = reinterpret_cast<std::uintptr_t>(block);
+  auto after = std::upper_bound(chunkEntries->begin(), chunkEntries->end(), address,
+                                [](std::uintptr_t a, const ChunkEntry& e) { return a < e.begin; });
+  if (after == chunkEntries->begin()) return nullptr;
+  --after;
+  return address - after->begin < kStorageChunkBytes ? after->pool : nullptr;
+}
+
+}  // namespace
+
+// A storage's blocks are cut one after another from its newest chunk, whatever their class,
+// so the blocks of one particle (its record, routines, holders and list links) lie side by
+// side; and since a system makes each particle the same way, and blocks come back oldest
+// first, a newborn reuses a dead one's blocks in place.
+struct Pool {
+  FreeQueue classes[kClasses];
+  ChunkHeader* chunks = nullptr;
+  char* next = nullptr;
+  char* end = nullptr;
+  std::size_t out = 0;
+  bool owned = true;
+
+  ~Pool() {
+    if (chunkEntries)
+      chunkEntries->erase(std::remove_if(chunkEntries->begin(), chunkEntries->end(),
+                                         [this](const ChunkEntry& e) { return e.pool == this; }),
+                          chunkEntries->end());
+    while (ChunkHeader* chunk = chunks) {
+      chunks = chunk->next;
+      ::operator delete(chunk);
+    }
+  }
+
+  void* Take(std::size_t c) {
+    FreeQueue& queue = classes[c];
+    ++out;
+    if (FreeBlock* block = queue.head) {
+      queue.head = block->next;
+      if (!queue.head) queue.tail = nullptr;
+      return block;
+    }
+    const std::size_t bytes = (c + 1) * kGranule;
+    if (static_cast<std::size_t>(end - next) < bytes) AddChunk();
+    void* block = next;
+    next += bytes;
+    return block;
+  }
+
+  void Give(void* memory, std::size_t c) {
+    auto* block = static_cast<FreeBlock*>(memory);
+    block->next = nullptr;
+    FreeQueue& queue = classes[c];
+    if (queue.tail) {
+      queue.tail->next = block;
+    } else {
+      queue.head = block;
+    }
+    queue.tail = block;
+    --out;
+  }
+
+ private:
+  void AddChunk() {
+    if (!chunkEntries) chunkEntries = new std::vector<ChunkEntry>;
+    auto* chunk = static_cast<ChunkHeader*>(::operator new(kStorageChunkBytes));
+    const ChunkEntry entry{reinterpret_cast<std::uintptr_t>(chunk), this};
+    chunkEntries->insert(
+        std::upper_bound(chunkEntries->begin(), chunkEntries->end(), entry,
+                         [](const ChunkEntry& a, const ChunkEntry& b) { return a.begin < b.begin; }),
+        entry);
+    chunk->next = chunks;
+    chunks = chunk;
+    next = reinterpret_cast<char*>(chunk + 1);
+    end = reinterpret_cast<char*>(chunk) + kStorageChunkBytes;
+  }
+};
+
+namespace {
+
+// The storage whose scope is open on this thread, if any.
+thread_local Pool* currentPool = nullptr;
+
 }  // namespace
 
 void* Allocate(std::size_t bytes) {
   const std::size_t c = ClassOf(bytes);
   if (c >= kClasses) return ::operator new(bytes);
+  if (currentPool) return currentPool->Take(c);
   if (FreeBlock* block = heads[c]) {
     heads[c] = block->next;
     return block;
@@ -53,9 +162,34 @@ void Free(void* block, std::size_t bytes) noexcept {
     ::operator delete(block);
     return;
   }
+  if (Pool* pool = PoolHolding(block)) {
+    pool->Give(block, c);
+    if (!pool->owned && pool->out == 0) delete pool;
+    return;
+  }
   auto* free = static_cast<FreeBlock*>(block);
   free->next = heads[c];
   heads[c] = free;
 }
 
 }  // namespace free_list
+
+FreeListStorage::FreeListStorage() : pool_(new free_list::Pool) {}
+
+FreeListStorage::~FreeListStorage() {
+  if (pool_->out == 0) {
+    delete pool_;
+  } else {
+    pool_->owned = false;
+  }
+}
+
+FreeListStorage::Scope::Scope(const FreeListStorage& storage) : previous_(free_list::currentPool) {
+  free_list::currentPool = storage.pool_;
+}
+
+FreeListStorage::Scope::~Scope() { free_list::currentPool = previous_; }
+
+bool FreeListStorage::Holds(const void* block) const { return free_list::PoolHolding(block) == pool_; }
+
+std::size_t FreeListStorage::BlocksOut() const { return pool_->out; }

@@ -4,17 +4,56 @@
 #include <new>
 
 // Recycled small blocks, for objects that are made and dropped every frame (particle
-// records, their transforms and shared-pointer holders): a dropped block goes on a free
-// list of its size class and the next allocation of that class takes it back, so steady
-// state allocates nothing. Each thread keeps its own lists. Blocks above the largest
-// class come from the global operator new.
+// records, their routines and transforms, shared-pointer holders): a dropped block goes on a
+// free list of its size class and the next allocation of that class takes it back, so
+// steady state allocates nothing. Each thread keeps its own lists. An owner with a storage
+// of its own (FreeListStorage) makes it the thread's source of blocks while it works.
+// Blocks above the largest class come from the global operator new.
 namespace free_list {
 
 void* Allocate(std::size_t bytes);
-// `bytes` must be the size the block was allocated with.
+// `bytes` must be the size the block was allocated with. A storage's block goes back to its
+// storage, whichever is open; any other goes on the thread's lists.
 void Free(void* block, std::size_t bytes) noexcept;
 
+struct Pool;
+
 }  // namespace free_list
+
+// Free-list blocks owned by one object (a particle system): what is allocated while one of
+// its scopes is open comes from its chunks, cut in the order asked for and reused oldest
+// first, so the blocks the owner makes in turn lie side by side and stay so as it renews
+// them. A block may outlive its owner (a particle handed to another list): the chunks go
+// back to the heap with the later of the owner and its last block. A storage serves the
+// thread that owns it.
+class FreeListStorage {
+ public:
+  FreeListStorage();
+  // A copy starts a pool of its own.
+  FreeListStorage(const FreeListStorage&) : FreeListStorage() {}
+  FreeListStorage& operator=(const FreeListStorage&) { return *this; }
+  ~FreeListStorage();
+
+  // Makes the storage the thread's pool until the scope ends; scopes nest.
+  class Scope {
+   public:
+    explicit Scope(const FreeListStorage& storage);
+    ~Scope();
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+   private:
+    free_list::Pool* previous_;
+  };
+
+  // Whether `block`, a block of at most the largest class, came from this storage.
+  bool Holds(const void* block) const;
+  // The blocks allocated from this storage and not yet freed.
+  std::size_t BlocksOut() const;
+
+ private:
+  free_list::Pool* pool_;
+};
 
 // Class-level allocation through the free lists: `class X : public FreeListAllocated`.
 // A polymorphic class needs a virtual destructor, so that the size handed back is the

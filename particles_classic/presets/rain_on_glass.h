@@ -14,6 +14,12 @@ class DS_RainOnGlass : public QXI_ParticleSystemCtrl {
   static constexpr uint32_t kMerging = 1;
   static constexpr uint32_t kLanding = 2;
   static constexpr uint32_t kSliding = 4;
+  // What one pre-run may step, in live drops summed over its steps. A drop's step costs many
+  // times a plain particle's (two advances, the merge sweep, births that replace merged
+  // drops), and a pre-run runs within one frame: a full pane of drops stops after four steps,
+  // the work of a few ordinary frames, while even a rain of a thousand drops a second (some
+  // 55,000 over its fifteen seconds) runs all of its pre-run.
+  static constexpr size_t kRainPreRunBudget = size_t{1} << 16;
 
   DS_RainOnGlass() = default;
   // The copy makes its own leave routine when attached.
@@ -27,6 +33,7 @@ class DS_RainOnGlass : public QXI_ParticleSystemCtrl {
   // Steps the drops, merges those that touch and lands new ones; returns none.
   ParticleList EmitParticles(float step) override;
   float PreRunTime() const override { return 15.0f; }
+  size_t PreRunBudget() const override { return kRainPreRunBudget; }
 
   ImitterPair<QXI_RectImitter, QXI_EvenImitter> emitter;
   UINTSclaleTo<float> gravity{1.0f, 0.0f, 0};

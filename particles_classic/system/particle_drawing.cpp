@@ -28,11 +28,12 @@ uint32_t ParticleSystemParams::WriteQuads(DX_V::PCT* out, uint32_t room, const P
   for (const DS_SafePtr<ClassicParticle>& held : list) {
     if (written == room) break;
     const ClassicParticle& p = *held;
-    const float s = SizeFactor(p);
+    const float lifetime = Lifetime(p);
+    const float s = SizeFactor(p, lifetime);
     D3DXVECTOR3 a, b;
     QuadHalfAxes(*this, p, p.velocity, width * s, height * s, a, b);
     const D3DXVECTOR3 centre = p.position + p.factors[4] * p.direction + p.factors[5] * p.normal;
-    const D3DCOLOR colour = ParticleColour(p.color, OpacityFactor(p) * alpha);
+    const D3DCOLOR colour = ParticleColour(p.color, OpacityFactor(p, lifetime) * alpha);
     WriteParticleQuad(out + 4 * written, centre, a, b, MapToCell(base, p.texTransform), colour);
     ++written;
   }

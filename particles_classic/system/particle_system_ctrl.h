@@ -35,7 +35,8 @@ class QXI_ParticleSystemCtrl : public DS_ABObj_Constructor {
  public:
   static constexpr int kVersion = 5;
   // A pre-run never takes more steps than this, whatever PreRunTime answers, and stops once
-  // the particles it has stepped (the live ones after each step, summed) pass the budget.
+  // the particles it has stepped (the live ones after each step, summed) pass its budget,
+  // PreRunBudget.
   static constexpr int kMaxPreRunSteps = 1000;
   static constexpr size_t kPreRunBudget = size_t{1} << 22;
 
@@ -64,6 +65,8 @@ class QXI_ParticleSystemCtrl : public DS_ABObj_Constructor {
   // This step's new particles, already in `particles`; the returned list holds the same.
   virtual ParticleList EmitParticles(float step) = 0;
   virtual float PreRunTime() const { return 5.0f; }
+  // The pre-run's work budget, in live particles summed over its steps.
+  virtual size_t PreRunBudget() const { return kPreRunBudget; }
 
   // Advances the live particles by `step`, then emits and spreads the new batch over it.
   void Emit(float step);
@@ -74,6 +77,10 @@ class QXI_ParticleSystemCtrl : public DS_ABObj_Constructor {
 
   ParticleSystemParams params;
   MediaSpeedParam speed;
+  // Where the particles, their routines and the lists' links are made while the system
+  // steps (Emit, and the run-time object's start and frames): they lie together, apart
+  // from every other system's, and a warm system renews them in place.
+  FreeListStorage storage;
   ParticleList particles;
   QXI_ParticleSystemMech* mech = nullptr;
 
@@ -84,7 +91,8 @@ class QXI_ParticleSystemCtrl : public DS_ABObj_Constructor {
   void PreRun(Step&& step, Work&& work) {
     float elapsed = 0.0f;
     size_t spent = 0;
-    for (int steps = 0; PreRunTime() > elapsed && steps < kMaxPreRunSteps && spent < kPreRunBudget; ++steps) {
+    for (int steps = 0; PreRunTime() > elapsed && steps < kMaxPreRunSteps && spent < PreRunBudget();
+         ++steps) {
       step();
       spent += work();
       elapsed += 0.1f;

@@ -6,11 +6,15 @@
 
 QXI_ParticleSystemMech::QXI_ParticleSystemMech(QXI_ParticleSystemCtrl* controller)
     : DS_ABObj(controller), controller_(controller) {
+  FreeListStorage::Scope scope(controller_->storage);
   controller_->Attach(this);
   controller_->Restart();
 }
 
-void QXI_ParticleSystemMech::Update(float time) { controller_->Update(time); }
+void QXI_ParticleSystemMech::Update(float time) {
+  FreeListStorage::Scope scope(controller_->storage);
+  controller_->Update(time);
+}
 
 void QXI_ParticleSystemMech::Render(DS_ABRender& renderer, int& pass) { controller_->Draw(renderer, pass); }
 

@@ -337,14 +337,10 @@ void ParticleSystemParams::InitParticle(ClassicParticle& p,
 }
 
 float ParticleSystemParams::LifeFactor(const ClassicParticle& p, bool bare, float variation, float random,
-                                       int factor, const FourPercentParams& envelope) const {
+                                       int factor, const FourPercentParams& envelope, float lifetime) const {
   if (bare) return random;
   const float base = (1.0f - variation * random) * p.factors[factor];
-  float lifetime = 1.0f;
-  if (p.controlRoutine) {
-    lifetime = p.controlRoutine->GetLifetime();
-    if (!(lifetime > 0)) return base;
-  }
+  if (!(lifetime > 0)) return base;
   const float a = p.values[0] / lifetime;
   const float growEnd = envelope.startFraction.ScaledValue();
   const float shrinkStart = envelope.endFraction.ScaledValue();
@@ -363,14 +359,14 @@ float ParticleSystemParams::LifeFactor(const ClassicParticle& p, bool bare, floa
   return base;
 }
 
-float ParticleSystemParams::SizeFactor(const ClassicParticle& p) const {
+float ParticleSystemParams::SizeFactor(const ClassicParticle& p, float lifetime) const {
   return LifeFactor(p, (flags & kBareSizeFactor) != 0, sizeVariation.ScaledValue(), p.values[1], 1,
-                    sizeEnvelope);
+                    sizeEnvelope, lifetime);
 }
 
-float ParticleSystemParams::OpacityFactor(const ClassicParticle& p) const {
+float ParticleSystemParams::OpacityFactor(const ClassicParticle& p, float lifetime) const {
   return LifeFactor(p, (flags & kBareOpacityFactor) != 0, opacityVariation.ScaledValue(), p.values[2], 2,
-                    opacityEnvelope);
+                    opacityEnvelope, lifetime);
 }
 
 void ParticleSystemParams::AdvanceTime(float time) {

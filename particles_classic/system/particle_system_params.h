@@ -55,8 +55,15 @@ class ParticleSystemParams {
   void InitParticle(ClassicParticle& p, const DS_SafePtr<InnerParticleRoutine>& controlRoutine) const;
   // A new random atlas cell of the grid (a grid of 0 counts as 1): two rand() draws.
   void SetAtlasCell(ClassicParticle& p) const;
-  float SizeFactor(const ClassicParticle& p) const;
-  float OpacityFactor(const ClassicParticle& p) const;
+  float SizeFactor(const ClassicParticle& p) const { return SizeFactor(p, Lifetime(p)); }
+  float OpacityFactor(const ClassicParticle& p) const { return OpacityFactor(p, Lifetime(p)); }
+  // The same for a particle whose Lifetime the caller has asked already.
+  float SizeFactor(const ClassicParticle& p, float lifetime) const;
+  float OpacityFactor(const ClassicParticle& p, float lifetime) const;
+  // The life the envelopes measure the age against: the control routine's, 1 without one.
+  static float Lifetime(const ClassicParticle& p) {
+    return p.controlRoutine ? p.controlRoutine->GetLifetime() : 1.0f;
+  }
   // Advances the frame and spin clocks and steps the image frames.
   void AdvanceTime(float time);
 
@@ -134,7 +141,7 @@ class ParticleSystemParams {
  private:
   // Size or opacity: the bare random factor, or the variation, factor and envelope.
   float LifeFactor(const ClassicParticle& p, bool bare, float variation, float random, int factor,
-                   const FourPercentParams& envelope) const;
+                   const FourPercentParams& envelope, float lifetime) const;
   void InitDefaults();
 };
 

@@ -176,6 +176,43 @@ TEST(RainMergeTest, AZeroStepAfterTheTimeIsUpCompletesTheMerge) {
   EXPECT_NE(target->userWord & DS_RainOnGlass::kSliding, 0u);
 }
 
+// Counts the steps of a rain's pre-run.
+class SteppedRain : public DS_RainOnGlass {
+ public:
+  ParticleList EmitParticles(float step) override {
+    ++steps;
+    return DS_RainOnGlass::EmitParticles(step);
+  }
+  int steps = 0;
+};
+
+// A stored rate that fills the pane at once stops the pre-run at its budget, within one
+// frame's reach; rains of any sane rate still run their fifteen seconds.
+TEST(RainPreRunTest, AFullPaneStopsAtTheBudgetSaneRatesRunWhole) {
+  struct Case {
+    uint32_t rate;
+    int steps;
+  };
+  const Case cases[] = {
+      {40, 150},    // 8 drops a second: fifteen seconds in steps of 0.1 s
+      {1000, 150},  // 200 drops a second
+      {0xFF000000u, static_cast<int>(DS_RainOnGlass::kRainPreRunBudget / kMaxLiveParticles)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rate);
+    std::srand(1);
+    SteppedRain rain;
+    rain.emitter.geometry.quad.SetCentered(D3DXVECTOR3(91, 18, 0), 182, 36);
+    rain.params.size.Set(3);
+    rain.emitter.counter.rate.Set(c.rate);
+    rain.gravity.Set(20);
+    rain.direction.Set(270);
+    rain.Attach(nullptr);
+    rain.Restart();
+    EXPECT_EQ(rain.steps, c.steps);
+  }
+}
+
 // ---- the sweep -----------------------------------------------------------------------------------
 
 class CountingAction : public RoutineAction {

@@ -143,3 +143,35 @@ TEST(QuadOrientationTest, TraceAlignsItsDropsWithThePath) {
 }
 
 }  // namespace
+
+namespace {
+
+// Size and opacity read the same life: each quad asks its particle's control routine once.
+TEST(QuadOrientationTest, EachQuadAsksTheLifetimeOnce) {
+  struct CountedLife : IPR_ConstantAge {
+    using IPR_ConstantAge::IPR_ConstantAge;
+    float GetLifetime() const override {
+      ++asked;
+      return lifetime;
+    }
+    mutable int asked = 0;
+  };
+  ParticleSystemParams params;
+  params.size.Set(20);
+  params.sizeEnvelope.endFraction.Set(50);
+  params.opacityEnvelope.endFraction.Set(50);
+  ParticleList list;
+  auto* life = new CountedLife(2.0f);
+  for (int i = 0; i < 3; ++i) {
+    list.push_back(particle_fixtures::NewParticle());
+    list.back()->SetControlRoutine(DS_SafePtr<InnerParticleRoutine>(i == 1 ? life : new CountedLife(2.0f)));
+    list.back()->values[0] = 1.5f;
+  }
+  DX_V::PCT q[12];
+  ASSERT_EQ(params.WriteQuads(q, 3, list), 3u);
+  EXPECT_EQ(life->asked, 1);
+  // Three quarters through a life whose shrink starts halfway: half size.
+  EXPECT_NEAR(q[6].x - q[4].x, 10, 1e-4f);
+}
+
+}  // namespace

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -12,15 +10,10 @@
 #include <vector>
 
 #include "core/registry/thread_slots.h"
-#include "player/audio/music_graph.h"
-#include "player/render/scene_context.h"
-#include "player/render/view_camera.h"
-#include "player/shell/scene_player.h"
+#include "damaged_show.h"
 #include "project_fixture.h"
-#include "recording_graph.h"
 #include "slide_probe.h"
 #include "support/allocation_counter.h"
-#include "support/gfx/test_window.h"
 #include "support/scratch_folder.h"
 
 namespace {
@@ -176,96 +169,15 @@ TEST_F(ProjectLoaderTest, TruncatedProjectLoadsWithDefaults) {
 
 // ---- robustness ---------------------------------------------------------------------------
 
-bool Finite(float value) { return std::isfinite(value); }
-
-// The player on a hidden window, its music recorded and its temporary folder one of its own,
-// for shows that come from damaged projects.
-class DamagedShowPlayer {
- public:
-  DamagedShowPlayer() {
-    GetEnvironmentVariableW(L"TMP", savedTmp_, MAX_PATH);
-    SetEnvironmentVariableW(L"TMP", temp_.path().c_str());
-    player_ = std::make_unique<ScenePlayer>(std::make_unique<RecordingGraph>());
-    SceneContext::MakeCurrent(&context_);
-    context_.SetCamera(&camera_);
-    ready_ = player_->InitDevice(window_.handle(), window_.handle(), true);
-  }
-  ~DamagedShowPlayer() {
-    player_->Shutdown();
-    SceneContext::MakeCurrent(nullptr);
-    SetEnvironmentVariableW(L"TMP", savedTmp_);
-  }
-
-  bool ready() const { return ready_; }
-
-  // Prepares the show, plays ten frames and lets it go; false, with a failure added, when a
-  // clock turned NaN or a temporary copy outlived the show.
-  bool Play(std::unique_ptr<DS_SlideShow_Light> show, const std::string& what) {
-    DS_SlideShow_Light* played = show.get();
-    player_->SetDocument(std::move(show));
-    for (int frame = 0; frame < 10; ++frame) {
-      player_->OnFrameMove(frame * 0.7);
-      player_->OnFrameRender();
-      if (!ClocksFinite(*played)) {
-        ADD_FAILURE() << what << ": a clock is not a number at frame " << frame;
-        return false;
-      }
-    }
-    player_->SetDocument(nullptr);
-    if (!FolderEmpty()) {
-      ADD_FAILURE() << what << ": a temporary copy outlived its show";
-      return false;
-    }
-    return true;
-  }
-
- private:
-  static bool ClocksFinite(const DS_SlideShow_Light& show) {
-    if (!Finite(show.lastTime) || !Finite(show.slideStartTime)) return false;
-    for (const auto& slide : show.slides) {
-      if (!slide) continue;
-      for (const auto& object : slide->objects)
-        if (object && !Finite(object->GetTiming()->localTime)) return false;
-    }
-    return true;
-  }
-
-  bool FolderEmpty() const {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((temp_.path() + L"*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return true;
-    bool empty = true;
-    do {
-      const std::wstring name = found.cFileName;
-      if (name != L"." && name != L"..") empty = false;
-    } while (empty && FindNextFileW(search, &found));
-    FindClose(search);
-    return empty;
-  }
-
-  ScratchFolder temp_{L"fuzz-temp"};
-  wchar_t savedTmp_[MAX_PATH] = {};
-  TestWindow window_{64, 32};
-  SceneContext context_;
-  ViewCamera camera_;
-  std::unique_ptr<ScenePlayer> player_;
-  bool ready_ = false;
-};
-
 // Loads `bytes` as a file, checking that it loads or is refused, without any other
 // exception, within `maxBytes` of allocation; a show that loads is played. Returns false on a
 // failure.
 bool LoadsOrRefuses(const std::wstring& path, const std::vector<uint8_t>& bytes, int64_t maxBytes,
                     const std::string& what, DamagedShowPlayer* player = nullptr) {
-  WriteFile(path, bytes);
   std::unique_ptr<DS_SlideShow_Light> show;
   {
     AllocationCounter counter;
-    try {
-      show = LoadProjectFile(path);
-    } catch (const DS_Error&) {
-    } catch (unsigned int) {
-    }
+    show = LoadOrRefuse(path, bytes);
     if (counter.Bytes() > maxBytes) {
       ADD_FAILURE() << what << ": allocated " << counter.Bytes() << " bytes for a file of " << bytes.size();
       return false;
@@ -302,20 +214,7 @@ TEST_F(ProjectLoaderTest, EveryPrefixAndSeededMutationsLoadOrAreRefused) {
   const int count = MutationCount();
   for (int i = 0; i < count; ++i) {
     std::vector<uint8_t> mutated = project;
-    const int edits = 1 + static_cast<int>(random() % 4);
-    for (int e = 0; e < edits; ++e) {
-      const size_t at = random() % mutated.size();
-      switch (random() % 3) {
-        case 0:
-          mutated[at] = static_cast<uint8_t>(random());
-          break;
-        case 1:
-          mutated[at] ^= static_cast<uint8_t>(1u << (random() % 8));
-          break;
-        default:  // a large count or length
-          for (size_t k = at; k < at + 4 && k < mutated.size(); ++k) mutated[k] = 0x7F;
-      }
-    }
+    MutateProject(mutated, random);
     DamagedShowPlayer* playing = i % kPlayEvery == 0 ? &player : nullptr;
     if (!LoadsOrRefuses(path, mutated, maxBytes, "mutation " + std::to_string(i), playing)) return;
   }
