@@ -208,7 +208,7 @@ uint32_t QXI_StaticLineCtrl::WriteStrip(DX_V::PCT* out, uint32_t room, float fro
 void QXI_StaticLineCtrl::BuildStrip(float from, float to) {
   if (!mech || mech->BufferCount() < 2) return;
   const uint32_t n = StripQuads(from, to);
-  mech->GrowBuffer(0, n);
+  mech->FillBuffer(0, n);
   if (n == 0) return;
   const uint32_t room = mech->QuadCount(0);
   uint32_t written = 0;

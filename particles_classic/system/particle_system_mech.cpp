@@ -27,18 +27,8 @@ void QXI_ParticleSystemMech::ResizeBuffers(size_t count) {
 
 void QXI_ParticleSystemMech::FillBuffer(size_t k, uint32_t n) {
   if (k >= buffers_.size()) return;
-  DS_IndexedMesh<DX_V::PCT>& mesh = buffers_[k];
   n = std::min<uint32_t>(n, kMaxQuads);
-  if (2 * n > mesh.IndexCapacity()) mesh.AllocateQuads(n);
-  quadCounts_[k] = std::min<uint32_t>(n, mesh.IndexCapacity() / 2);
-}
-
-void QXI_ParticleSystemMech::GrowBuffer(size_t k, uint32_t n) {
-  if (k >= buffers_.size()) return;
-  DS_IndexedMesh<DX_V::PCT>& mesh = buffers_[k];
-  n = std::min<uint32_t>(n, kMaxQuads);
-  if (2 * n > mesh.IndexCapacity())
-    mesh.AllocateQuads(std::max(n, std::min<uint32_t>(mesh.IndexCapacity(), kMaxQuads)));
+  buffers_[k].AllocateQuads(n);
   SetQuadCount(k, n);
 }
 

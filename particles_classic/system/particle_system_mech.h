@@ -31,13 +31,10 @@ class QXI_ParticleSystemMech : public DS_ABObj {
   uint32_t QuadCount(size_t k) const { return k < quadCounts_.size() ? quadCounts_[k] : 0; }
   // Buffer k draws n quads, at most what it has room for.
   void SetQuadCount(size_t k, uint32_t n);
-  // Room for n quads in buffer k, which draws them: a ribbon whose length changes every
-  // frame grows its buffer by doubling (up to kMaxQuads), not to each new length.
-  void GrowBuffer(size_t k, uint32_t n);
-
-  // Buffer k holds n quads (made again only when it is too small; at most kMaxQuads). The
-  // quad count becomes what the buffer has room for. Nothing for a buffer that does not
-  // exist.
+  // Room for n quads in buffer k (at most kMaxQuads), which draws them. Counts change every
+  // frame: the buffer is made again only when too small, and then grows by doubling (the
+  // mesh's rule), not to each new count. The quad count becomes what the buffer has room
+  // for. Nothing for a buffer that does not exist.
   void FillBuffer(size_t k, uint32_t n);
   // The frame's one write of buffer k: locks its first `quads` quads (at most its room) and
   // hands their vertices to `write`, which writes every vertex of them, corners, colours and

@@ -1,5 +1,7 @@
 #include "player/render/meshes.h"
 
+#include <cstdint>
+
 #include "player/render/device.h"
 #include "player/render/quad_batches.h"
 #include "player/render/scene_context.h"
@@ -25,15 +27,27 @@ void VertexMesh::SetLayout(DWORD fvf, UINT stride) {
   stride_ = stride;
 }
 
+namespace {
+
+// The capacity that makes room for `asked` when `capacity` is too small: twice the old one,
+// within `limit`, or what was asked if that is more. A count that grows a little every frame
+// then makes its buffer again a logarithmic number of times, not every frame.
+UINT GrownCapacity(UINT capacity, UINT asked, UINT limit) {
+  return std::max(asked, static_cast<UINT>(std::min<uint64_t>(2 * uint64_t{capacity}, limit)));
+}
+
+}  // namespace
+
 template <class V>
 UINT DS_IndexedMesh<V>::ReserveVertices(UINT n) {
-  return MakeVertexRoom(std::min<UINT>(n, kMaxVertices));
+  return MakeVertexRoom(std::min<UINT>(n, kMaxVertices), kMaxVertices);
 }
 
 template <class V>
-UINT DS_IndexedMesh<V>::MakeVertexRoom(UINT n) {
+UINT DS_IndexedMesh<V>::MakeVertexRoom(UINT n, UINT limit) {
   if (n > vertexCapacity_) {
-    vertexCapacity_ = this->RecreateVertexBuffer(n) ? n : 0;
+    const UINT capacity = GrownCapacity(vertexCapacity_, n, limit);
+    vertexCapacity_ = this->RecreateVertexBuffer(capacity) ? capacity : 0;
     if (vertexCapacity_ == 0) n = 0;
   }
   this->vertexCount_ = n;
@@ -43,12 +57,12 @@ UINT DS_IndexedMesh<V>::MakeVertexRoom(UINT n) {
 }
 
 template <class V>
-bool DS_IndexedMesh<V>::GrowIndices(UINT triangles, BufferWrites writes) {
+bool DS_IndexedMesh<V>::GrowIndices(UINT triangles, UINT limit, BufferWrites writes) {
   const bool otherUse = indices_ && indices_.IsDynamic() != (writes == BufferWrites::kRewritten);
   if (triangles <= indexCapacity_ && !otherUse) return true;
   patternQuads_ = 0;
   // Capacity only grows, also when the use changes.
-  triangles = std::max(triangles, indexCapacity_);
+  triangles = triangles <= indexCapacity_ ? indexCapacity_ : GrownCapacity(indexCapacity_, triangles, limit);
   const bool made = indices_.Make(triangles * 3 * sizeof(uint16_t), D3DFMT_INDEX16, writes);
   indexCapacity_ = made ? triangles : 0;
   indexedPrimitiveCount_ = std::min(indexedPrimitiveCount_, indexCapacity_);
@@ -57,18 +71,19 @@ bool DS_IndexedMesh<V>::GrowIndices(UINT triangles, BufferWrites writes) {
 
 template <class V>
 UINT DS_IndexedMesh<V>::AllocateQuads(UINT n) {
-  return MakeQuadRoom(std::min<UINT>(n, kMaxQuads));
+  return MakeQuadRoom(std::min<UINT>(n, kMaxQuads), kMaxQuads);
 }
 
 template <class V>
 UINT DS_IndexedMesh<V>::AllocateQuadBatches(UINT n) {
-  return MakeQuadRoom(std::min<UINT>(n, kMaxObjectSprites));
+  return MakeQuadRoom(std::min<UINT>(n, kMaxObjectSprites), kMaxObjectSprites);
 }
 
 template <class V>
-UINT DS_IndexedMesh<V>::MakeQuadRoom(UINT n) {
+UINT DS_IndexedMesh<V>::MakeQuadRoom(UINT n, UINT limit) {
   const UINT batch = std::min<UINT>(n, kMaxQuads);
-  if (MakeVertexRoom(4 * n) < 4 * n || !GrowIndices(2 * batch, BufferWrites::kOnce)) return 0;
+  if (MakeVertexRoom(4 * n, 4 * limit) < 4 * n || !GrowIndices(2 * batch, 2 * kMaxQuads, BufferWrites::kOnce))
+    return 0;
   if (batch > patternQuads_) {
     // The pattern is the same for every buffer and batch, so it is written once for the
     // whole capacity that 16-bit indices reach.
@@ -83,7 +98,7 @@ UINT DS_IndexedMesh<V>::MakeQuadRoom(UINT n) {
 template <class V>
 bool DS_IndexedMesh<V>::Reserve(UINT n, UINT m) {
   m = std::min(m, kMaxTriangles);
-  const bool indices = GrowIndices(m, BufferWrites::kRewritten);
+  const bool indices = GrowIndices(m, kMaxTriangles, BufferWrites::kRewritten);
   const bool vertices = ReserveVertices(n) == n;
   indexedPrimitiveCount_ = indices ? m : 0;
   return indices && vertices;

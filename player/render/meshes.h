@@ -72,8 +72,10 @@ class DS_SimpleMesh : public VertexMesh {
 //
 // Particle counts change every frame; the buffers must not. The mesh keeps the capacity it
 // made apart from the counts it draws and makes buffers again only when a request exceeds
-// that capacity. A vertex request is clamped to what 16-bit indices address, except for a
-// quad mesh of more than kMaxQuads quads, which is drawn in batches (quad_batches.h).
+// that capacity, then at least doubling it (within the request's bound), so that a count
+// growing frame by frame makes them again only now and then. A vertex request is clamped to what 16-bit
+// indices address, except for a quad mesh of more than kMaxQuads quads, which is drawn in batches
+// (quad_batches.h).
 //
 // Vertices, written frame after frame, live in a dynamic buffer, and so do indices the
 // caller writes; the quad pattern is written once and stays managed.
@@ -141,11 +143,13 @@ class DS_IndexedMesh : public DS_SimpleMesh<V> {
   void Draw(ID3DXEffect* effect, D3DXHANDLE technique) const;
 
  private:
-  UINT MakeVertexRoom(UINT n);
-  UINT MakeQuadRoom(UINT n);
+  // Room for n vertices (n quads, n triangles), growing the capacity by doubling up to
+  // `limit`.
+  UINT MakeVertexRoom(UINT n, UINT limit);
+  UINT MakeQuadRoom(UINT n, UINT limit);
   // Room for `triangles` in an index buffer of the kind asked for; a buffer of the other
   // kind is made again.
-  bool GrowIndices(UINT triangles, BufferWrites writes);
+  bool GrowIndices(UINT triangles, UINT limit, BufferWrites writes);
 
   BufferSlot<IDirect3DIndexBuffer9> indices_;
   UINT vertexCapacity_ = 0;

@@ -290,7 +290,7 @@ TEST_F(ParticleDrawTest, FillBufferGrowsOnlyWhenTooSmall) {
     uint32_t quads;
     UINT capacity;  // triangles
   };
-  const Step steps[] = {{10, 20}, {11, 22}, {5, 22}, {0, 22}};
+  const Step steps[] = {{10, 20}, {11, 40}, {5, 40}, {0, 40}};
   for (const Step& s : steps) {
     mech->FillBuffer(1, s.quads);
     EXPECT_EQ(mech->QuadCount(1), s.quads);

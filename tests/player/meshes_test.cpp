@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -186,9 +187,9 @@ TEST_F(MeshTest, QuadBuffersOnlyGrowAndKeepTheirPattern) {
     bool kept;  // the buffers of the step before
   };
   const Step steps[] = {
-      {10, 10, 40, 20, false}, {11, 11, 44, 22, false},
-      {5, 5, 44, 22, true},    {11, 11, 44, 22, true},
-      {0, 0, 44, 22, true},    {20000, kMaxQuads, 4 * kMaxQuads, 2 * kMaxQuads, false},
+      {10, 10, 40, 20, false}, {11, 11, 80, 40, false},  // doubled
+      {5, 5, 80, 40, true},    {20, 20, 80, 40, true},
+      {0, 0, 80, 40, true},    {20000, kMaxQuads, 4 * kMaxQuads, 2 * kMaxQuads, false},
   };
   IDirect3DVertexBuffer9* vertices = nullptr;
   IDirect3DIndexBuffer9* indices = nullptr;
@@ -253,6 +254,53 @@ TEST_F(MeshTest, RefillingWithinCapacityAllocatesNothing) {
   }
   EXPECT_EQ(counter.Count(), 0);
   EXPECT_EQ(mesh.VertexBuffer(), vertices);
+}
+
+// A count that grows by one quad a frame (a generator filling up) makes its buffers again
+// a logarithmic number of times: each time the capacity doubles, up to its bound.
+TEST_F(MeshTest, CountsGrowingEveryFrameMakeTheirBuffersAgainOnlyNowAndThen) {
+  using Mesh = DS_IndexedMesh<DX_V::PCT>;
+  struct Case {
+    const char* what;
+    void (*grow)(Mesh&, UINT quads);
+  };
+  const Case cases[] = {
+      {"quads", [](Mesh& m, UINT n) { m.AllocateQuads(n); }},
+      {"quad batches", [](Mesh& m, UINT n) { m.AllocateQuadBatches(n); }},
+      {"the caller's own indices", [](Mesh& m, UINT n) { m.Reserve(4 * n, 2 * n); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mesh mesh;
+    int made = 0;
+    const void* buffers[2] = {nullptr, nullptr};
+    UINT capacities[2] = {0, 0};
+    for (UINT frame = 1; frame <= 180; ++frame) {
+      c.grow(mesh, frame);
+      ASSERT_EQ(mesh.VertexCount(), 4 * frame) << "draws what was asked";
+      ASSERT_GE(mesh.IndexCapacity(), 2 * frame);
+      const void* now[2] = {mesh.VertexBuffer(), mesh.IndexBuffer()};
+      const UINT room[2] = {mesh.VertexCapacity(), mesh.IndexCapacity()};
+      if (now[0] != buffers[0] || now[1] != buffers[1] || room[0] != capacities[0] ||
+          room[1] != capacities[1])
+        ++made;
+      std::copy(now, now + 2, buffers);
+      std::copy(room, room + 2, capacities);
+    }
+    // At 1, 2, 3, 5, 9, 17, 33, 65 and 129 quads.
+    EXPECT_EQ(made, 9);
+    EXPECT_EQ(mesh.VertexCapacity(), 4 * 256u);
+  }
+  // Doubling stops at the bound of 16-bit indices.
+  Mesh mesh;
+  mesh.AllocateQuads(10000);
+  mesh.AllocateQuads(10001);
+  EXPECT_EQ(mesh.VertexCapacity(), 4 * kMaxQuads);
+  EXPECT_EQ(mesh.IndexCapacity(), 2 * kMaxQuads);
+  EXPECT_TRUE(mesh.Reserve(40000, 70000));
+  EXPECT_TRUE(mesh.Reserve(40001, 70001));
+  EXPECT_EQ(mesh.VertexCapacity(), kMaxVertices);
+  EXPECT_EQ(mesh.IndexCapacity(), kMaxTriangles);
 }
 
 // Buffers that frames write live in the default pool, which a reset empties: the document
