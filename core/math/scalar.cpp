@@ -15,6 +15,8 @@ int TruncateToInt(float value) {
 
 float AbsFloat(float value) { return std::fabs(value); }
 
+float FiniteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
+
 float FloatMod(float a, float b) {
   return static_cast<float>(std::fmod(static_cast<double>(a), static_cast<double>(b)));
 }

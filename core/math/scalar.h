@@ -5,6 +5,9 @@ int RoundToInt(float value);
 // Toward zero, saturated to the int range; NaN gives 0. For pixel values from stored floats.
 int TruncateToInt(float value);
 float AbsFloat(float value);
+// The value, or 0 when it is infinite or not a number: for results formed from stored
+// floats, so that none turns a position, vertex or matrix into NaN.
+float FiniteOrZero(float value);
 // The floating remainder of a / b, computed in double and rounded to float.
 float FloatMod(float a, float b);
 

@@ -2,17 +2,12 @@
 
 #include <cmath>
 
+#include "core/math/scalar.h"
 #include "core/params/param_archive.h"
 #include "player/render/buffer_lock.h"
 #include "player/render/device.h"
 #include "player/render/scene_context.h"
 #include "player/textures/texture_helpers.h"
-
-namespace {
-
-float FiniteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
-
-}  // namespace
 
 DS_WaterRingLight::DS_WaterRingLight() {
   D3DXMatrixRotationX(&surfaceWorld_, -D3DX_PI / 2);

@@ -1,7 +1,5 @@
 #include "objects/effect_sprites/fx_objects.h"
 
-#include <objbase.h>
-
 #include "player/document/doc_res_manager.h"
 #include "player/render/device.h"
 #include "player/render/image_quad.h"
@@ -28,13 +26,10 @@ void DS_FXObj::Update(float time) {
 
 DS_GlowingObj::DS_GlowingObj(DS_GlowEffectCtrl* source)
     : ParticleGeomArray(source), DS_ABObj(source), controller_(source) {
-  CoCreateGuid(&targetKey_);
   BindCount();
   controller_->AcquireEffect();
-  if (DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr)) {
-    glowTarget_ = document->GetTextureCopy(targetKey_);
-    glowTarget_->Create(kTargetSize, kTargetSize);
-  }
+  // Only the effect draws through the target: without one, none is made.
+  if (controller_->effectObject) glowTarget_.Make(kTargetSize, kTargetSize);
 }
 
 void DS_GlowingObj::Update(float time) {
@@ -52,15 +47,16 @@ void DS_GlowingObj::Draw(DS_ABRender& renderer) {
   const float blendColour[4] = {(rgb & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f,
                                 ((rgb >> 16) & 0xFF) / 255.0f,
                                 c.timing.Current()->GetValue() * c.glowStrength.ScaledValue()};
-  IDirect3DTexture9* target = glowTarget_ ? glowTarget_->Current() : nullptr;
+  PingPongTarget* glow = glowTarget_.Get();
+  IDirect3DTexture9* target = glow ? glow->Current() : nullptr;
   if (target) {
     e->SetTexture("Texture1", c.glowTexture.Get());
     e->SetTechnique("Blend_Max");
-    glowTarget_->BeginTarget(target);
-    renderer.PushViewState(glowTarget_->Width(), glowTarget_->Height(), 3);
+    glow->BeginTarget(target);
+    renderer.PushViewState(glow->Width(), glow->Height(), 3);
     CurrentDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
     renderer.DrawIndexedPCT(*this, e);
-    glowTarget_->EndTarget();
+    glow->EndTarget();
     renderer.PopViewState();
 
     e->SetTechnique(c.blendMode.Value() == 1 ? "Blend_Screen" : "Blend_Normal");

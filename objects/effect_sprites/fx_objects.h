@@ -1,8 +1,7 @@
 #pragma once
-#include <guiddef.h>
-
 #include "objects/effect_sprites/fx_controllers.h"
 #include "objects/sprites/particle_geom_array.h"
+#include "player/document/document_target.h"
 #include "player/scene/render_object.h"
 
 class PingPongTarget;
@@ -29,8 +28,8 @@ class DS_FXObj : public ParticleGeomArray, public DS_ABObj {
 // enabled. Each draw puts the sprites' glow picture into a 512 x 512 target of the
 // document, blends that target over the scene tinted by the glow colour (screened in blend
 // mode 1, mixed otherwise), then draws the sprites on top. Without the effect or either
-// texture it draws nothing; a target that could not be made is not drawn into, and the
-// sprites are still drawn.
+// texture it draws nothing (and makes no target); a target that could not be made is not
+// drawn into, and the sprites are still drawn. The target goes back with the object.
 class DS_GlowingObj : public ParticleGeomArray, public DS_ABObj {
  public:
   static constexpr UINT kTargetSize = 512;
@@ -43,11 +42,9 @@ class DS_GlowingObj : public ParticleGeomArray, public DS_ABObj {
   void Update(float time) override;
 
   DS_GlowEffectCtrl& Controller() const { return *controller_; }
-  PingPongTarget* GlowTarget() const { return glowTarget_; }
-  const GUID& TargetKey() const { return targetKey_; }
+  PingPongTarget* GlowTarget() const { return glowTarget_.Get(); }
 
  private:
-  DS_GlowEffectCtrl* controller_;         // owned through DS_ABObj
-  PingPongTarget* glowTarget_ = nullptr;  // owned by the document
-  GUID targetKey_{};
+  DS_GlowEffectCtrl* controller_;  // owned through DS_ABObj
+  DocumentTarget glowTarget_;      // kept by the document while the object lives
 };

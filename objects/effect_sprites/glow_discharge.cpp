@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/math/scalar.h"
+#include "core/math/vector_routines.h"
 #include "core/params/param_archive.h"
 #include "objects/sprites/sprite_particle.h"
 
@@ -96,10 +97,12 @@ void DS_DischargeFXConstructor::BuildBolt(std::vector<BoltSegment>& bolt) const 
     }
     BoltSegment& segment = bolt[k];
     D3DXVec3Normalize(&segment.direction, &d);
-    segment.normal = normal;
     const D3DXVECTOR3 next = p + segment.direction * length;
-    segment.centre = (p + next) * 0.5f;
-    segment.length = length;
+    // End points that are not finite, or too far apart for a float, give no bolt.
+    segment.direction = FiniteOrZero(segment.direction);
+    segment.normal = FiniteOrZero(normal);
+    segment.centre = FiniteOrZero((p + next) * 0.5f);
+    segment.length = FiniteOrZero(length);
     p = next;
   }
 }

@@ -15,8 +15,9 @@ DS_Firework::DS_Firework() {
 }
 
 void DS_Firework::BindRenderObject(DS_ParticlesObj& object) {
-  CreateTarget();
   DS_StaticGenerator::BindRenderObject(object);
+  // After the base has taken the effect: the target is made only for it.
+  CreateTarget();
   mainParticles.clear();
   object.SetLayerCount(2);
 }

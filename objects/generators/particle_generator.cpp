@@ -58,14 +58,15 @@ void DS_ParticleGenerator::Load(DS_IOF_Archive& archive, int version) {
   if (version >= 2) {
     int count = 0;
     archive->ReadInt(count);
-    if (count > static_cast<int>(kMaxGeneratorParticles)) count = -1;  // more than one generator holds
     if (count < 0) archive.Stream().End();
     ReadCounted(archive.Stream(), count, kStoredParticleBytes, [&](int64_t) {
       D3DXVECTOR3 at(0, 0, 0);
       archive->ReadFloat(at.x);
       archive->ReadFloat(at.y);
       archive->ReadFloat(at.z);
-      if (archive->Ended()) return;
+      // Particles past what one generator holds are read, so the stream stays aligned, and
+      // dropped.
+      if (archive->Ended() || mainParticles.size() >= kMaxGeneratorParticles) return;
       mainParticles.emplace_back();
       mainParticles.back().position = at;
     });

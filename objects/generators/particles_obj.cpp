@@ -8,7 +8,7 @@
 
 DS_ParticlesObj::DS_ParticlesObj(DS_ParticleGenerator* generator)
     : DS_ABObj(generator), generator_(generator) {
-  generator_->BindRenderObject(*this);
+  if (generator_) generator_->BindRenderObject(*this);
 }
 
 void DS_ParticlesObj::Draw(DS_ABRender& renderer) { generator_->Draw(renderer, *this); }

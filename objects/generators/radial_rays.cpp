@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/math/scalar.h"
 #include "core/params/param_archive.h"
 #include "objects/generators/particle_processes.h"
 #include "objects/generators/particles_obj.h"
@@ -64,8 +65,7 @@ void DS_RadialRays::WriteRays(DS_ParticlesObj& object) {
     float l = static_cast<float>(length.Value()), w = static_cast<float>(width.Value());
     float alpha = colourA.Alpha();
     const float f = fadeFloor.ScaledValue();
-    float k = timing.Current()->GetValue() * (1 - f) + f;
-    if (!std::isfinite(k)) k = 0;
+    const float k = FiniteOrZero(timing.Current()->GetValue() * (1 - f) + f);
     if (timing.Value() == 0) {
       l *= k;
       w *= k;

@@ -1,7 +1,5 @@
 #include "objects/generators/tex_particle_generator.h"
 
-#include <objbase.h>
-
 #include "core/params/param_archive.h"
 #include "objects/generators/particles_obj.h"
 #include "player/document/doc_res_manager.h"
@@ -22,8 +20,6 @@ void DrawLayer(DS_ABRender& renderer, const SpriteLayer& layer, ID3DXEffect* eff
 }
 
 }  // namespace
-
-DS_TexParticleGenerator::DS_TexParticleGenerator() { CoCreateGuid(&targetKey); }
 
 bool DS_TexParticleGenerator::Save(DS_IOF_Archive& archive) {
   // The document being saved files the images' and the effect's bytes with the project.
@@ -101,11 +97,10 @@ void DS_TexParticleGenerator::DrawStraight(DS_ABRender& renderer, DS_ParticlesOb
 }
 
 void DS_TexParticleGenerator::CreateTarget() {
-  DS_DocResManager* document = DS_DocResManager::MakeCurrent(nullptr);
-  target = document ? document->GetTextureCopy(targetKey) : nullptr;
-  if (!target) return;
+  // Only the effect draws through the target: without one, none is made.
+  if (!effect) return;
   const D3DSURFACE_DESC desc = GetBackBufferDesc();
-  target->Create(desc.Width, desc.Height);
+  target.Make(desc.Width, desc.Height);
 }
 
 void DS_TexParticleGenerator::DrawMaskedLayer(DS_ABRender& renderer, DS_ParticlesObj& object,
@@ -113,19 +108,20 @@ void DS_TexParticleGenerator::DrawMaskedLayer(DS_ABRender& renderer, DS_Particle
   if (object.LayerCount() == 0) return;
   const SpriteLayer& layer = object.Layer(0);
   ID3DXEffect* fx = effect.Get();
+  PingPongTarget* pair = Target();
   if (!fx) {
     if (IDirect3DDevice9* device = CurrentDevice()) device->SetTexture(0, texture);
     DrawLayer(renderer, layer, nullptr);
     return;
   }
-  if (layer.count == 0 || !target || !target->Texture(0)) return;
+  if (layer.count == 0 || !pair || !pair->Texture(0)) return;
   fx->SetTechnique("BlendMask");
-  target->BeginTarget(target->Texture(0));
-  renderer.PushViewState(target->Width(), target->Height(), 3);
+  pair->BeginTarget(pair->Texture(0));
+  renderer.PushViewState(pair->Width(), pair->Height(), 3);
   ClearTarget(0x00000000);
   fx->SetTexture("Texture1", texture);
   DrawLayer(renderer, layer, fx);
-  target->EndTarget();
+  pair->EndTarget();
   renderer.PopViewState();
   ComposeTarget(renderer);
 }
@@ -133,23 +129,25 @@ void DS_TexParticleGenerator::DrawMaskedLayer(DS_ABRender& renderer, DS_Particle
 void DS_TexParticleGenerator::DrawJoinedLayers(size_t lastLayer, DS_ABRender& renderer,
                                                DS_ParticlesObj& object) {
   ID3DXEffect* fx = effect.Get();
-  if (!fx || !target || !target->Texture(0)) return;
+  PingPongTarget* pair = Target();
+  if (!fx || !pair || !pair->Texture(0)) return;
   fx->SetTechnique("JoinMask");
-  target->BeginTarget(target->Texture(0));
-  renderer.PushViewState(target->Width(), target->Height(), 3);
+  pair->BeginTarget(pair->Texture(0));
+  renderer.PushViewState(pair->Width(), pair->Height(), 3);
   ClearTarget(0x00FFFFFF);
   for (size_t i = 0; i <= lastLayer && i < object.LayerCount(); ++i) {
     fx->SetTexture("Texture1", SlotTexture(i));
     DrawLayer(renderer, object.Layer(i), fx);
   }
-  target->EndTarget();
+  pair->EndTarget();
   renderer.PopViewState();
 }
 
 void DS_TexParticleGenerator::ComposeTarget(DS_ABRender& renderer) {
   ID3DXEffect* fx = effect.Get();
-  if (!fx || !target) return;
-  IDirect3DTexture9* layers = target->Texture(0);
+  PingPongTarget* pair = Target();
+  if (!fx || !pair) return;
+  IDirect3DTexture9* layers = pair->Texture(0);
   switch (blendMode.Value()) {
     case 0:
       fx->SetTechnique("CommonTex");
@@ -175,7 +173,8 @@ void DS_TexParticleGenerator::DrawTwoTargets(DS_ABRender& renderer, DS_Particles
                                              std::initializer_list<size_t> intoCurrent,
                                              std::initializer_list<size_t> intoOther, bool layerSlots) {
   ID3DXEffect* fx = effect.Get();
-  if (!fx || !target || !target->Current()) return;
+  PingPongTarget* pair = Target();
+  if (!fx || !pair || !pair->Current()) return;
   const auto draw = [&](std::initializer_list<size_t> layers) {
     for (size_t layer : layers) {
       if (layer >= object.LayerCount()) continue;
@@ -185,19 +184,19 @@ void DS_TexParticleGenerator::DrawTwoTargets(DS_ABRender& renderer, DS_Particles
   };
   fx->SetTechnique("BlendMask_Max");
   if (!layerSlots) fx->SetTexture("Texture1", SlotTexture(0));
-  target->BeginTarget(target->Current());
-  renderer.PushViewState(target->Width(), target->Height(), 3);
+  pair->BeginTarget(pair->Current());
+  renderer.PushViewState(pair->Width(), pair->Height(), 3);
   ClearTarget(0x00000000);
   draw(intoCurrent);
-  const int j = (target->Index() + 1) % 2;
-  target->Select(j);
+  const int j = (pair->Index() + 1) % 2;
+  pair->Select(j);
   ClearTarget(0x00000000);
   draw(intoOther);
-  target->EndTarget();
+  pair->EndTarget();
   renderer.PopViewState();
   fx->SetTechnique("Main");
   fx->SetTexture("Texture1", renderer.GetTargetTexture());
-  fx->SetTexture("Texture2", target->Current());
-  fx->SetTexture("Texture3", target->Texture((j + 1) % 2));
+  fx->SetTexture("Texture2", pair->Current());
+  fx->SetTexture("Texture3", pair->Texture((j + 1) % 2));
   renderer.DrawPrimitivesPT(renderer.GetImageQuad(), fx);
 }

@@ -1,6 +1,5 @@
 #pragma once
 #include <d3dx9.h>
-#include <guiddef.h>
 
 #include <initializer_list>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "core/links/image_file_link.h"
 #include "core/params/colour_params.h"
 #include "objects/generators/particle_generator.h"
+#include "player/document/document_target.h"
 #include "player/render/com_ref.h"
 #include "player/textures/frame_cursor.h"
 #include "player/textures/loaded_image.h"
@@ -17,7 +17,7 @@ class PingPongTarget;
 
 // The generator with pictures: one image per sprite layer, the effect, two colours, the
 // blend mode, the flips and the off-screen target (a ping-pong pair the document keeps
-// under this generator's own GUID).
+// under this generator's own GUID while the generator lives; a copy has a GUID of its own).
 //
 // Drawing takes one of two paths. The masked path draws a layer into the target and
 // composes the target onto the slide by the blend mode; without an effect it draws the
@@ -27,7 +27,7 @@ class DS_TexParticleGenerator : public DS_ParticleGenerator {
  public:
   static constexpr int kVersion = 3;
 
-  DS_TexParticleGenerator();
+  DS_TexParticleGenerator() = default;
   DS_TexParticleGenerator(const DS_TexParticleGenerator&) = default;
 
   bool Save(DS_IOF_Archive& archive) override;
@@ -44,7 +44,8 @@ class DS_TexParticleGenerator : public DS_ParticleGenerator {
   // Layer 0 straight onto the slide with slot 0's texture on stage 0; through the effect,
   // "CommonVretexColor" with that texture as "Texture1" (its frame by the vertex colours).
   void DrawStraight(DS_ABRender& renderer, DS_ParticlesObj& object);
-  // The document's target of this generator, made again at the back buffer's size.
+  // The document's target of this generator, made again at the back buffer's size when
+  // there is an effect to draw through it.
   void CreateTarget();
   // Layer 0 masked with `texture` into the target, then composed; straight onto the slide
   // without an effect.
@@ -65,7 +66,7 @@ class DS_TexParticleGenerator : public DS_ParticleGenerator {
   // The current frame's texture of a slot; null when the slot or its frame does not exist.
   IDirect3DTexture9* SlotTexture(size_t slot) const;
   ID3DXEffect* Effect() const { return effect.Get(); }
-  PingPongTarget* Target() const { return target; }
+  PingPongTarget* Target() const { return target.Get(); }
 
   std::vector<DS_ImageFileLink> images;
   DS_HLSLEffectFile effectLink;
@@ -80,7 +81,7 @@ class DS_TexParticleGenerator : public DS_ParticleGenerator {
   std::vector<LoadedImage> textures;
   std::vector<FrameCursor> frames;
   ComRef<ID3DXEffect> effect;
-  PingPongTarget* target = nullptr;  // the document's
-  GUID targetKey{};
+  // A ping-pong pair the document keeps under this generator's own key while it lives.
+  DocumentTarget target;
   DS_ParticlesObj* boundObject = nullptr;  // not owned
 };

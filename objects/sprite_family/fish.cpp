@@ -34,8 +34,7 @@ void DS_FishConstructor::InitParticle(SpriteParticle& sprite) {
 }
 
 void DS_FishConstructor::UpdateParticle(SpriteParticle& sprite) {
-  sprite.position.x += sprite.vx * frameStep;
-  sprite.position.y += sprite.vy * frameStep;
+  sprite.Move(sprite.vx, sprite.vy, frameStep);
   if (sprite.IsLeftOfView(*this)) {
     sprite.vx = std::fabs(sprite.vx);
     sprite.halfWidth = std::fabs(sprite.halfWidth);

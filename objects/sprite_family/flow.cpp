@@ -113,10 +113,7 @@ void DS_FlowConstructor::UpdateParticle(SpriteParticle& sprite) {
   const float a = lateralAmplitude.ScaledValue();
   const float vx = (direction.x * sprite.drift0 + lateralAxis.x * sprite.lateral * a) * sprite.scale;
   const float vy = (direction.y * sprite.drift1 + lateralAxis.y * sprite.lateral * a) * sprite.scale;
-  if (sprite.frozen == 0) {
-    sprite.position.x += frameStep * vx;
-    sprite.position.y += frameStep * vy;
-  }
+  if (sprite.frozen == 0) sprite.Move(vx, vy, frameStep);
   for (const DS_BoundControl& edge : edges)
     if (edge.Test(sprite, *this)) break;
   if (sprite.frozen != 0) particleEventFlag = 1;

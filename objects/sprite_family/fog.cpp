@@ -36,8 +36,7 @@ void DS_FogConstructor::InitParticle(SpriteParticle& sprite) {
 }
 
 void DS_FogConstructor::UpdateParticle(SpriteParticle& sprite) {
-  sprite.position.x += sprite.vx * frameStep;
-  sprite.position.y += sprite.vy * frameStep;
+  sprite.Move(sprite.vx, sprite.vy, frameStep);
   sprite.StepPulse(*this, false);
   // Each test may apply: the centre is brought back, not the whole patch.
   const ViewEdges view = Edges();

@@ -30,7 +30,8 @@ void DS_GodRayConstructor::InitParticle(SpriteParticle& sprite) {
   sprite.halfHeight = SceneHeight() * 0.5f;
   const float a = static_cast<float>(rayAngle.Value());
   const float lean = a < 180 ? 180 - a : 360 - a;
-  sprite.axisV = D3DXVECTOR3(1 / std::tan(lean * 2 * kPi / 360), 1, 0);
+  // A ray laid flat (0, 180 or 360 degrees) has no finite lean and stands upright.
+  sprite.axisV = D3DXVECTOR3(FiniteOrZero(1 / std::tan(lean * 2 * kPi / 360)), 1, 0);
   sprite.pulse = RandomInRange(0, 1);
 }
 
@@ -43,8 +44,7 @@ void DS_GodRayConstructor::UpdateParticle(SpriteParticle& sprite) {
       sprite.lateral = 0;
     }
   }
-  sprite.position.x += sprite.vx * frameStep;
-  sprite.position.y += sprite.vy * frameStep;
+  sprite.Move(sprite.vx, sprite.vy, frameStep);
   sprite.StepPulse(*this, true);
   sprite.Recolour(*this);
 }

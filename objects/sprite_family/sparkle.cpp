@@ -28,8 +28,7 @@ void DS_SparkleConstructor::InitParticle(SpriteParticle& sprite) {
 }
 
 void DS_SparkleConstructor::UpdateParticle(SpriteParticle& sprite) {
-  sprite.position.x += sprite.vx * frameStep;
-  sprite.position.y += sprite.vy * frameStep;
+  sprite.Move(sprite.vx, sprite.vy, frameStep);
   sprite.StepPulse(*this, true);
   sprite.Recolour(*this);
   const float q = static_cast<float>(size.Value()) * sprite.scale * 0.25f;

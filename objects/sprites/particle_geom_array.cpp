@@ -32,7 +32,8 @@ void ParticleGeomArray::StepSprites(float t) {
 uint32_t ParticleGeomArray::SpritesToWrite() const {
   const uint32_t n = std::min<uint32_t>(source_->count.Value(), kMaxObjectSprites);
   // A count the buffers were not made for: nothing until they are.
-  return VertexCount() / 4 == n && n <= sprites_.size() ? n : 0;
+  if (VertexCount() / 4 != n || n > sprites_.size()) return 0;
+  return SpritesWithinDrawBound(sprites_.data(), n, SceneWidth(), SceneHeight());
 }
 
 void ParticleGeomArray::WriteSprites(DX_V::PCT* out, uint32_t n) {

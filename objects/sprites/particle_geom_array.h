@@ -38,8 +38,9 @@ class ParticleGeomArray : public DS_SpriteArrayT<DX_V::PCT> {
   void SetCount(unsigned int n);
   // The clocks' step, then every sprite's UpdateParticle in list order.
   void StepSprites(float t);
-  // Writes every sprite's quad in one lock unless a buffer for them is missing; returns the
-  // sprites written. `finish(out, count)` goes over the quads in the same lock.
+  // Writes the sprites' quads in one lock unless a buffer for them is missing: every sprite,
+  // or those within the draw bound (kMaxSpriteSceneCovers); returns the sprites written.
+  // `finish(out, count)` goes over the quads in the same lock.
   template <class Finish>
   uint32_t BuildVertices(Finish&& finish);
   uint32_t BuildVertices() {

@@ -9,7 +9,7 @@
 SpriteParticle::SpriteParticle(DS_BaseSpriteProp& source, float pictureAspect) {
   D3DXMatrixIdentity(&spin);
   aspect = source.stripAnimation ? pictureAspect * static_cast<float>(source.StripFrames()) : pictureAspect;
-  scale = RandomInRange(source.scaleMin, source.scaleMax);
+  scale = FiniteOrZero(RandomInRange(source.scaleMin, source.scaleMax));
   Resize(source);
   Respawn(source);
 }
@@ -49,6 +49,13 @@ void SpriteParticle::StepPulse(DS_BaseSpriteProp& source, bool reinit) {
     pulseVelocity = -pulseVelocity;
     pulse = source.pulseMax;
   }
+  // Limits that are not finite bound nothing: the pulse then starts again at 0.
+  pulse = FiniteOrZero(pulse);
+}
+
+void SpriteParticle::Move(float vx, float vy, float seconds) {
+  position.x += FiniteOrZero(vx * seconds);
+  position.y += FiniteOrZero(vy * seconds);
 }
 
 bool SpriteParticle::IsLeftOfView(const DS_ViewObjCtrl& view) const {

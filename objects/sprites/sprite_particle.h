@@ -34,6 +34,10 @@ struct SpriteParticle {
   // `reinit` a sprite that falls below the lower one is placed anew first.
   void StepPulse(DS_BaseSpriteProp& source, bool reinit);
 
+  // `seconds` of motion at (vx, vy); a step that is not finite (a hostile speed) moves
+  // nothing.
+  void Move(float vx, float vy, float seconds);
+
   // Where the sprite lies against the view rectangle's edges: wholly past an edge, or
   // touching or crossing it.
   bool IsLeftOfView(const DS_ViewObjCtrl& view) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/math/vector_routines.h"
 #include "objects/sprites/base_sprite_prop.h"
 #include "objects/sprites/sprite_particle.h"
 
@@ -28,10 +29,11 @@ void SpriteCorners(const SpriteParticle& sprite, D3DXVECTOR3 (&corners)[4]) {
   const D3DXVECTOR3& p = sprite.position;
   const D3DXVECTOR3 u = sprite.axisU * sprite.halfWidth;
   const D3DXVECTOR3 v = sprite.axisV * sprite.halfHeight;
-  corners[0] = p - u + v;
-  corners[1] = p - u - v;
-  corners[2] = p + u + v;
-  corners[3] = p + u - v;
+  // A sprite grown or moved past the float range has no finite corner: those go to 0.
+  corners[0] = FiniteOrZero(p - u + v);
+  corners[1] = FiniteOrZero(p - u - v);
+  corners[2] = FiniteOrZero(p + u + v);
+  corners[3] = FiniteOrZero(p + u - v);
 }
 
 FloatRect SpriteBounds(const SpriteParticle& sprite) {
@@ -42,6 +44,19 @@ FloatRect SpriteBounds(const SpriteParticle& sprite) {
   const float top = std::min({c[0].y, c[1].y, c[2].y, c[3].y});
   const float bottom = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
   return {left, top, right - left, bottom - top};
+}
+
+uint32_t SpritesWithinDrawBound(const SpriteParticle* sprites, uint32_t count, float width, float height) {
+  const double bound = static_cast<double>(kMaxSpriteSceneCovers) * width * height;
+  double drawn = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    const FloatRect r = SpriteBounds(sprites[i]);
+    const double w = std::min(r.x + r.width, width) - std::max(r.x, 0.0f);
+    const double h = std::min(r.y + r.height, height) - std::max(r.y, 0.0f);
+    if (w > 0 && h > 0) drawn += w * h;
+    if (drawn > bound) return i;
+  }
+  return count;
 }
 
 void WriteSpriteVertices(DX_V::PCT* out, const SpriteParticle* sprites, uint32_t count,

@@ -19,10 +19,20 @@ struct StripCursor {
 };
 
 // The quad corners of a sprite, in vertex order: P - U + V, P - U - V, P + U + V, P + U - V,
-// with U and V its axes times its half sizes.
+// with U and V its axes times its half sizes; a coordinate that is not finite is 0.
 void SpriteCorners(const SpriteParticle& sprite, D3DXVECTOR3 (&corners)[4]);
 // The axis-aligned rectangle around those corners.
 FloatRect SpriteBounds(const SpriteParticle& sprite);
+
+// The most one sprite object draws in a frame: its sprites' rectangles inside the scene,
+// added up, come to at most this many times the scene's area. A sane project stays far
+// below it (a screen of fog is a few times the scene); without it a hostile size or clock
+// could make one object fill the screen tens of thousands of times a frame.
+constexpr float kMaxSpriteSceneCovers = 32;
+
+// How many of sprites [0, count), taken in order, fit that bound in a scene of `width` x
+// `height`: a sprite wholly outside the scene costs nothing.
+uint32_t SpritesWithinDrawBound(const SpriteParticle* sprites, uint32_t count, float width, float height);
 
 // Four vertices for each of sprites [0, count): corners as above, the colour through the
 // source's ScaleAlpha, and the texture ranges with the source's flips. With strip frames

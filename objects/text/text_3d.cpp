@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "core/math/matrix_routines.h"
+#include "core/math/scalar.h"
+#include "core/math/vector_routines.h"
 #include "core/params/param_archive.h"
 #include "player/render/device.h"
 #include "player/render/scene_context.h"
@@ -17,8 +19,9 @@ constexpr float kMaxStep = 0.2f;
 constexpr int kMaxTextVertices = 65535;
 constexpr uint64_t kQuadBytes = 4 * 3 * sizeof(float);
 
+// Corners that are not finite place the text, or the letter, at 0.
 D3DXVECTOR3 Centre(const MediaQuad& quad) {
-  return (quad.corners[0].Value() + quad.corners[3].Value()) * 0.5f;
+  return FiniteOrZero((quad.corners[0].Value() + quad.corners[3].Value()) * 0.5f);
 }
 
 float Fraction(float value) { return value - std::floor(value); }
@@ -199,7 +202,8 @@ D3DXMATRIX QXI_3DTex::BaseMatrix() const {
   D3DXMATRIX scale, turn, move;
   D3DXMatrixScaling(&scale, s, s, s);
   D3DXMatrixRotationX(&turn, kHalfTurn);
-  D3DXMatrixTranslation(&move, -c.x * s + offset.x, c.y * s + offset.y, offset.z);
+  D3DXMatrixTranslation(&move, FiniteOrZero(-c.x * s + offset.x), FiniteOrZero(c.y * s + offset.y),
+                        FiniteOrZero(offset.z));
   return scale * turn * move;
 }
 
@@ -240,7 +244,7 @@ D3DXMATRIX QXI_3DTex::LetterMatrix(int i, float ti) const {
   const MediaQuad& letter = letterQuads[static_cast<size_t>(i)];
   D3DXVECTOR3 centre = Centre(letter);
   centre.z = -0.5f * depth.ScaledValue();
-  const float height = quad.corners[3].Value().y - quad.corners[0].Value().y;
+  const float height = FiniteOrZero(quad.corners[3].Value().y - quad.corners[0].Value().y);
   const float a = static_cast<float>(letterAmplitude.Value());
   const D3DXVECTOR3 yAxis(0, 1, 0);
   D3DXMATRIX out;
@@ -276,7 +280,7 @@ D3DXMATRIX QXI_3DTex::ArcMatrix(int i) const {
   if (arcAngle.Value() == 0) return out;
   const D3DXVECTOR3 c0 = quad.corners[0].Value(), c3 = quad.corners[3].Value();
   const bool up = arcDirection.Value() != 0;
-  float r = (c3.x - c0.x) / (static_cast<float>(arcAngle.Value()) * 0.017453292f);
+  float r = FiniteOrZero((c3.x - c0.x) / (static_cast<float>(arcAngle.Value()) * 0.017453292f));
   if (!up) r = -r;
   if (r == 0) return out;
   const float lx = Centre(letterQuads[static_cast<size_t>(i)]).x, cx = Centre(quad).x;

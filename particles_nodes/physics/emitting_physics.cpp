@@ -150,7 +150,12 @@ void QXI_PtclSysPhys_SourceFig::OnParticleCreated(PtclSysParticle& particle) {
 
 bool QXI_PtclSysPhys_SourceFig::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"QXI_PtclSysPhys_SourceFig", 2);
-  if (motionLaw) motionLaw->Save(archive);
+  // Reading always expects a law: without one a default kinematic law stands in.
+  if (motionLaw) {
+    motionLaw->Save(archive);
+  } else {
+    QXI_PtclSysMLaw_Kinematic().Save(archive);
+  }
   return QXI_PtclSysPhys_Source::Save(archive);
 }
 

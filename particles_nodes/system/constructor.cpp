@@ -40,7 +40,12 @@ int QXI_PtclSys_Constructor::AdvanceTime(QXI_PtclSys_Obj& obj, float time) {
 
 bool QXI_PtclSys_Constructor::Save(DS_IOF_Archive& archive) {
   archive.WriteBlockHead(L"QXI_PtclSys_Constructor", 2);
-  if (root) root->Save(archive);
+  // Without a tree an empty root stands in, so that the speed is not read as its tag.
+  if (root) {
+    root->Save(archive);
+  } else {
+    QXI_PtclSysNode_Root().Save(archive);
+  }
   SaveParam(archive, speed);
   return DS_ABObj_Constructor::Save(archive);
 }

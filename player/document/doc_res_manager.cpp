@@ -224,6 +224,8 @@ PingPongTarget* DS_DocResManager::GetTextureCopy(const GUID& guid) {
   return copy.get();
 }
 
+void DS_DocResManager::ReleaseTextureCopy(const GUID& guid) { textureCopies_.erase(guid); }
+
 // ---- Meshes and effects -----------------------------------------------------------------
 
 std::vector<StoredResource>& DS_DocResManager::GetStoredResources(const ResourceKey& key) {

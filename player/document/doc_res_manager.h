@@ -90,8 +90,12 @@ class DS_DocResManager : public DS_IOF_Item {
   // The texture of an image the project stores under `guid` (one frame only), or null.
   ComRef<IDirect3DTexture9> GetStoredTexture(const GUID& guid);
   // A 512 x 512 render-target copy of the stored texture, made on the first request. The
-  // document owns it; the pointer stays valid for the document's life.
+  // document owns it; the pointer stays valid until the copy is released, at the latest
+  // with the document.
   PingPongTarget* GetTextureCopy(const GUID& guid);
+  // Frees the copy filed under `guid`, when there is one; its pointer is then invalid.
+  void ReleaseTextureCopy(const GUID& guid);
+  size_t TextureCopyCount() const { return textureCopies_.size(); }
   // The link's mesh from the project's bytes or the module the link names.
   MeshEntry GetMesh(const DS_FileLink3& link);
   // The link's effect, made through the effect factory: a module's RT_RCDATA resource wins

@@ -2,6 +2,7 @@
 
 #include <d3dx9.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -20,6 +21,7 @@ constexpr int kMaxDepth = 16;
 constexpr uint32_t kMaxNodes = 1u << 16;
 
 constexpr uint32_t kShaderEnd = 0x0000FFFF;
+constexpr uint32_t kDefine = 0x51;
 constexpr uint32_t kConstantTableTag = 0x42415443;  // "CTAB"
 
 bool IsSampler(uint32_t type) { return type >= D3DXPT_SAMPLER && type <= D3DXPT_SAMPLERCUBE; }
@@ -85,7 +87,7 @@ class ShaderCheck {
 
   // The device's walk: instruction by instruction. From version 2 on each instruction
   // holds its length; before, its parameters are the tokens with the top bit set, after a
-  // definition's four raw values.
+  // definition's four raw values. Every register an instruction names is of its kind.
   bool InstructionsEndInside() const {
     const uint32_t major = (At(0) >> 8) & 0xFF;
     uint64_t i = 1;
@@ -94,15 +96,45 @@ class ShaderCheck {
       if (token == kShaderEnd) return true;
       if (IsComment(token)) {
         i += 1 + CommentWords(token);
-      } else if (major >= 2) {
-        i += 1 + ((token >> 24) & 0xF);
-      } else {
-        constexpr uint32_t kDefine = 0x51;
-        i += (token & 0xFFFF) == kDefine ? 6 : 1;
-        while (i < words_ && (At(i) & 0x80000000u)) ++i;
+        continue;
       }
+      const uint32_t opcode = token & 0xFFFF;
+      uint64_t end = ++i;
+      if (major >= 2) {
+        end += (token >> 24) & 0xF;
+      } else {
+        if (opcode == kDefine) end += 5;
+        while (end < words_ && (At(end) & 0x80000000u)) ++end;
+      }
+      if (!RegistersOfItsKind(opcode, i, std::min(end, words_))) return false;
+      i = end;
     }
     return false;
+  }
+
+  // The register types (the token's bits 28-30, with bits 11-12 above them) each kind of
+  // shader has. The device takes any type and names some registers from fixed tables by
+  // their index: a pixel shader naming a vertex shader's position output, or an output
+  // past oPos, oFog and oPts, would read past such a table.
+  static constexpr uint32_t kVertexRegisters = 0xCC4FF;  // r v c a o oD oT i s b aL l p
+  static constexpr uint32_t kPixelRegisters = 0xEC78F;   // r v c t i oC oDepth s b aL misc l p
+  static constexpr uint32_t kRasterOutput = 4, kRasterOutputs = 3;
+
+  bool RegistersOfItsKind(uint32_t opcode, uint64_t from, uint64_t to) const {
+    // A declaration's first token says what it declares; a definition's values follow its
+    // one register.
+    constexpr uint32_t kDeclare = 0x1F, kDefineInteger = 0x30, kDefineBoolean = 0x2F;
+    if (opcode == kDeclare) ++from;
+    if (opcode == kDefine || opcode == kDefineInteger || opcode == kDefineBoolean)
+      to = std::min(to, from + 1);
+    const uint32_t kinds = (At(0) & 0xFFFF0000u) == 0xFFFF0000u ? kPixelRegisters : kVertexRegisters;
+    for (uint64_t i = from; i < to; ++i) {
+      const uint32_t token = At(i);
+      const uint32_t type = ((token >> 28) & 7) | ((token >> 8) & 0x18);
+      if (!(kinds >> type & 1)) return false;
+      if (type == kRasterOutput && (token & 0x7FF) >= kRasterOutputs) return false;
+    }
+    return true;
   }
 
   // The first "CTAB" comment, as the library finds it: header, constants, their types and

@@ -10,7 +10,7 @@
 // the object count, a number is not shaped as its class (a scalar 1 x 1, a vector 1 x 1-4,
 // a matrix 1-4 x 1-4, of booleans, integers or floats), a structure has no members, a
 // state that sets a shader, texture or sampler holds anything but one (or a null integer),
-// a resource names a state or sampler that is not there, or a shader's token stream does
-// not start with a version token and end inside the blob (its constant table too). A
-// refused effect counts as missing.
+// a resource names a state or sampler that is not there, a shader's token stream does not
+// start with a version token and end inside the blob (its constant table too), or a shader
+// names a register its kind of shader does not have. A refused effect counts as missing.
 bool IsReadableEffect(const void* bytes, size_t size);

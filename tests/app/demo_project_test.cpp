@@ -203,6 +203,35 @@ TEST_F(DemoPlayerTest, OnlyTheSlideShownHoldsACapturePair) {
   EXPECT_TRUE(anyHeld) << "a slide of the demo draws off-screen";
 }
 
+TEST_F(DemoPlayerTest, TurnsOfTheShowKeepNoMoreMemoryOnceWarm) {
+  // Each turn shows every slide from its start, and each showing makes the slide's run-time
+  // objects anew. Their off-screen targets go back with them, so the document holds no more
+  // after a second turn than after the first. Heap storage that only grows reaches the
+  // largest random population over the first turns; after that a turn keeps next to
+  // nothing of what the first one made.
+  const DS_SlideShow_Light* show = player.Document();
+  ASSERT_NE(show, nullptr);
+  double turn = 0;
+  for (const auto& slide : show->slides) {
+    const DS_SlideContainer::Times times = slide->ShowTimes();
+    turn += times.in + times.hold + times.out;
+  }
+  double time = 0;
+  const auto playTurn = [&] {
+    const AllocationCounter counter;
+    for (const double end = time + turn; time < end; time += 0.5) FrameAt(time);
+    return counter.Held();
+  };
+  const int64_t first = playTurn();
+  const size_t targets = show->resources->TextureCopyCount();
+  EXPECT_GT(targets, 0u) << "the demo's effects draw through targets";
+  playTurn();
+  EXPECT_EQ(show->resources->TextureCopyCount(), targets);
+  const int64_t third = playTurn();
+  EXPECT_EQ(show->resources->TextureCopyCount(), targets);
+  EXPECT_LE(third, first / 20);
+}
+
 // ---- Every object shows ------------------------------------------------------------------
 
 // The player on a window of the demo picture's size, one window pixel per scene pixel.

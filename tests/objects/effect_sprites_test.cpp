@@ -407,6 +407,36 @@ TEST_F(GlowDrawTest, WithoutTexturesNothingIsDrawnButThePassIsTaken) {
   EXPECT_EQ(made->NeedsPrepass(), 1);
 }
 
+// The glow's target is device memory of the document: made only where the effect draws
+// through it, one for each run-time object, and given back with that object.
+TEST_F(GlowDrawTest, AGlowHoldsItsOwnTargetOnlyWithAnEffectAndOnlyWhileItRuns) {
+  StoreEffect(kSpriteEffect, "SpriteEffect");
+  const size_t before = document->TextureCopyCount();
+  TestGlow glow;
+  Setup(glow);
+  glow.effect.Set(FileLinkKey{L"missing.fxo", 0});  // nowhere to be found: no effect
+  objects = {DS_SafePtr<QXI_RenderObj>(glow.CreateRenderObject())};
+  EXPECT_EQ(static_cast<DS_GlowingObj*>(objects[0].Get())->GlowTarget(), nullptr);
+  EXPECT_EQ(document->TextureCopyCount(), before);
+
+  glow.effect.Set(kSpriteEffect);
+  auto* first = static_cast<DS_GlowingObj*>(glow.CreateRenderObject());
+  auto* second = static_cast<DS_GlowingObj*>(glow.CreateRenderObject());
+  objects = {DS_SafePtr<QXI_RenderObj>(first), DS_SafePtr<QXI_RenderObj>(second)};
+  ASSERT_NE(first->GlowTarget(), nullptr);
+  ASSERT_NE(second->GlowTarget(), nullptr);
+  EXPECT_NE(first->GlowTarget(), second->GlowTarget());
+  EXPECT_EQ(document->TextureCopyCount(), before + 2);
+  // The first goes; the second still glows through its own target.
+  objects.erase(objects.begin());
+  EXPECT_EQ(document->TextureCopyCount(), before + 1);
+  UseFixedTimeline(second->Controller().timing, 1);
+  second->Update(0.1f);
+  EXPECT_NEAR(static_cast<int>(DrawFrame(objects).RgbAt(32, 16) >> 16), 0x40 + (0xFF - 0x40) / 2, 2);
+  objects.clear();
+  EXPECT_EQ(document->TextureCopyCount(), before);
+}
+
 // The written effects: the red glow, mixed at half strength over the grey scene inside the
 // sprite, the scene unchanged outside; the same under the player's colour write mask,
 // which leaves alpha out (the glow is mixed by the alpha its target holds).

@@ -9,6 +9,7 @@
 #include "object_draw_fixture.h"
 #include "objects/sprite_family/flow.h"
 #include "objects/sprites/sprite_array_obj.h"
+#include "objects/sprites/sprite_vertices.h"
 #include "sprite_fixtures.h"
 #include "support/allocation_counter.h"
 #include "support/gfx/dds_image.h"
@@ -234,6 +235,26 @@ TEST_F(SpriteDrawTest, HostileObjectsDrawWhatTheyCan) {
   EXPECT_EQ(pixels.At(8, 8) | 0xFF000000, kRed);
   EXPECT_EQ(pixels.At(24, 24) | 0xFF000000, kWhite);
   EXPECT_EQ(pixels.RgbAt(48, 16), 0x00FF00u);
+}
+
+TEST_F(SpriteDrawTest, OneObjectFillsTheSceneAtMostTheBoundsWorthOfTimes) {
+  // Every sprite covers the whole scene and adds 1 to each channel of every pixel it
+  // covers: what a pixel gains counts the sprites drawn over it.
+  TestSprites sprites;
+  sprites.count.Value() = 0xFFFFFFFF;
+  sprites.size.Set(1000);
+  sprites.image = Picture(L"white.dds", 1, 1, {kWhite});
+  sprites.colour.Set(0x00010101);
+  sprites.blendMode.Set(1);
+  sprites.init = [](SpriteParticle& s) { s.position = D3DXVECTOR3(32, 16, 0); };
+  DS_SpriteArrayObj* run = Make(sprites);
+  ASSERT_EQ(run->Sprites().size(), 65536u);
+  const Pixels pixels = Frame(0.1f);
+  const uint32_t covers = static_cast<uint32_t>(kMaxSpriteSceneCovers);
+  EXPECT_EQ(run->ParticleCount(), covers);
+  for (int y = 0; y < 32; y += 5)
+    for (int x = 0; x < 64; x += 7)
+      ASSERT_EQ(pixels.RgbAt(x, y), (0x40 + covers) * 0x010101u) << x << ", " << y;
 }
 
 TEST_F(SpriteDrawTest, ImageFramesChangeOnTheAnimationClockAndStillPicturesAreWrittenOnce) {

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <memory>
 
+#include "objects/effect_sprites/glow_discharge.h"
 #include "objects/sprite_family/fish.h"
 #include "objects/sprite_family/flow.h"
 #include "objects/sprite_family/fog.h"
@@ -13,6 +15,8 @@
 #include "objects/sprite_family/lighting.h"
 #include "objects/sprite_family/sparkle.h"
 #include "objects/sprite_family/stat_obj.h"
+#include "objects/sprites/particle_geom_array.h"
+#include "objects/sprites/sprite_vertices.h"
 #include "player/render/scene_context.h"
 #include "player/scene/render_object.h"
 #include "sprite_fixtures.h"
@@ -713,6 +717,147 @@ TEST_F(SpriteFamilyTest, GrassStandsOnTheBottomAndSwaysInATravellingWave) {
   grass.swayAmplitude = 0;
   grass.UpdateParticle(a);
   EXPECT_NEAR(a.axisV.x, 0, 1e-6);
+}
+
+// ---- stored floats that are not finite -----------------------------------------------------
+
+bool Finite(const D3DXVECTOR3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// A hostile stored float in each object: every sprite's place, axes, half sizes and pulse
+// stay finite frame after frame, and so do the vertices written from them.
+TEST_F(SpriteFamilyTest, StoredFloatsThatAreNotFiniteLeaveEverySpriteFinite) {
+  constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+  constexpr float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<DS_ParticleSystemCtrl>()> make;
+    // Run on the sprites once they exist, and before each frame.
+    std::function<void(DS_ParticleSystemCtrl&, std::vector<SpriteParticle>&)> prepare = nullptr,
+                                                                              frame = nullptr;
+  };
+  const auto grass = [](float amplitude) {
+    auto g = std::make_unique<DS_GrassConstructor>();
+    g->swayAmplitude = amplitude;
+    return g;
+  };
+  const Case cases[] = {
+      {"grass laid flat", [&] { return grass(90); },
+       // The first frame comes at frame time 0: sin(pi / 2) = 1 leans the blade by 90 degrees.
+       [](DS_ParticleSystemCtrl&, std::vector<SpriteParticle>& sprites) {
+         sprites[0].position.x = sprites[0].anchorX = 0;
+         sprites[0].phase = 1.5707964f;
+       }},
+      {"grass swaying by NaN", [&] { return grass(nan); }},
+      {"god ray at 360 degrees",
+       [] {
+         auto rays = std::make_unique<DS_GodRayConstructor>();
+         rays->rayAngle.Set(360);
+         return rays;
+       }},
+      {"fish at NaN speed",
+       [] {
+         auto fish = std::make_unique<DS_FishConstructor>();
+         fish->maxSpeedX = nan;
+         fish->maxSpeedY = inf;
+         return fish;
+       }},
+      {"birds at NaN speed",
+       [] {
+         auto birds = std::make_unique<DS_BirdConstructor>();
+         birds->maxSpeedX = inf;
+         birds->maxSpeedY = nan;
+         return birds;
+       }},
+      {"fog drifting at infinite speed",
+       [] {
+         auto fog = std::make_unique<DS_FogConstructor>();
+         fog->maxDriftX = inf;
+         fog->maxDriftY = -inf;
+         return fog;
+       }},
+      {"flow at NaN speed",
+       [] {
+         auto flow = std::make_unique<DS_FlowConstructor>();
+         flow->flowSpeed = nan;
+         flow->UpdateFlowVectors(30);
+         return flow;
+       }},
+      {"pulse at NaN rate",
+       [] {
+         auto sparkle = std::make_unique<DS_SparkleConstructor>();
+         sparkle->pulseRate = nan;
+         return sparkle;
+       }},
+      {"pulse between infinite limits",
+       [] {
+         auto sparkle = std::make_unique<DS_SparkleConstructor>();
+         sparkle->pulseRate = 2;
+         sparkle->pulseMin = inf;
+         sparkle->pulseMax = nan;
+         return sparkle;
+       }},
+      {"scale up to infinity",
+       [] {
+         auto sparkle = std::make_unique<DS_SparkleConstructor>();
+         sparkle->scaleMax = inf;
+         return sparkle;
+       }},
+      {"discharge from a NaN point",
+       [] {
+         auto discharge = std::make_unique<DS_DischargeFXConstructor>();
+         discharge->p0.Set(D3DXVECTOR3(nan, 10, 0));
+         discharge->p1.Set(D3DXVECTOR3(inf, 90, 0));
+         return discharge;
+       },
+       nullptr,
+       [](DS_ParticleSystemCtrl& object, std::vector<SpriteParticle>&) {
+         static_cast<DS_DischargeFXConstructor&>(object).PrepareDraw();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<DS_ParticleSystemCtrl> object = c.make();
+    object->size.Set(20);
+    object->count.Set(6);
+    ParticleGeomArray mesh(object.get());
+    mesh.BindCount();
+    std::vector<SpriteParticle>& sprites = mesh.Sprites();
+    ASSERT_EQ(sprites.size(), 6u);
+    if (c.prepare) c.prepare(*object, sprites);
+    std::vector<DX_V::PCT> vertices(4 * sprites.size());
+    StripCursor strip;
+    for (int frame = 0; frame < 12; ++frame) {
+      if (c.frame) c.frame(*object, sprites);
+      mesh.StepSprites(0.25f * static_cast<float>(frame));
+      for (const SpriteParticle& sprite : sprites) {
+        ASSERT_TRUE(Finite(sprite.position)) << "frame " << frame;
+        ASSERT_TRUE(Finite(sprite.axisU) && Finite(sprite.axisV)) << "frame " << frame;
+        ASSERT_TRUE(std::isfinite(sprite.halfWidth) && std::isfinite(sprite.halfHeight)) << "frame " << frame;
+        ASSERT_TRUE(std::isfinite(sprite.pulse)) << "frame " << frame;
+      }
+      WriteSpriteVertices(vertices.data(), sprites.data(), static_cast<uint32_t>(sprites.size()), *object,
+                          strip);
+      for (const DX_V::PCT& v : vertices)
+        ASSERT_TRUE(Finite(D3DXVECTOR3(v.x, v.y, v.z))) << "frame " << frame;
+    }
+  }
+}
+
+// Sprites grown or moved past the float range still write finite corners.
+TEST_F(SpriteFamilyTest, SpritesPastTheFloatRangeWriteFiniteCorners) {
+  DS_SparkleConstructor sparkle;
+  SpriteParticle sprites[3] = {Sprite(sparkle, 10, 10), Sprite(sparkle, 10, 10), Sprite(sparkle, 10, 10)};
+  sprites[0].halfWidth = INFINITY;
+  sprites[1].position.x = 3e38f;
+  sprites[1].halfWidth = 3e38f;
+  sprites[2].axisV = D3DXVECTOR3(3e38f, 1, 0);
+  sprites[2].halfHeight = -3e38f;
+  DX_V::PCT vertices[12];
+  StripCursor strip;
+  WriteSpriteVertices(vertices, sprites, 3, sparkle, strip);
+  for (const DX_V::PCT& v : vertices) EXPECT_TRUE(Finite(D3DXVECTOR3(v.x, v.y, v.z)));
+  EXPECT_EQ(vertices[4].x, 0.0f) << "a corner past the range lies at 0";
+  EXPECT_EQ(vertices[4].y, 15.0f) << "its finite coordinates stay";
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <memory>
 
 #include "sprite_fixtures.h"
@@ -348,6 +350,42 @@ TEST_F(Text3DMotionTest, ArcBendsTheLineOfLetters) {
     const D3DXVECTOR3 up = Apply(text.ArcMatrix(1), D3DXVECTOR3(75, py + 1, 0)) -
                            Apply(text.ArcMatrix(1), D3DXVECTOR3(75, py, 0));
     EXPECT_NEAR(up.x, sign * std::sin(theta), 1e-3f);
+  }
+}
+
+// A stored offset or corner that is not finite makes no matrix that is not: the text and
+// its letters then stand at 0 where the value would have placed them.
+TEST_F(Text3DMotionTest, StoredFloatsThatAreNotFiniteLeaveEveryMatrixFinite) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  const std::function<void(QXI_3DTex&)> cases[] = {
+      [&](QXI_3DTex& t) { t.offset.x = nan; },
+      [&](QXI_3DTex& t) { t.offset.z = -inf; },
+      [&](QXI_3DTex& t) { t.quad.corners[3].Value().y = nan; },
+      [&](QXI_3DTex& t) { t.quad.corners[0].Value().x = inf; },
+      [&](QXI_3DTex& t) { t.letterQuads[1].corners[0].Value().x = nan; },
+  };
+  const auto finite = [](const D3DXMATRIX& m) {
+    for (int i = 0; i < 16; ++i)
+      if (!std::isfinite(m[i])) return false;
+    return true;
+  };
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    for (int mode = 0; mode <= 4; ++mode) {
+      for (int effect = 0; effect <= 6; ++effect) {
+        SCOPED_TRACE(testing::Message() << "case " << n << ", mode " << mode << ", effect " << effect);
+        SetUp();
+        cases[n](text);
+        text.motionMode.Value() = mode;
+        text.motionAmplitude.Set(30);
+        text.letterEffect.Value() = effect;
+        text.letterAmplitude.Set(40);
+        text.arcAngle.Value() = 60;
+        text.Update(0.1f);
+        text.Update(0.2f);
+        ASSERT_TRUE(finite(text.objectMatrix));
+        for (const D3DXMATRIX& letter : text.letterMatrices) ASSERT_TRUE(finite(letter * text.objectMatrix));
+      }
+    }
   }
 }
 

@@ -463,4 +463,29 @@ TEST_P(SystemReadTest, SavedSystemsReadBack) {
   EXPECT_EQ(readLattice->columns.Value(), 7u);
 }
 
+// A system that lost its tree, or a figure source its law, still saves a block that reads
+// back whole: an empty root or a default law stands in, and what follows is not lost.
+TEST_P(SystemReadTest, MissingRootOrLawSavesABlankDefault) {
+  QXI_PtclSys_Constructor rootless;
+  rootless.root = DS_SafePtr<QXI_PtclSysNode_Root>();
+  rootless.speed.Set(60);
+  rootless.name = L"rootless";
+  auto read = ReadObject<QXI_PtclSys_Constructor>(ArchiveWriter().Bytes(SavedBytes(rootless)));
+  ASSERT_TRUE(read);
+  ASSERT_TRUE(read->root);
+  EXPECT_TRUE(read->root->children.Value().empty());
+  EXPECT_EQ(read->speed.Value(), 60u);
+  EXPECT_EQ(read->name, L"rootless");
+
+  QXI_PtclSysPhys_SourceFig lawless;
+  lawless.emitCount.base.Set(44);
+  lawless.onDuration.Set(2.5f);
+  ASSERT_FALSE(lawless.motionLaw);
+  auto fig = Read<QXI_PtclSysPhys_SourceFig>(ArchiveWriter().Bytes(SavedBytes(lawless)));
+  ASSERT_TRUE(fig);
+  EXPECT_TRUE(dynamic_cast<QXI_PtclSysMLaw_Kinematic*>(fig->motionLaw.Get()));
+  EXPECT_EQ(fig->emitCount.base.Value(), 44u);
+  EXPECT_FLOAT_EQ(fig->onDuration.Value(), 2.5f);
+}
+
 }  // namespace

@@ -43,6 +43,48 @@ TEST(EffectCheckTest, EveryWrittenEffectPasses) {
   }
 }
 
+// A register names its type in its token; a shader of one kind naming a register only the
+// other kind has (or an output past the three raster outputs) passed the platform's reading
+// and failed only when the device turned the shader into its own code.
+TEST(EffectCheckTest, RegistersOfAnotherKindOfShaderAreRefused) {
+  EffectDescription d;
+  d.parameters = {{"WorldViewProj", EffectParameterType::Float4x4, {}, {}, {}},
+                  {"Color", EffectParameterType::Float4, {1, 0.5f, 0.25f, 1}, {}, {}}};
+  d.passes = {{"Draw",
+               "P0",
+               {},
+               {"vs_2_0\ndcl_position v0\nm4x4 oPos, v0, c0\nmov oFog, v0.x\n", {{"c0", "WorldViewProj"}}},
+               {"ps_2_0\nmov oC0, c0\n", {{"c0", "Color"}}}}};
+  const Bytes good = WriteEffect(d);
+  ASSERT_TRUE(IsReadableEffect(good.data(), good.size()));
+  // Destinations: oPos (type 4, index 0, whole mask), oFog (type 4, index 1), oC0 (type 8).
+  const size_t position = FindWord(good, 0xC00F0000, true);
+  size_t fog = 0;
+  for (size_t at = 8; at + 4 <= good.size() && !fog; at += 4)
+    if ((WordAt(good, at) & 0xF0001FFF) == 0xC0000001) fog = at;
+  const size_t colour = FindWord(good, 0x800F0800, true);
+  ASSERT_GT(position, 0u);
+  ASSERT_GT(fog, 0u);
+  ASSERT_GT(colour, 0u);
+
+  const struct {
+    const char* name;
+    size_t at;
+    uint32_t token;
+  } cases[] = {
+      {"a pixel shader writing the position", colour, 0xC00F0000},
+      {"a pixel shader writing a texture coordinate output", colour, 0xE00F0000},
+      {"a vertex shader writing a colour output", position, 0x800F0800},
+      {"a raster output past the three", fog, (WordAt(good, fog) & ~0x7FFu) | 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bytes = good;
+    SetWord(bytes, c.at, c.token);
+    EXPECT_FALSE(IsReadableEffect(bytes.data(), bytes.size()));
+  }
+}
+
 class EffectCheckDeviceTest : public DeviceFixture {};
 
 // Each change breaks one field of a written effect; the platform never sees the result.

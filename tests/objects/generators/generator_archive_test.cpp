@@ -242,4 +242,20 @@ TEST_F(GeneratorArchiveTest, HostileCountsEndTheStream) {
   EXPECT_TRUE(in.archive()->Ended());
 }
 
+TEST_F(GeneratorArchiveTest, StoredParticlesPastTheCapAreReadAndDropped) {
+  GeneratorValues v;
+  v.stored.clear();
+  for (uint32_t i = 0; i < kMaxGeneratorParticles + 3; ++i)
+    v.stored.emplace_back(static_cast<float>(i), 1, 2);
+  ArchiveWriter w;
+  w.Block(L"DS_Smoke", 1).UInt(50);
+  WriteOriginBlock(w, 2, v);
+  const auto smoke = ReadWhole<DS_Smoke>(w.bytes());
+  ASSERT_TRUE(smoke);
+  ASSERT_EQ(smoke->mainParticles.size(), kMaxGeneratorParticles);
+  EXPECT_EQ(smoke->mainParticles.back().position, v.stored[kMaxGeneratorParticles - 1]);
+  EXPECT_EQ(smoke->trailRate.Value(), v.trailRate) << "the fields after the particles are read";
+  EXPECT_EQ(smoke->name, L"sprites");
+}
+
 }  // namespace

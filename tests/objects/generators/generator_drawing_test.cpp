@@ -463,6 +463,42 @@ TEST_F(GeneratorDrawTest, AirBrushesWithoutAnEffectDrawTheirPicturesStraight) {
   EXPECT_EQ(pixels.RgbAt(48, 16), 0x00FF00u);
 }
 
+// A generator's target pair is screen-sized device memory of the document: made only where
+// the effect draws through it, one for each run-time object, and given back with that
+// object.
+TEST_F(GeneratorDrawTest, AGeneratorHoldsItsOwnTargetOnlyWithAnEffectAndOnlyWhileItRuns) {
+  StoreGeneratorEffect();
+  const size_t before = document->TextureCopyCount();
+  DS_CustomAirBrush plain = Brush<DS_CustomAirBrush>(16, 16, 8);
+  DS_LightningGN lightning;
+  lightning.effectLink.Set(FileLinkKey{L"missing.fxo", 0});
+  for (DS_TexParticleGenerator* generator :
+       {static_cast<DS_TexParticleGenerator*>(&plain), static_cast<DS_TexParticleGenerator*>(&lightning)}) {
+    Running<DS_TexParticleGenerator> running(*generator);
+    EXPECT_EQ(running.gen().Target(), nullptr);
+    EXPECT_EQ(document->TextureCopyCount(), before);
+  }
+
+  MaskedSprites masked;
+  masked.effectLink.Set(kEffect);
+  masked.images = {Picture(L"red.dds", 1, 1, {kRed})};
+  masked.sprites = {{16, 16}};
+  auto first = std::make_unique<Running<MaskedSprites>>(masked);
+  Running<MaskedSprites> second(masked);
+  ASSERT_NE(first->gen().Target(), nullptr);
+  ASSERT_NE(second.gen().Target(), nullptr);
+  EXPECT_NE(first->gen().Target(), second.gen().Target());
+  EXPECT_EQ(first->gen().Target()->Width(), 64u) << "screen-sized";
+  EXPECT_EQ(document->TextureCopyCount(), before + 2);
+  // The first goes; the second still draws through its own target.
+  first.reset();
+  EXPECT_EQ(document->TextureCopyCount(), before + 1);
+  objects = {DS_SafePtr<QXI_RenderObj>(second.object.release())};
+  EXPECT_EQ(Frame(0.1f).RgbAt(16, 16), 0xFF0000u);
+  objects.clear();
+  EXPECT_EQ(document->TextureCopyCount(), before);
+}
+
 // The custom brush writes its sprites once; their opacity still follows the timeline.
 TEST_F(GeneratorDrawTest, ACustomBrushFadesWithItsTimeline) {
   DS_CustomAirBrush custom = Brush<DS_CustomAirBrush>(16, 16, 8);
