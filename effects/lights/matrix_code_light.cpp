@@ -149,7 +149,7 @@ void DS_MatrixCodeLight::WriteBatches() {
   for (size_t i = 0; i < batches_.size(); ++i) {
     // Quads past what the batches hold are dropped.
     const UINT count = static_cast<UINT>(std::min<size_t>(batchQuads_[i], quads_.size() - next));
-    const bool written = count > 0 && batches_[i].WriteVertexData([&](DX_V::PCT* out) {
+    const bool written = count > 0 && batches_[i].WriteVertexData(4 * count, [&](DX_V::PCT* out) {
       WriteGlyphQuads(out, quads_.data() + next, count, paint);
     });
     batches_[i].SetIndexedPrimitiveCount(written ? 2 * count : 0);

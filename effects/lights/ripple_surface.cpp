@@ -1,5 +1,7 @@
 #include "effects/lights/ripple_surface.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -64,75 +66,254 @@ void RippleSurface::Drop() {
     Cell(row, column).y -= s * 0.0625f;
 }
 
+// ---- four cells at a time ---------------------------------------------------------------
+//
+// A frame steps every cell four times and writes every vertex: both loops go four cells at
+// a time in SSE2 (which both builds have), with the same operations in the same order as
+// one cell at a time, so that they give the same values.
+
+namespace {
+
+// Cells c-1 .. c+4 of a row, from the cell c-1: their heights at c-1..c+2 (left),
+// c..c+3 (centre) and c+1..c+4 (right), and the velocities at c..c+3.
+struct Cells4 {
+  __m128 left, centre, right, velocity;
+};
+
+Cells4 LoadCells4(const D3DXVECTOR2* from) {
+  const float* f = &from->x;
+  const __m128 a = _mm_loadu_ps(f), b = _mm_loadu_ps(f + 4), c = _mm_loadu_ps(f + 8);
+  Cells4 cells;
+  cells.left = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+  cells.right = _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 0, 2, 0));
+  cells.centre = _mm_shuffle_ps(cells.left, cells.right, _MM_SHUFFLE(2, 1, 2, 1));
+  const __m128 ya = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+  const __m128 yb = _mm_shuffle_ps(b, c, _MM_SHUFFLE(3, 1, 3, 1));
+  cells.velocity = _mm_shuffle_ps(ya, yb, _MM_SHUFFLE(2, 1, 2, 1));
+  return cells;
+}
+
+// Lane i of v.
+float Lane(__m128 v, int i) {
+  alignas(16) float lanes[4];
+  _mm_store_ps(lanes, v);
+  return lanes[i];
+}
+
+}  // namespace
+
 void RippleSurface::Step() {
   const int w = gridWidth_, h = gridHeight_;
   const float count = static_cast<float>(cells_.size());
+  const D3DXVECTOR2 still(0, 0);
+  const __m128 twelve = _mm_set1_ps(12.0f), six = _mm_set1_ps(6.0f), quarter = _mm_set1_ps(0.25f);
+  const __m128 damp = _mm_set1_ps(damping);
   for (int pass = 0; pass < 4; ++pass) {
+    // The sweep goes row by row and flattens the border as it reaches it: a cell reads the
+    // border cells before it flat and those after it as the last pass left them. Inside,
+    // only velocities change, so the cells of a row do not depend on each other.
+    std::fill_n(cells_.begin(), w, still);
+    __m128 sums = _mm_setzero_ps();
     float sum = 0.0f;
-    for (int r = 0; r < h; ++r) {
-      for (int c = 0; c < w; ++c) {
-        D3DXVECTOR2& cell = Cell(r, c);
-        if (r == 0 || c == 0 || r == h - 1 || c == w - 1) {
-          cell = D3DXVECTOR2(0, 0);
-          continue;
-        }
-        const float diagonal =
-            HeightAt(r - 1, c - 1) + HeightAt(r - 1, c + 1) + HeightAt(r + 1, c - 1) + HeightAt(r + 1, c + 1);
-        const float orthogonal =
-            HeightAt(r - 1, c) + HeightAt(r + 1, c) + HeightAt(r, c - 1) + HeightAt(r, c + 1);
+    for (int r = 1; r + 1 < h; ++r) {
+      D3DXVECTOR2* row = &cells_[static_cast<size_t>(r) * w];
+      const D3DXVECTOR2* above = row - w;
+      const D3DXVECTOR2* below = row + w;
+      row[0] = still;
+      int c = 1;
+      for (; c + 5 <= w; c += 4) {
+        const Cells4 a = LoadCells4(above + c - 1), m = LoadCells4(row + c - 1),
+                     b = LoadCells4(below + c - 1);
+        const __m128 diagonal = _mm_add_ps(_mm_add_ps(_mm_add_ps(a.left, a.right), b.left), b.right);
+        const __m128 orthogonal = _mm_add_ps(_mm_add_ps(_mm_add_ps(a.centre, b.centre), m.left), m.right);
+        const __m128 target = _mm_add_ps(_mm_div_ps(diagonal, twelve), _mm_div_ps(orthogonal, six));
+        const __m128 velocity =
+            _mm_add_ps(_mm_mul_ps(_mm_sub_ps(target, m.centre), quarter), _mm_mul_ps(damp, m.velocity));
+        float* out = &row[c].x;
+        _mm_storeu_ps(out, _mm_unpacklo_ps(m.centre, velocity));
+        _mm_storeu_ps(out + 4, _mm_unpackhi_ps(m.centre, velocity));
+        sums = _mm_add_ps(sums, _mm_add_ps(m.centre, velocity));
+      }
+      for (; c + 1 < w; ++c) {
+        const float diagonal = above[c - 1].x + above[c + 1].x + below[c - 1].x + below[c + 1].x;
+        const float orthogonal = above[c].x + below[c].x + row[c - 1].x + row[c + 1].x;
         const float target = diagonal / 12.0f + orthogonal / 6.0f;
+        D3DXVECTOR2& cell = row[c];
         cell.y = (target - cell.x) * 0.25f + damping * cell.y;
         sum += cell.x + cell.y;
       }
+      row[w - 1] = still;
     }
+    std::fill_n(cells_.end() - w, w, still);
+    sum += (Lane(sums, 0) + Lane(sums, 1)) + (Lane(sums, 2) + Lane(sums, 3));
     const float mean = sum / count;
-    for (D3DXVECTOR2& cell : cells_) cell.x = cell.x + cell.y * heightScale - mean;
+    // Two cells a lane pair: height += velocity x height scale - mean, velocity kept.
+    const __m128 scale = _mm_set1_ps(heightScale), offset = _mm_set1_ps(mean);
+    float* f = &cells_[0].x;
+    const size_t floats = 2 * cells_.size();  // a multiple of 4: the grid's sides are even
+    for (size_t i = 0; i < floats; i += 4) {
+      const __m128 v = _mm_loadu_ps(f + i);
+      const __m128 heights = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 0, 0));
+      const __m128 velocities = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 1, 1));
+      const __m128 raised = _mm_sub_ps(_mm_add_ps(heights, _mm_mul_ps(velocities, scale)), offset);
+      // (raised 0, raised 2, v 1, v 3), then back in cell order.
+      const __m128 mixed = _mm_shuffle_ps(raised, v, _MM_SHUFFLE(3, 1, 2, 0));
+      _mm_storeu_ps(f + i, _mm_shuffle_ps(mixed, mixed, _MM_SHUFFLE(3, 1, 2, 0)));
+    }
   }
 }
 
+namespace {
+
+// The unit vector along v (0 for 0), as D3DXVec3Normalize gives it within a rounding,
+// without a call into the platform and three divisions for each vertex.
+D3DXVECTOR3 Normalised(const D3DXVECTOR3& v) {
+  const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  return length != 0.0f ? v * (1.0f / length) : D3DXVECTOR3(0, 0, 0);
+}
+
+// The same for four vectors, one a lane.
+void Normalised4(__m128& x, __m128& y, __m128& z) {
+  const __m128 length =
+      _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
+  const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), length);
+  const __m128 nonzero = _mm_cmpneq_ps(length, _mm_setzero_ps());
+  x = _mm_and_ps(_mm_mul_ps(x, inverse), nonzero);
+  y = _mm_and_ps(_mm_mul_ps(y, inverse), nonzero);
+  z = _mm_and_ps(_mm_mul_ps(z, inverse), nonzero);
+}
+
+__m128 Dot4(__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz) {
+  return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
+}
+
+// The refraction table's entry for the cosine between the normal and the eye direction:
+// 255 x the cosine to the nearest whole number, halves away from 0 (as std::round, without
+// its call). A normal turned away from the eye, or a NaN, takes entry 0, and nothing goes
+// past 255.
+int TableIndex(float cosine) {
+  const float scaled = 255.0f * cosine;
+  if (!(scaled >= 0.5f)) return 0;
+  if (scaled >= 255.0f) return 255;
+  const int whole = static_cast<int>(scaled);
+  return whole + (scaled - static_cast<float>(whole) >= 0.5f ? 1 : 0);
+}
+
+// What a vertex needs besides its cells: the table, the eye, the refraction depth and the
+// texture scale.
+struct VertexSetting {
+  const std::array<RippleSurface::Refraction, 256>& table;
+  D3DXVECTOR3 eye;
+  float depth, uScale, vScale;
+};
+
+// The vertex at (x, z) of height `height` and unnormalised normal (nx, 1, nz).
+void WriteVertex(DX_V::PNCT& out, float x, float height, float z, float nx, float nz,
+                 const VertexSetting& setting) {
+  const D3DXVECTOR3 centre(0.0f, 20.0f, 0.0f);
+  const D3DXVECTOR3 p(x, height, z);
+  const D3DXVECTOR3 n = Normalised(D3DXVECTOR3(nx, 1.0f, nz));
+  const D3DXVECTOR3 e = Normalised(setting.eye - p);
+  const RippleSurface::Refraction& entry = setting.table[TableIndex(n.x * e.x + n.y * e.y + n.z * e.z)];
+  const D3DXVECTOR3 ray = (entry.bend * n + e) * entry.scale;
+  const D3DXVECTOR3 fromCentre = p - centre;
+  const float b = 2.0f * D3DXVec3Dot(&ray, &fromCentre);
+  const float disc = b * b - 4.0f * (D3DXVec3Dot(&fromCentre, &fromCentre) - 1225.0f);
+  // A point beyond the sphere whose ray misses it goes straight down instead.
+  const float t = disc > 0.0f ? (std::sqrt(disc) - b) * 0.5f * setting.depth : 0.0f;
+  out = {p.x,
+         p.y,
+         p.z,
+         n.x,
+         n.y,
+         n.z,
+         entry.alpha,
+         (x + ray.x * t) * setting.uScale + 0.5f,
+         (z + ray.z * t) * setting.vScale + 0.5f};
+}
+
+// WriteVertex for four vertices in a row, at x, with their heights and normals' x and z.
+void WriteVertices4(DX_V::PNCT* out, __m128 x, __m128 height, float z, __m128 nx, __m128 nz,
+                    const VertexSetting& setting) {
+  __m128 ny = _mm_set1_ps(1.0f);
+  Normalised4(nx, ny, nz);
+  const __m128 zs = _mm_set1_ps(z);
+  __m128 ex = _mm_sub_ps(_mm_set1_ps(setting.eye.x), x);
+  __m128 ey = _mm_sub_ps(_mm_set1_ps(setting.eye.y), height);
+  __m128 ez = _mm_sub_ps(_mm_set1_ps(setting.eye.z), zs);
+  Normalised4(ex, ey, ez);
+  const __m128 cosine = Dot4(nx, ny, nz, ex, ey, ez);
+  const RippleSurface::Refraction* entry[4];
+  for (int i = 0; i < 4; ++i) entry[i] = &setting.table[TableIndex(Lane(cosine, i))];
+  const __m128 bend = _mm_setr_ps(entry[0]->bend, entry[1]->bend, entry[2]->bend, entry[3]->bend);
+  const __m128 scale = _mm_setr_ps(entry[0]->scale, entry[1]->scale, entry[2]->scale, entry[3]->scale);
+  const __m128 rx = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(bend, nx), ex), scale);
+  const __m128 ry = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(bend, ny), ey), scale);
+  const __m128 rz = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(bend, nz), ez), scale);
+  // From the sphere's centre (0, 20, 0).
+  const __m128 fx = _mm_sub_ps(x, _mm_setzero_ps());
+  const __m128 fy = _mm_sub_ps(height, _mm_set1_ps(20.0f));
+  const __m128 fz = _mm_sub_ps(zs, _mm_setzero_ps());
+  const __m128 b = _mm_mul_ps(_mm_set1_ps(2.0f), Dot4(rx, ry, rz, fx, fy, fz));
+  const __m128 disc = _mm_sub_ps(
+      _mm_mul_ps(b, b),
+      _mm_mul_ps(_mm_set1_ps(4.0f), _mm_sub_ps(Dot4(fx, fy, fz, fx, fy, fz), _mm_set1_ps(1225.0f))));
+  const __m128 hits = _mm_cmpgt_ps(disc, _mm_setzero_ps());
+  const __m128 t = _mm_and_ps(
+      _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_sqrt_ps(disc), b), _mm_set1_ps(0.5f)), _mm_set1_ps(setting.depth)),
+      hits);
+  const __m128 half = _mm_set1_ps(0.5f);
+  const __m128 u =
+      _mm_add_ps(_mm_mul_ps(_mm_add_ps(x, _mm_mul_ps(rx, t)), _mm_set1_ps(setting.uScale)), half);
+  const __m128 v =
+      _mm_add_ps(_mm_mul_ps(_mm_add_ps(zs, _mm_mul_ps(rz, t)), _mm_set1_ps(setting.vScale)), half);
+  alignas(16) float lanes[7][4];
+  const __m128 fields[7] = {x, height, nx, ny, nz, u, v};
+  for (int f = 0; f < 7; ++f) _mm_store_ps(lanes[f], fields[f]);
+  for (int i = 0; i < 4; ++i)
+    out[i] = {lanes[0][i], lanes[1][i],     z,           lanes[2][i], lanes[3][i],
+              lanes[4][i], entry[i]->alpha, lanes[5][i], lanes[6][i]};
+}
+
+}  // namespace
+
 void RippleSurface::WriteVertices(DX_V::PNCT* out, const D3DXVECTOR3& eye) const {
-  const std::array<Refraction, 256>& table = RefractionTable();
   const int w = gridWidth_, h = gridHeight_;
   const float stepX = width_ / static_cast<float>(w - 1);
   const float stepZ = height_ / static_cast<float>(h - 1);
-  const float d = refractionDepth;
-  const float shrink = 1.0f - 0.05f * d;
-  const D3DXVECTOR3 centre(0.0f, 20.0f, 0.0f);
+  const float shrink = 1.0f - 0.05f * refractionDepth;
+  const VertexSetting setting{RefractionTable(), eye, refractionDepth, shrink / width_, shrink / height_};
+  const float left = -width_ * 0.5f;
+  const __m128 columnSteps = _mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f);
   for (int r = 0; r < h; ++r) {
-    const int above = (r + h - 1) % h, below = (r + 1) % h;
+    // Neighbours wrap around: the row before row 0 is the last, the column after the last
+    // is column 0.
+    const D3DXVECTOR2* above = &cells_[static_cast<size_t>(r == 0 ? h - 1 : r - 1) * w];
+    const D3DXVECTOR2* row = &cells_[static_cast<size_t>(r) * w];
+    const D3DXVECTOR2* below = &cells_[static_cast<size_t>(r + 1 == h ? 0 : r + 1) * w];
     const float z = -height_ * 0.5f + static_cast<float>(r) * stepZ;
-    for (int c = 0; c < w; ++c, ++out) {
-      const int left = (c + w - 1) % w, right = (c + 1) % w;
-      const float x = -width_ * 0.5f + static_cast<float>(c) * stepX;
-      const D3DXVECTOR3 p(x, HeightAt(r, c), z);
-      D3DXVECTOR3 n(HeightAt(above, left) + HeightAt(r, left) + HeightAt(below, left) -
-                        HeightAt(above, right) - HeightAt(r, right) - HeightAt(below, right),
-                    1.0f,
-                    HeightAt(above, left) + HeightAt(above, c) + HeightAt(above, right) -
-                        HeightAt(below, left) - HeightAt(below, c) - HeightAt(below, right));
-      D3DXVec3Normalize(&n, &n);
-      D3DXVECTOR3 e = eye - p;
-      D3DXVec3Normalize(&e, &e);
-      // A normal turned away from the eye would index outside the table: clamped.
-      const float cosine = std::round(255.0f * D3DXVec3Dot(&n, &e));
-      const int i = cosine > 0.0f ? static_cast<int>(std::min(cosine, 255.0f)) : 0;
-      const Refraction& entry = table[i];
-      const D3DXVECTOR3 ray = (entry.bend * n + e) * entry.scale;
-      const D3DXVECTOR3 fromCentre = p - centre;
-      const float b = 2.0f * D3DXVec3Dot(&ray, &fromCentre);
-      const float disc = b * b - 4.0f * (D3DXVec3Dot(&fromCentre, &fromCentre) - 1225.0f);
-      // A point beyond the sphere whose ray misses it goes straight down instead.
-      const float t = disc > 0.0f ? (std::sqrt(disc) - b) * 0.5f * d : 0.0f;
-      *out = {p.x,
-              p.y,
-              p.z,
-              n.x,
-              n.y,
-              n.z,
-              entry.alpha,
-              (x + ray.x * t) / width_ * shrink + 0.5f,
-              (z + ray.z * t) / height_ * shrink + 0.5f};
+    const auto one = [&](int c) {
+      const int l = c == 0 ? w - 1 : c - 1, rt = c + 1 == w ? 0 : c + 1;
+      const float x = left + static_cast<float>(c) * stepX;
+      const float nx = above[l].x + row[l].x + below[l].x - above[rt].x - row[rt].x - below[rt].x;
+      const float nz = above[l].x + above[c].x + above[rt].x - below[l].x - below[c].x - below[rt].x;
+      WriteVertex(out[c], x, row[c].x, z, nx, nz, setting);
+    };
+    one(0);
+    int c = 1;
+    for (; c + 5 <= w; c += 4) {
+      const Cells4 a = LoadCells4(above + c - 1), m = LoadCells4(row + c - 1), b = LoadCells4(below + c - 1);
+      const __m128 nx = _mm_sub_ps(
+          _mm_sub_ps(_mm_sub_ps(_mm_add_ps(_mm_add_ps(a.left, m.left), b.left), a.right), m.right), b.right);
+      const __m128 nz = _mm_sub_ps(
+          _mm_sub_ps(_mm_sub_ps(_mm_add_ps(_mm_add_ps(a.left, a.centre), a.right), b.left), b.centre),
+          b.right);
+      const __m128 columns = _mm_add_ps(_mm_set1_ps(static_cast<float>(c)), columnSteps);
+      const __m128 x = _mm_add_ps(_mm_set1_ps(left), _mm_mul_ps(columns, _mm_set1_ps(stepX)));
+      WriteVertices4(out + c, x, m.centre, z, nx, nz, setting);
     }
+    for (; c < w; ++c) one(c);
+    out += w;
   }
 }
 

@@ -51,11 +51,13 @@ void DS_WaterRingLight::BuildSurface() {
   const float extent = 1.0f + static_cast<float>(surfaceExtent.Value()) * 0.01f;
   surface_.Build(RippleSurface::FitGrid(imageQuad.image.aspect, surfaceExtent.Value(), rowDensity.Value()),
                  extent);
-  vertices_.Reset();
   indices_.Reset();
+  // The strip is written once; the vertices change every frame, into a buffer made again
+  // in place.
+  if (!CurrentDevice()) vertices_.Reset();
   if (CurrentDevice() &&
-      SUCCEEDED(CreateManagedVertexBuffer(vertices_, surface_.VertexCount() * sizeof(DX_V::PNCT),
-                                          DX_V::PNCT::kFVF)) &&
+      vertices_.Make(surface_.VertexCount() * sizeof(DX_V::PNCT), DX_V::PNCT::kFVF,
+                     BufferWrites::kRewritten) &&
       SUCCEEDED(CreateManagedIndexBuffer(indices_, surface_.IndexCount() * sizeof(uint16_t))))
     WriteLocked<uint16_t>(indices_.Get(), [&](uint16_t* out) { surface_.WriteIndices(out); });
   surface_.Drop();
@@ -63,7 +65,8 @@ void DS_WaterRingLight::BuildSurface() {
 }
 
 void DS_WaterRingLight::WriteSurfaceVertices() {
-  WriteLocked<DX_V::PNCT>(vertices_.Get(), [&](DX_V::PNCT* out) { surface_.WriteVertices(out, eye_); });
+  vertices_.Write<DX_V::PNCT>(surface_.VertexCount() * sizeof(DX_V::PNCT),
+                              [&](DX_V::PNCT* out) { surface_.WriteVertices(out, eye_); });
 }
 
 void DS_WaterRingLight::Advance(float time) {

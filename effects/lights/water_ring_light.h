@@ -1,6 +1,7 @@
 #pragma once
 #include "core/params/scaled_param.h"
 #include "effects/lights/ripple_surface.h"
+#include "player/render/buffer_slot.h"
 #include "player/render/com_ref.h"
 #include "player/slides/light.h"
 
@@ -56,7 +57,7 @@ class DS_WaterRingLight : public DS_2D_Light {
   static void SetLighting(bool on);
 
   RippleSurface surface_;
-  ComRef<IDirect3DVertexBuffer9> vertices_;
+  BufferSlot<IDirect3DVertexBuffer9> vertices_;
   ComRef<IDirect3DIndexBuffer9> indices_;
   float lastDrop_ = 0.0f;
   D3DXVECTOR3 eye_{0.0f, 120.0f, 0.0f};

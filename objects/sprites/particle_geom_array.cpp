@@ -29,15 +29,13 @@ void ParticleGeomArray::StepSprites(float t) {
   for (SpriteParticle& sprite : sprites_) source_->UpdateParticle(sprite);
 }
 
-uint32_t ParticleGeomArray::BuildVertices() {
+uint32_t ParticleGeomArray::SpritesToWrite() const {
   const uint32_t n = std::min<uint32_t>(source_->count.Value(), kMaxObjectSprites);
   // A count the buffers were not made for: nothing until they are.
   if (VertexCount() / 4 != n || n > sprites_.size()) return 0;
-  const uint32_t drawn = SpritesWithinDrawBound(sprites_.data(), n, SceneWidth(), SceneHeight());
-  uint32_t written = 0;
-  WriteVertexData([&](DX_V::PCT* out) {
-    WriteSpriteVertices(out, sprites_.data(), drawn, *source_, strip_);
-    written = drawn;
-  });
-  return written;
+  return SpritesWithinDrawBound(sprites_.data(), n, SceneWidth(), SceneHeight());
+}
+
+void ParticleGeomArray::WriteSprites(DX_V::PCT* out, uint32_t n) {
+  WriteSpriteVertices(out, sprites_.data(), n, *source_, strip_);
 }

@@ -40,7 +40,12 @@ class ParticleGeomArray : public DS_SpriteArrayT<DX_V::PCT> {
   void StepSprites(float t);
   // Writes the sprites' quads in one lock unless a buffer for them is missing: every sprite,
   // or those within the draw bound (kMaxSpriteSceneCovers); returns the sprites written.
-  uint32_t BuildVertices();
+  // `finish(out, count)` goes over the quads in the same lock.
+  template <class Finish>
+  uint32_t BuildVertices(Finish&& finish);
+  uint32_t BuildVertices() {
+    return BuildVertices([](DX_V::PCT*, uint32_t) {});
+  }
 
   std::vector<SpriteParticle>& Sprites() { return sprites_; }
   const std::vector<SpriteParticle>& Sprites() const { return sprites_; }
@@ -52,8 +57,25 @@ class ParticleGeomArray : public DS_SpriteArrayT<DX_V::PCT> {
   virtual void CountSet() {}
 
  private:
+  // How many sprites BuildVertices writes: 0 while the buffers do not fit the count.
+  uint32_t SpritesToWrite() const;
+  void WriteSprites(DX_V::PCT* out, uint32_t n);
+
   DS_BaseSpriteProp* source_;  // not owned
   std::vector<SpriteParticle> sprites_;
   ParamBindings<ParticleGeomArray> countBinding_{this};
   StripCursor strip_;
 };
+
+template <class Finish>
+uint32_t ParticleGeomArray::BuildVertices(Finish&& finish) {
+  const uint32_t n = SpritesToWrite();
+  uint32_t written = 0;
+  if (n > 0)
+    WriteVertexData(4 * n, [&](DX_V::PCT* out) {
+      WriteSprites(out, n);
+      finish(out, n);
+      written = n;
+    });
+  return written;
+}

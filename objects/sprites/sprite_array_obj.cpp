@@ -44,13 +44,12 @@ void DS_SpriteArrayObj::CountSet() {
 }
 
 void DS_SpriteArrayObj::WriteVertices() {
-  written_ = BuildVertices();
   const DS_BaseSpriteProp& source = Source();
-  if (source.textureMode != 2 || written_ == 0) return;
+  const bool padded = source.textureMode == 2;
   const bool flipU = source.flipHorizontal.Value() != 0;
   const bool flipV = source.flipVertical.Value() != 0;
-  WriteVertexData([&](DX_V::PCT* out) {
-    WritePaddedTexCoords(out, written_, frames.uScale, frames.vScale, flipU, flipV);
+  written_ = BuildVertices([&](DX_V::PCT* out, uint32_t count) {
+    if (padded) WritePaddedTexCoords(out, count, frames.uScale, frames.vScale, flipU, flipV);
   });
 }
 

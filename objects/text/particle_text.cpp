@@ -144,26 +144,28 @@ void DS_ScrollingTex::FillScrollQuad() {
   if (params.textureSets.empty()) return;
   const TextureSet& set = params.textureSets.front();
   const D3DXVECTOR3 c0 = quad.corners[0].Value();
-  const float quadWidth = quad.corners[2].Value().x - c0.x;
-  const float quadHeight = quad.corners[1].Value().y - c0.y;
-  float uMax = set.uScale, vMax = set.vScale;
   if (direction.Value() < 2) {
+    const float quadHeight = quad.corners[1].Value().y - c0.y;
     window = set.vScale * DivideOrZero(quadHeight, static_cast<float>(set.imageHeight));
-    vMax = window;
   } else {
+    const float quadWidth = quad.corners[2].Value().x - c0.x;
     window = set.uScale * DivideOrZero(quadWidth, static_cast<float>(set.imageWidth));
-    uMax = window;
   }
-  if (!mech) return;
-  mech->LockBuffer(0, [&](DX_V::PCT* out) {
-    WritePositions(out);
-    // Vertices 0 to 3: left bottom, left top, right bottom, right top.
-    const float u[4] = {0, 0, uMax, uMax}, v[4] = {vMax, 0, vMax, 0};
-    for (int i = 0; i < 4; ++i) {
-      out[i].u = u[i];
-      out[i].v = v[i];
-    }
-  });
+  WriteQuad(0.0f);
+}
+
+void DS_ScrollingTex::WriteShape(DX_V::PCT* out) const {
+  WritePositions(out);
+  const TextureSet* set = params.textureSets.empty() ? nullptr : &params.textureSets.front();
+  const bool vertical = direction.Value() < 2;
+  const float uMax = !vertical ? window : set ? set->uScale : 1.0f;
+  const float vMax = vertical ? window : set ? set->vScale : 1.0f;
+  // Vertices 0 to 3: left bottom, left top, right bottom, right top.
+  const float u[4] = {0, 0, uMax, uMax}, v[4] = {vMax, 0, vMax, 0};
+  for (int i = 0; i < 4; ++i) {
+    out[i].u = u[i];
+    out[i].v = v[i];
+  }
 }
 
 void DS_ScrollingTex::ResetOffset() {
@@ -190,10 +192,7 @@ void DS_ScrollingTex::Update(float time) {
   speed.Advance(time);
   const float dt = speed.step;
   const QXI_Timing* timeline = timing.Current();
-  if (mech && mech->BufferCount() > 0) {
-    const float fade = timeline->GetValue();
-    mech->LockBuffer(0, [&](DX_V::PCT* out) { SetParticleQuadColor(params, out, fade); });
-  }
+  if (mech && mech->BufferCount() > 0) WriteQuad(timeline->GetValue());
   const float cycle = timeline->GetCycleLength();
   if (cycle > 0 && timeline->GetState() != kTimelineOff && !params.textureSets.empty()) {
     const TextureSet& set = params.textureSets.front();

@@ -70,8 +70,10 @@ class DS_ScrollingTex : public DS_StaticText {
   void Draw(DS_ABRender& renderer, int& pass) override;
   QXI_ParticleSystemCtrl* Clone() const override { return new DS_ScrollingTex(*this); }
 
-  // The quad's positions with the window's texture coordinates.
+  // The window for the quad and the picture, and the quad written with it.
   void FillScrollQuad();
+  // The quad's positions with the window's texture coordinates.
+  void WriteShape(DX_V::PCT* out) const override;
   // The offset the scroll starts from.
   void ResetOffset();
 

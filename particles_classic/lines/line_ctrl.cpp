@@ -208,12 +208,12 @@ uint32_t QXI_StaticLineCtrl::WriteStrip(DX_V::PCT* out, uint32_t room, float fro
 void QXI_StaticLineCtrl::BuildStrip(float from, float to) {
   if (!mech || mech->BufferCount() < 2) return;
   const uint32_t n = StripQuads(from, to);
-  mech->GrowBuffer(0, n);
+  mech->FillBuffer(0, n);
   if (n == 0) return;
   const uint32_t room = mech->QuadCount(0);
   uint32_t written = 0;
   D3DXVECTOR3 end, direction;
-  if (!mech->LockBuffer(0,
+  if (!mech->LockBuffer(0, room,
                         [&](DX_V::PCT* out) { written = WriteStrip(out, room, from, to, end, direction); }))
     return;
   // A walk that passes fewer samples than counted leaves no stale quads drawn.

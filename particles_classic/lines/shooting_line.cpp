@@ -271,10 +271,10 @@ void QXI_ShootingLine::Update(float time) {
   if (mech) params.BuildParticleQuads(particles, *mech, 0);
   const uint32_t n = AdvanceShots(step);
   if (!mech || mech->BufferCount() < 2) return;
-  mech->GrowBuffer(1, n);
+  mech->FillBuffer(1, n);
   const uint32_t room = mech->QuadCount(1);
   uint32_t written = 0;
-  if (mech->LockBuffer(1, [&](DX_V::PCT* out) { written = WriteRibbons(out, room); }))
+  if (mech->LockBuffer(1, room, [&](DX_V::PCT* out) { written = WriteRibbons(out, room); }))
     mech->SetQuadCount(1, written);
 }
 

@@ -168,10 +168,10 @@ void QXI_WavingLine::Update(float time) {
   bool drawn = false;
   if (mech && mech->BufferCount() >= 2) {
     const uint32_t n = static_cast<uint32_t>(segments);
-    mech->GrowBuffer(0, n);
+    mech->FillBuffer(0, n);
     if (mech->QuadCount(0) >= n) {
       drawn = mech->LockBuffer(
-          0, [&](DX_V::PCT* out) { written = WriteWave(out, swingTime, endPosition, endTangent); });
+          0, n, [&](DX_V::PCT* out) { written = WriteWave(out, swingTime, endPosition, endTangent); });
     }
     if (drawn) mech->SetQuadCount(0, written);
   }

@@ -109,9 +109,9 @@ void DS_RayOfLight::Update(float time) {
   if (!mech || !params.CanDraw()) return;
   // Sized by the rays alive, which may differ from `count` while it changes.
   const uint32_t rays = static_cast<uint32_t>(particles.size() < kMaxRays ? particles.size() : kMaxRays);
-  mech->FillBuffer(0, 3 * rays, params.textureSets.front(), params);
+  mech->FillBuffer(0, 3 * rays);
   const uint32_t room = mech->QuadCount(0) / 3;
-  mech->LockBuffer(0, [&](DX_V::PCT* out) { WriteRayQuads(out, room); });
+  mech->LockBuffer(0, 3 * room, [&](DX_V::PCT* out) { WriteRayQuads(out, room); });
 }
 
 float DS_RayOfLight::EdgeFactor(float t) const {

@@ -35,8 +35,8 @@ void QXI_SingleParticle::Attach(QXI_ParticleSystemMech* owner) {
   if (!owner) return;
   owner->ResizeBuffers(1);
   if (!params.CanDraw()) return;
-  owner->FillBuffer(0, 1, params.textureSets.front(), params);
-  WriteQuad();
+  owner->FillBuffer(0, 1);
+  WriteQuad(0.0f);
 }
 
 void QXI_SingleParticle::WritePositions(DX_V::PCT* out) const {
@@ -46,10 +46,17 @@ void QXI_SingleParticle::WritePositions(DX_V::PCT* out) const {
   Place(out[3], quad.corners[2].Value());
 }
 
-void QXI_SingleParticle::WriteQuad() {
+void QXI_SingleParticle::WriteShape(DX_V::PCT* out) const {
+  WritePositions(out);
+  WriteQuadTexCoords(out, 1, params.TexCoords());
+}
+
+void QXI_SingleParticle::WriteQuad(float fade) {
   if (!mech || !params.CanDraw()) return;
-  mech->LockBuffer(0, [&](DX_V::PCT* out) { WritePositions(out); });
-  mech->SetQuadTexCoords(0, params.textureSets.front(), params);
+  mech->LockBuffer(0, 1, [&](DX_V::PCT* out) {
+    WriteShape(out);
+    SetParticleQuadColor(params, out, fade);
+  });
 }
 
 // ---- QXI_StaticObject ----------------------------------------------------------------------------
@@ -92,8 +99,7 @@ void QXI_StaticObject::Update(float time) {
   const bool hasBuffer = mech && mech->BufferCount() > 0;
   if (hasBuffer) {
     const QXI_Timing* timeline = timing.Current();
-    const float fade = timeline ? timeline->GetValue() : 0.0f;
-    mech->LockBuffer(0, [&](DX_V::PCT* out) { SetParticleQuadColor(params, out, fade); });
+    WriteQuad(timeline ? timeline->GetValue() : 0.0f);
   }
   AdvanceSpin(time);
   if (!hasBuffer) return;
@@ -132,7 +138,7 @@ void QXI_SigleObjectPath::Attach(QXI_ParticleSystemMech* owner) {
   path.Rebuild();
   if (!owner) return;
   owner->ResizeBuffers(1);
-  if (params.CanDraw()) owner->FillBuffer(0, 1, params.textureSets.front(), params);
+  if (params.CanDraw()) owner->FillBuffer(0, 1);
 }
 
 D3DXVECTOR3 QXI_SigleObjectPath::Move(float time) {
@@ -179,5 +185,5 @@ void QXI_SigleObjectPath::WriteQuad(DX_V::PCT* out, const D3DXVECTOR3& centre) c
 void QXI_SigleObjectPath::Update(float time) {
   const D3DXVECTOR3 centre = Move(time);
   if (!mech || mech->BufferCount() == 0) return;
-  mech->LockBuffer(0, [&](DX_V::PCT* out) { WriteQuad(out, centre); });
+  mech->LockBuffer(0, 1, [&](DX_V::PCT* out) { WriteQuad(out, centre); });
 }

@@ -14,7 +14,11 @@ class QXI_SingleParticle : public QXI_ParticleSystemCtrl {
   void Attach(QXI_ParticleSystemMech* owner) override;
   QXI_ParticleSystemCtrl* Clone() const override { return new QXI_SingleParticle(*this); }
   ParticleList EmitParticles(float) override { return {}; }
-  virtual void WriteQuad();
+  // The quad whole, in one lock of buffer 0: WriteShape's corners and texture coordinates,
+  // in the block's first colour at `fade`.
+  void WriteQuad(float fade);
+  // The corners (WritePositions) and the block's base texture coordinates.
+  virtual void WriteShape(DX_V::PCT* out) const;
   // Vertices 0-3 are corners 1, 0, 3, 2.
   void WritePositions(DX_V::PCT* out) const;
 

@@ -49,9 +49,9 @@ void ParticleSystemParams::BuildParticleQuads(const ParticleList& list, QXI_Part
                                               size_t k, float width) const {
   if (!CanDraw()) return;
   const uint32_t n = static_cast<uint32_t>(std::min<size_t>(list.size(), kMaxQuads));
-  mech.FillBuffer(k, n, textureSets.front(), *this);
+  mech.FillBuffer(k, n);
   const uint32_t room = mech.QuadCount(k);
-  mech.LockBuffer(k, [&](DX_V::PCT* out) { WriteQuads(out, room, list, width); });
+  mech.LockBuffer(k, room, [&](DX_V::PCT* out) { WriteQuads(out, room, list, width); });
 }
 
 void ParticleSystemParams::DrawParticles(QXI_ParticleSystemMech& mech, size_t k, DS_ABRender& renderer) {

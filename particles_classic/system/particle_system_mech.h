@@ -9,7 +9,6 @@
 
 class ParticleSystemParams;
 class QXI_ParticleSystemCtrl;
-struct TextureSet;
 
 // The run-time object of a classic particle system. It owns no simulation: it forwards the
 // frame's time and drawing to its controller (the clone it owns through DS_ABObj) and keeps
@@ -32,21 +31,19 @@ class QXI_ParticleSystemMech : public DS_ABObj {
   uint32_t QuadCount(size_t k) const { return k < quadCounts_.size() ? quadCounts_[k] : 0; }
   // Buffer k draws n quads, at most what it has room for.
   void SetQuadCount(size_t k, uint32_t n);
-  // Room for n quads in buffer k, which draws them: a ribbon whose length changes every
-  // frame grows its buffer by doubling (up to kMaxQuads), not to each new length.
-  void GrowBuffer(size_t k, uint32_t n);
-
-  // Buffer k holds n quads (made again only when it is too small; at most kMaxQuads); new
-  // room gets the base texture coordinates of `texture` and the block's flips. The quad
-  // count becomes what the buffer has room for. Nothing for a buffer that does not exist.
-  void FillBuffer(size_t k, uint32_t n, const TextureSet& texture, const ParticleSystemParams& params);
-  // The base texture coordinates into every quad the buffer has room for.
-  void SetQuadTexCoords(size_t k, const TextureSet& texture, const ParticleSystemParams& params);
-  // Locks buffer k whole and hands its vertices to `write`; false without the buffer or
-  // when the lock fails.
+  // Room for n quads in buffer k (at most kMaxQuads), which draws them. Counts change every
+  // frame: the buffer is made again only when too small, and then grows by doubling (the
+  // mesh's rule), not to each new count. The quad count becomes what the buffer has room
+  // for. Nothing for a buffer that does not exist.
+  void FillBuffer(size_t k, uint32_t n);
+  // The frame's one write of buffer k: locks its first `quads` quads (at most its room) and
+  // hands their vertices to `write`, which writes every vertex of them, corners, colours and
+  // texture coordinates: what the buffer held is discarded. False without the buffer or
+  // room, or when the lock fails.
   template <class Write>
-  bool LockBuffer(size_t k, Write&& write) {
-    return k < buffers_.size() && buffers_[k].WriteVertexData(write);
+  bool LockBuffer(size_t k, uint32_t quads, Write&& write) {
+    if (k >= buffers_.size() || quads > buffers_[k].VertexCapacity() / 4) return false;
+    return buffers_[k].WriteVertexData(4 * quads, write);
   }
   // The recorded quads of buffer k in every pass of `technique`.
   void DrawBuffer(size_t k, ID3DXEffect* effect, const char* technique);

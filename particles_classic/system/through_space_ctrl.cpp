@@ -121,9 +121,9 @@ void QXI_ThroughSpaceCtrl::Update(float time) {
 
   if (!params.CanDraw()) return;
   const uint32_t n = static_cast<uint32_t>(std::min<size_t>(particles.size(), kMaxQuads));
-  mech->FillBuffer(0, n, params.textureSets.front(), params);
+  mech->FillBuffer(0, n);
   const uint32_t room = mech->QuadCount(0);
-  mech->LockBuffer(0, [&](DX_V::PCT* out) { WriteQuads(out, room); });
+  mech->LockBuffer(0, room, [&](DX_V::PCT* out) { WriteQuads(out, room); });
 }
 
 uint32_t QXI_ThroughSpaceCtrl::WriteQuads(DX_V::PCT* out, uint32_t room) const {

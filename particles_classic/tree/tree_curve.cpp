@@ -184,7 +184,8 @@ size_t QXI_PSTree_Curve::FillCurveRecord(DS_IndexedMesh<DX_V::PCT>& record,
       written += 3 * kStripTrianglesPerSegment * (k - 1);
     }
   });
-  record.WriteIndexData([&](uint16_t* out) { std::copy_n(indices_.data(), written, out); });
+  record.WriteIndexData(static_cast<UINT>(written),
+                        [&](uint16_t* out) { std::copy_n(indices_.data(), written, out); });
   record.SetIndexedPrimitiveCount(static_cast<UINT>(written / 3));
   return end;
 }

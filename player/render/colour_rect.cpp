@@ -2,15 +2,15 @@
 
 void ColourRect::Set(const FloatRect& rect, D3DCOLOR argb) {
   CreateQuadBuffer<DX_V::PC>();
-  WriteVertices<DX_V::PC>([&](DX_V::PC* out) { WriteRectCorners(out, rect, argb); });
+  EditCorners<DX_V::PC>([&](DX_V::PC* out) { WriteRectCorners(out, rect, argb); });
 }
 
 void ColourRect::SetCorners(const D3DXVECTOR3 (&positions)[4]) {
-  WriteLocked<void>(VertexBuffer(), [&](void* out) { WritePositions(out, Stride(), positions); });
+  EditBytes([&](uint8_t* out) { WritePositions(out, Stride(), positions); });
 }
 
 void ColourRect::SetTexCoords(const D3DXVECTOR2 (&uv)[4]) {
-  WriteVertices<DX_V::PT>([&](DX_V::PT* out) { WriteQuadTexCoords(out, uv); });
+  EditCorners<DX_V::PT>([&](DX_V::PT* out) { WriteQuadTexCoords(out, uv); });
 }
 
 UINT ColourRect::ColourOffset() const {
@@ -21,14 +21,14 @@ UINT ColourRect::ColourOffset() const {
 void ColourRect::SetColor(D3DCOLOR rgb) {
   const UINT offset = ColourOffset();
   if (offset == 0) return;
-  WriteLocked<void>(VertexBuffer(), [&](void* out) { WriteCornerRgb(out, Stride(), offset, rgb); });
+  EditBytes([&](uint8_t* out) { WriteCornerRgb(out, Stride(), offset, rgb); });
 }
 
 void ColourRect::SetCornerAlphas(float a0, float a1, float a2, float a3) {
   const UINT offset = ColourOffset();
   if (offset == 0) return;
   const float alphas[4] = {a0, a1, a2, a3};
-  WriteLocked<void>(VertexBuffer(), [&](void* out) { WriteCornerAlphas(out, Stride(), offset, alphas); });
+  EditBytes([&](uint8_t* out) { WriteCornerAlphas(out, Stride(), offset, alphas); });
 }
 
 void DrawInVertexColours(IDirect3DDevice9* device, std::initializer_list<const ColourRect*> rects) {

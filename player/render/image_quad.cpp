@@ -4,7 +4,7 @@
 
 void ImageQuad::Build() {
   CreateQuadVertexBufferPT();
-  WriteVertices<DX_V::PT>([](DX_V::PT* v) {
+  EditCorners<DX_V::PT>([](DX_V::PT* v) {
     const float uv[4][2] = {{0, 1}, {0, 0}, {1, 1}, {1, 0}};
     for (int i = 0; i < 4; ++i) v[i] = {0, 0, 0, uv[i][0], uv[i][1]};
   });

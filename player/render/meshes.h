@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "player/render/buffer_lock.h"
+#include "player/render/buffer_slot.h"
 #include "player/render/com_ref.h"
 #include "player/render/vertex_formats.h"
 #include "player/render/vertex_writers.h"
@@ -12,6 +12,10 @@
 // A frame with one vertex buffer: the base of every mesh record and of the coloured and
 // textured screen rectangles. The record knows its vertex layout, so typed writes and draws
 // never read a buffer with the wrong one. Copies share the buffer, each holding a reference.
+//
+// A record whose vertices are written again and again keeps them in a dynamic buffer
+// (BufferSlot): each write then locks only the vertices written, without waiting for the
+// device.
 class VertexMesh : public DS_Frame {
  public:
   IDirect3DVertexBuffer9* VertexBuffer() const { return vertices_.Get(); }
@@ -25,23 +29,27 @@ class VertexMesh : public DS_Frame {
   void DrawPrimitives(IDirect3DDevice9* device) const;
 
  protected:
-  VertexMesh(DWORD fvf, UINT stride) : fvf_(fvf), stride_(stride) {}
+  VertexMesh(DWORD fvf, UINT stride, BufferWrites writes) : fvf_(fvf), stride_(stride), writes_(writes) {}
 
-  // Releases the buffer and makes one of `count` vertices in this layout (write-only,
-  // managed). On failure no buffer is left and the count is 0.
+  // Releases the buffer and makes one of `count` vertices in this layout (write-only, where
+  // the record's writes want it). On failure no buffer is left and the count is 0.
   bool RecreateVertexBuffer(UINT count);
   // Changes the layout for the next buffer; the old buffer goes.
   void SetLayout(DWORD fvf, UINT stride);
 
-  // Typed write into the whole buffer; skipped when there is none, the lock fails, or V is
-  // not this record's layout.
+  // Typed write of the first `count` vertices in one lock over them (BufferSlot::Write).
+  // Skipped when there is no buffer, the lock fails, or V is not this record's layout.
+  template <class V, class Write>
+  bool WriteVertices(UINT count, Write&& write) {
+    if (sizeof(V) != stride_ || V::kFVF != fvf_) return false;
+    return vertices_.template Write<V>(count * stride_, write);
+  }
   template <class V, class Write>
   bool WriteVertices(Write&& write) {
-    if (sizeof(V) != stride_ || V::kFVF != fvf_) return false;
-    return WriteLocked<V>(vertices_.Get(), write);
+    return WriteVertices<V>(vertexCount_, write);
   }
 
-  ComRef<IDirect3DVertexBuffer9> vertices_;
+  BufferSlot<IDirect3DVertexBuffer9> vertices_;
   UINT vertexCount_ = 0;
   D3DPRIMITIVETYPE primitiveType_ = D3DPT_TRIANGLESTRIP;
   UINT primitiveCount_ = 0;
@@ -49,24 +57,33 @@ class VertexMesh : public DS_Frame {
  private:
   DWORD fvf_;
   UINT stride_;
+  BufferWrites writes_;
 };
 
 // A vertex mesh of one fixed layout.
 template <class V>
 class DS_SimpleMesh : public VertexMesh {
  public:
-  DS_SimpleMesh() : VertexMesh(V::kFVF, sizeof(V)) {}
+  explicit DS_SimpleMesh(BufferWrites writes = BufferWrites::kOnce)
+      : VertexMesh(V::kFVF, sizeof(V), writes) {}
 };
 
 // A vertex mesh with a 16-bit index buffer, drawn as an indexed triangle list.
 //
 // Particle counts change every frame; the buffers must not. The mesh keeps the capacity it
 // made apart from the counts it draws and makes buffers again only when a request exceeds
-// that capacity. A vertex request is clamped to what 16-bit indices address, except for a
-// quad mesh of more than kMaxQuads quads, which is drawn in batches (quad_batches.h).
+// that capacity, then at least doubling it (within the request's bound), so that a count
+// growing frame by frame makes them again only now and then. A vertex request is clamped to what 16-bit
+// indices address, except for a quad mesh of more than kMaxQuads quads, which is drawn in batches
+// (quad_batches.h).
+//
+// Vertices, written frame after frame, live in a dynamic buffer, and so do indices the
+// caller writes; the quad pattern is written once and stays managed.
 template <class V>
 class DS_IndexedMesh : public DS_SimpleMesh<V> {
  public:
+  DS_IndexedMesh() : DS_SimpleMesh<V>(BufferWrites::kRewritten) {}
+
   // Room for n vertices; draws n. Returns the count made room for (0 when a buffer could
   // not be made).
   UINT ReserveVertices(UINT n);
@@ -97,15 +114,27 @@ class DS_IndexedMesh : public DS_SimpleMesh<V> {
   }
   IDirect3DIndexBuffer9* IndexBuffer() const { return indices_.Get(); }
 
-  // Typed writes for the caller's own data. Writing indices ends the quad pattern.
+  // Typed writes for the caller's own data, in one lock each that covers only what is
+  // written: the first `count` vertices or indices; a count beyond the capacity writes
+  // nothing. Without a count, what the mesh draws: VertexCount() vertices,
+  // 3 x IndexedPrimitiveCount() indices. Writing indices ends the quad pattern.
+  template <class Write>
+  bool WriteVertexData(UINT count, Write&& write) {
+    return count <= vertexCapacity_ && this->template WriteVertices<V>(count, write);
+  }
   template <class Write>
   bool WriteVertexData(Write&& write) {
-    return this->template WriteVertices<V>(write);
+    return WriteVertexData(this->vertexCount_, write);
+  }
+  template <class Write>
+  bool WriteIndexData(UINT count, Write&& write) {
+    if (count > 3 * indexCapacity_) return false;
+    patternQuads_ = 0;
+    return indices_.template Write<uint16_t>(count * sizeof(uint16_t), write);
   }
   template <class Write>
   bool WriteIndexData(Write&& write) {
-    patternQuads_ = 0;
-    return WriteLocked<uint16_t>(indices_.Get(), write);
+    return WriteIndexData(3 * indexedPrimitiveCount_, write);
   }
 
   // Every pass of `technique` over the mesh, with the current scene context's view,
@@ -114,11 +143,15 @@ class DS_IndexedMesh : public DS_SimpleMesh<V> {
   void Draw(ID3DXEffect* effect, D3DXHANDLE technique) const;
 
  private:
-  UINT MakeVertexRoom(UINT n);
-  UINT MakeQuadRoom(UINT n);
-  bool GrowIndices(UINT triangles);
+  // Room for n vertices (n quads, n triangles), growing the capacity by doubling up to
+  // `limit`.
+  UINT MakeVertexRoom(UINT n, UINT limit);
+  UINT MakeQuadRoom(UINT n, UINT limit);
+  // Room for `triangles` in an index buffer of the kind asked for; a buffer of the other
+  // kind is made again.
+  bool GrowIndices(UINT triangles, UINT limit, BufferWrites writes);
 
-  ComRef<IDirect3DIndexBuffer9> indices_;
+  BufferSlot<IDirect3DIndexBuffer9> indices_;
   UINT vertexCapacity_ = 0;
   UINT indexCapacity_ = 0;
   UINT indexedPrimitiveCount_ = 0;

@@ -6,13 +6,13 @@
 void ScreenQuad::SetSolid(const QuadCorners& corners, D3DCOLOR colour) {
   texture_.Reset();
   CreateQuadBuffer<DX_V::TPC>();
-  WriteVertices<DX_V::TPC>([&](DX_V::TPC* out) { WriteSolidVertices(out, corners, colour); });
+  EditCorners<DX_V::TPC>([&](DX_V::TPC* out) { WriteSolidVertices(out, corners, colour); });
 }
 
 void ScreenQuad::SetTextured(IDirect3DTexture9* texture, const QuadCorners& corners) {
   texture_ = ComRef<IDirect3DTexture9>::Share(texture);
   CreateQuadBuffer<DX_V::TPCT>();
-  WriteVertices<DX_V::TPCT>([&](DX_V::TPCT* out) { WriteTexturedVertices(out, corners); });
+  EditCorners<DX_V::TPCT>([&](DX_V::TPCT* out) { WriteTexturedVertices(out, corners); });
 }
 
 void ScreenQuad::SetTexturedRect(IDirect3DTexture9* texture, float width, float height) {

@@ -11,6 +11,7 @@
 #include "lights/light_frames.h"
 #include "support/allocation_counter.h"
 #include "support/gfx/dds_image.h"
+#include "support/gfx/lock_recorder.h"
 #include "support/writing_stream.h"
 
 namespace {
@@ -288,6 +289,27 @@ TEST_F(GlassBallTest, WithoutACapturePairTheSlideIsLeftAsDrawn) {
     ExpectPixels(Frames(3, objects), {{4, 2, 0xFF0000, "the picture, not the gradient"},
                                       {60, 29, 0x0000FF, "the picture"},
                                       {32, 16, 0x00FF00, "the object"}});
+  }
+}
+
+// A ball that keeps its place writes none of its buffers again; a scrolling one writes its
+// two picture quads, each once a frame, without waiting for the device.
+TEST_F(GlassBallTest, AStillBallLocksNothingAfterItsFirstFrame) {
+  struct Case {
+    int motion;
+    size_t locks;
+  };
+  for (const Case& c : {Case{0, 0}, Case{3, 0}, Case{2, 2}}) {
+    SCOPED_TRACE(testing::Message() << "motion " << c.motion);
+    DS_GlassBallLight& ball = UseBall(1, c.motion, StorePicture(64, 64, 0xFFFF0000));
+    DrawFrames(2);
+    LockRecorder locks(device());
+    DrawFrames(1);
+    EXPECT_EQ(locks.Locks().size(), c.locks);
+    EXPECT_TRUE(locks.EachBufferAtMostOnce());
+    EXPECT_TRUE(locks.NoneWaits());
+    for (int i = 0; i < 2; ++i)
+      EXPECT_EQ(locks.LocksOf(ball.PictureQuad(i).VertexBuffer()).size(), c.locks / 2);
   }
 }
 

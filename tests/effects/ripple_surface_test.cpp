@@ -129,6 +129,101 @@ TEST(RippleSurfaceTest, VerticesSpanTheSurfaceWithCyclicNormals) {
   }
 }
 
+// ---- against one cell at a time, as the light's rules give it -----------------------------
+
+// A 12 x 8 grid: four cells at a time in the middle of a row, one at a time before and after.
+// Every cell its own height and velocity.
+void Ruffle(RippleSurface& surface) {
+  surface.Build({12, 8}, 3.0f);
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 12; ++c)
+      surface.Cell(r, c) =
+          D3DXVECTOR2(std::sin(0.7f * r + 1.3f * c) * 0.4f, std::cos(1.1f * r - 0.5f * c) * 0.2f);
+}
+
+// Sub-steps 1 to 3 of a frame, once, cell by cell in row order.
+void StepOnce(std::vector<D3DXVECTOR2>& cells, int w, int h, float damping, float heightScale) {
+  const auto x = [&](int r, int c) { return cells[r * w + c].x; };
+  float sum = 0.0f;
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      D3DXVECTOR2& cell = cells[r * w + c];
+      if (r == 0 || c == 0 || r == h - 1 || c == w - 1) {
+        cell = D3DXVECTOR2(0, 0);
+        continue;
+      }
+      const float target = (x(r - 1, c - 1) + x(r - 1, c + 1) + x(r + 1, c - 1) + x(r + 1, c + 1)) / 12.0f +
+                           (x(r - 1, c) + x(r + 1, c) + x(r, c - 1) + x(r, c + 1)) / 6.0f;
+      cell.y = (target - cell.x) * 0.25f + damping * cell.y;
+      sum += cell.x + cell.y;
+    }
+  const float mean = sum / static_cast<float>(cells.size());
+  for (D3DXVECTOR2& cell : cells) cell.x = cell.x + cell.y * heightScale - mean;
+}
+
+TEST(RippleSurfaceTest, StepsAsOneCellAtATimeWould) {
+  RippleSurface surface;
+  Ruffle(surface);
+  surface.damping = 0.95f;
+  surface.heightScale = 1.5f;
+  std::vector<D3DXVECTOR2> expected;
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 12; ++c) expected.push_back(surface.Cell(r, c));
+  for (int frame = 0; frame < 3; ++frame) {
+    surface.Step();
+    for (int pass = 0; pass < 4; ++pass) StepOnce(expected, 12, 8, 0.95f, 1.5f);
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 12; ++c) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame << ", row " << r << ", column " << c);
+        // The mean is summed in another order: within a rounding.
+        ASSERT_NEAR(surface.Cell(r, c).x, expected[r * 12 + c].x, 1e-6f);
+        ASSERT_NEAR(surface.Cell(r, c).y, expected[r * 12 + c].y, 1e-6f);
+      }
+  }
+}
+
+TEST(RippleSurfaceTest, WritesEachVertexAsOneAtATimeWould) {
+  RippleSurface surface;
+  Ruffle(surface);
+  surface.refractionDepth = 0.6f;
+  const D3DXVECTOR3 eye(1.5f, 110.0f, -2.0f);
+  std::vector<DX_V::PNCT> v(surface.VertexCount());
+  surface.WriteVertices(v.data(), eye);
+  const auto& table = RippleSurface::RefractionTable();
+  const int w = 12, h = 8;
+  const float d = 0.6f, ws = 30.0f, hs = 3.0f;
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      SCOPED_TRACE(testing::Message() << "row " << r << ", column " << c);
+      const auto H = [&](int row, int column) { return surface.HeightAt((row + h) % h, (column + w) % w); };
+      const D3DXVECTOR3 p(-ws / 2 + c * ws / (w - 1), H(r, c), -hs / 2 + r * hs / (h - 1));
+      D3DXVECTOR3 n(
+          H(r - 1, c - 1) + H(r, c - 1) + H(r + 1, c - 1) - H(r - 1, c + 1) - H(r, c + 1) - H(r + 1, c + 1),
+          1.0f,
+          H(r - 1, c - 1) + H(r - 1, c) + H(r - 1, c + 1) - H(r + 1, c - 1) - H(r + 1, c) - H(r + 1, c + 1));
+      D3DXVec3Normalize(&n, &n);
+      D3DXVECTOR3 e = eye - p;
+      D3DXVec3Normalize(&e, &e);
+      const auto& entry = table[static_cast<int>(std::round(255.0f * D3DXVec3Dot(&n, &e)))];
+      const D3DXVECTOR3 ray = (entry.bend * n + e) * entry.scale;
+      const D3DXVECTOR3 q = p - D3DXVECTOR3(0, 20, 0);
+      const float b = 2 * D3DXVec3Dot(&ray, &q);
+      const float t = (std::sqrt(b * b - 4 * (D3DXVec3Dot(&q, &q) - 1225)) - b) * 0.5f * d;
+      const DX_V::PNCT& got = v[r * w + c];
+      const float expected[] = {p.x,
+                                p.y,
+                                p.z,
+                                n.x,
+                                n.y,
+                                n.z,
+                                (p.x + ray.x * t) / ws * (1 - 0.05f * d) + 0.5f,
+                                (p.z + ray.z * t) / hs * (1 - 0.05f * d) + 0.5f};
+      const float written[] = {got.x, got.y, got.z, got.nx, got.ny, got.nz, got.u, got.v};
+      for (int i = 0; i < 8; ++i) EXPECT_NEAR(written[i], expected[i], 1e-5f) << "field " << i;
+      EXPECT_EQ(got.colour, entry.alpha);
+    }
+}
+
 TEST(RippleSurfaceTest, RaysThatMissTheSphereStayFinite) {
   RippleSurface surface;
   surface.Build({4, 4}, 200.0f);  // corners far outside the sphere

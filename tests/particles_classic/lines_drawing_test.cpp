@@ -202,11 +202,11 @@ TEST_F(LineDrawTest, RibbonBuffersGrowByDoubling) {
   const Step steps[] = {{10, 10}, {11, 20},  {25, 40},       {5, 40},       {30, 40},
                         {50, 80}, {90, 160}, {16000, 16000}, {20000, 16384}};
   for (const Step& s : steps) {
-    mech->GrowBuffer(2, s.quads);
+    mech->FillBuffer(2, s.quads);
     EXPECT_EQ(mech->Buffer(2).IndexCapacity(), 2 * s.room) << s.quads;
     EXPECT_EQ(mech->QuadCount(2), std::min(s.quads, s.room)) << s.quads;
   }
-  mech->GrowBuffer(9, 4);  // past the buffers nothing happens
+  mech->FillBuffer(9, 4);  // past the buffers nothing happens
   EXPECT_EQ(mech->QuadCount(9), 0u);
 }
 

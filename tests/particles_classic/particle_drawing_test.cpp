@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "particle_draw_fixture.h"
+#include "support/gfx/lock_recorder.h"
 
 namespace {
 
@@ -257,35 +258,27 @@ TEST_F(ParticleDrawTest, GlowModesAboveOneComposeWithTheBackgroundTheRendererPro
   }
 }
 
-// The base coordinates go in with new room only: the quad writers keep them up to date, so
-// a frame of the same size does not lock the buffer a second time to write them again.
-TEST_F(ParticleDrawTest, FillBufferWritesCoordinatesOnlyIntoNewRoom) {
+// A frame writes its quads whole (corners, colours and texture coordinates) in one lock
+// over the quads it draws, which discards the buffer's old contents rather than wait for
+// the device to finish drawing them.
+TEST_F(ParticleDrawTest, AFrameLocksItsBufferOnceOverItsQuads) {
+  ShowBackground(0xFF000080);
   StoreEffects(false);
   QXI_ParticleSystemMech* mech = MakeSystem(0, 0);
-  mech->ResizeBuffers(2);
-  TextureSet set;
-  set.uScale = 0.5f;
-  set.vScale = 0.25f;
-  const ParticleSystemParams& params = static_cast<TestSystem*>(mech->Controller())->params;
-  const auto firstU = [&] {
-    float u = -1;
-    IDirect3DVertexBuffer9* buffer = mech->Buffer(1).VertexBuffer();
-    void* data = nullptr;
-    if (buffer && SUCCEEDED(buffer->Lock(0, 0, &data, D3DLOCK_READONLY))) {
-      u = static_cast<const DX_V::PCT*>(data)[2].u;
-      buffer->Unlock();
-    }
-    return u;
-  };
-  const auto scribble = [&] { mech->LockBuffer(1, [](DX_V::PCT* out) { out[2].u = 7; }); };
-  mech->FillBuffer(1, 4, set, params);
-  EXPECT_EQ(firstU(), 0.5f);
-  scribble();
-  mech->FillBuffer(1, 4, set, params);
-  mech->FillBuffer(1, 3, set, params);
-  EXPECT_EQ(firstU(), 7.0f);
-  mech->FillBuffer(1, 5, set, params);
-  EXPECT_EQ(firstU(), 0.5f);
+  DrawFrame();
+  for (float time : {0.05f, 0.1f}) {
+    LockRecorder locks(device());
+    mech->Update(time);
+    DrawFrame();
+    const std::vector<LockRecorder::Lock> written = locks.LocksOf(mech->Buffer(0).VertexBuffer());
+    ASSERT_EQ(written.size(), 1u) << time;
+    EXPECT_EQ(written[0].offset, 0u);
+    EXPECT_EQ(written[0].size, 4 * sizeof(DX_V::PCT) * mech->QuadCount(0));
+    EXPECT_EQ(mech->QuadCount(0), 1u);
+    EXPECT_TRUE(locks.EachBufferAtMostOnce());
+    EXPECT_TRUE(locks.NoneWaits());
+  }
+  ExpectRgbNear(BackBuffer().RgbAt(32, 16), 0xFF0000);
 }
 
 TEST_F(ParticleDrawTest, FillBufferGrowsOnlyWhenTooSmall) {
@@ -293,25 +286,23 @@ TEST_F(ParticleDrawTest, FillBufferGrowsOnlyWhenTooSmall) {
   StoreEffects(false);
   QXI_ParticleSystemMech* mech = MakeSystem(0, 0);
   mech->ResizeBuffers(2);
-  const TextureSet set;
-  const ParticleSystemParams& params = static_cast<TestSystem*>(mech->Controller())->params;
   struct Step {
     uint32_t quads;
     UINT capacity;  // triangles
   };
-  const Step steps[] = {{10, 20}, {11, 22}, {5, 22}, {0, 22}};
+  const Step steps[] = {{10, 20}, {11, 40}, {5, 40}, {0, 40}};
   for (const Step& s : steps) {
-    mech->FillBuffer(1, s.quads, set, params);
+    mech->FillBuffer(1, s.quads);
     EXPECT_EQ(mech->QuadCount(1), s.quads);
     EXPECT_EQ(mech->Buffer(1).IndexCapacity(), s.capacity) << s.quads;
   }
   // A new buffer asked for no quads makes nothing.
   mech->ResizeBuffers(3);
-  mech->FillBuffer(2, 0, set, params);
+  mech->FillBuffer(2, 0);
   EXPECT_EQ(mech->Buffer(2).VertexBuffer(), nullptr);
   EXPECT_EQ(mech->QuadCount(2), 0u);
   // Past the buffers nothing happens.
-  mech->FillBuffer(7, 3, set, params);
+  mech->FillBuffer(7, 3);
   EXPECT_EQ(mech->QuadCount(7), 0u);
 }
 

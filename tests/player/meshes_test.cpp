@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
 
+#include "player/document/doc_res_manager.h"
 #include "player/render/grid_mesh.h"
 #include "player/render/quad_batches.h"
 #include "player/render/scene_context.h"
@@ -185,9 +187,9 @@ TEST_F(MeshTest, QuadBuffersOnlyGrowAndKeepTheirPattern) {
     bool kept;  // the buffers of the step before
   };
   const Step steps[] = {
-      {10, 10, 40, 20, false}, {11, 11, 44, 22, false},
-      {5, 5, 44, 22, true},    {11, 11, 44, 22, true},
-      {0, 0, 44, 22, true},    {20000, kMaxQuads, 4 * kMaxQuads, 2 * kMaxQuads, false},
+      {10, 10, 40, 20, false}, {11, 11, 80, 40, false},  // doubled
+      {5, 5, 80, 40, true},    {20, 20, 80, 40, true},
+      {0, 0, 80, 40, true},    {20000, kMaxQuads, 4 * kMaxQuads, 2 * kMaxQuads, false},
   };
   IDirect3DVertexBuffer9* vertices = nullptr;
   IDirect3DIndexBuffer9* indices = nullptr;
@@ -252,6 +254,99 @@ TEST_F(MeshTest, RefillingWithinCapacityAllocatesNothing) {
   }
   EXPECT_EQ(counter.Count(), 0);
   EXPECT_EQ(mesh.VertexBuffer(), vertices);
+}
+
+// A count that grows by one quad a frame (a generator filling up) makes its buffers again
+// a logarithmic number of times: each time the capacity doubles, up to its bound.
+TEST_F(MeshTest, CountsGrowingEveryFrameMakeTheirBuffersAgainOnlyNowAndThen) {
+  using Mesh = DS_IndexedMesh<DX_V::PCT>;
+  struct Case {
+    const char* what;
+    void (*grow)(Mesh&, UINT quads);
+  };
+  const Case cases[] = {
+      {"quads", [](Mesh& m, UINT n) { m.AllocateQuads(n); }},
+      {"quad batches", [](Mesh& m, UINT n) { m.AllocateQuadBatches(n); }},
+      {"the caller's own indices", [](Mesh& m, UINT n) { m.Reserve(4 * n, 2 * n); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mesh mesh;
+    int made = 0;
+    const void* buffers[2] = {nullptr, nullptr};
+    UINT capacities[2] = {0, 0};
+    for (UINT frame = 1; frame <= 180; ++frame) {
+      c.grow(mesh, frame);
+      ASSERT_EQ(mesh.VertexCount(), 4 * frame) << "draws what was asked";
+      ASSERT_GE(mesh.IndexCapacity(), 2 * frame);
+      const void* now[2] = {mesh.VertexBuffer(), mesh.IndexBuffer()};
+      const UINT room[2] = {mesh.VertexCapacity(), mesh.IndexCapacity()};
+      if (now[0] != buffers[0] || now[1] != buffers[1] || room[0] != capacities[0] ||
+          room[1] != capacities[1])
+        ++made;
+      std::copy(now, now + 2, buffers);
+      std::copy(room, room + 2, capacities);
+    }
+    // At 1, 2, 3, 5, 9, 17, 33, 65 and 129 quads.
+    EXPECT_EQ(made, 9);
+    EXPECT_EQ(mesh.VertexCapacity(), 4 * 256u);
+  }
+  // Doubling stops at the bound of 16-bit indices.
+  Mesh mesh;
+  mesh.AllocateQuads(10000);
+  mesh.AllocateQuads(10001);
+  EXPECT_EQ(mesh.VertexCapacity(), 4 * kMaxQuads);
+  EXPECT_EQ(mesh.IndexCapacity(), 2 * kMaxQuads);
+  EXPECT_TRUE(mesh.Reserve(40000, 70000));
+  EXPECT_TRUE(mesh.Reserve(40001, 70001));
+  EXPECT_EQ(mesh.VertexCapacity(), kMaxVertices);
+  EXPECT_EQ(mesh.IndexCapacity(), kMaxTriangles);
+}
+
+// Buffers that frames write live in the default pool, which a reset empties: the document
+// releases them first (or the reset fails) and they come back holding what was last
+// written, so a record written once, or only when it changes, still draws.
+TEST_F(MeshTest, FrameWrittenBuffersComeBackAfterADeviceResetWithWhatTheyHeld) {
+  DS_DocResManager document;
+  DS_DocResManager::MakeCurrent(&document);
+  DS_IndexedMesh<DX_V::PCT> quads;
+  ASSERT_EQ(quads.AllocateQuads(2), 2u);
+  ASSERT_TRUE(quads.WriteVertexData([](DX_V::PCT* out) {
+    for (int i = 0; i < 8; ++i)
+      out[i] = {static_cast<float>(i), 2.0f * i, 3.0f * i, 0xFF000000u + i, 0.25f * i, 0.5f * i};
+  }));
+  MeshBufferTex2 reserved;
+  ASSERT_TRUE(reserved.Reserve(4, 2));
+  ASSERT_TRUE(reserved.WriteIndexData([](uint16_t* out) {
+    for (uint16_t i = 0; i < 6; ++i) out[i] = static_cast<uint16_t>(3 - i % 4);
+  }));
+  QuadCorners corners;
+  corners.SetFullScreen();
+  ScreenQuad fade;
+  fade.SetSolid(corners, 0x80402010);
+  fade.SetCornerAlphas(0.0f, 1.0f, 1.0f, 0.0f);
+
+  onDeviceLost = [&] { document.OnLostDevice(); };
+  onDeviceReset = [&] { document.OnResetDevice(); };
+  ASSERT_TRUE(ForceLostAndReset());
+
+  const auto vertices = ReadVertices<DX_V::PCT>(quads.VertexBuffer(), 8);
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(vertices[i].x, i);
+    EXPECT_EQ(vertices[i].y, 2.0f * i);
+    EXPECT_EQ(vertices[i].z, 3.0f * i);
+    EXPECT_EQ(vertices[i].colour, 0xFF000000u + i);
+    EXPECT_EQ(vertices[i].u, 0.25f * i);
+    EXPECT_EQ(vertices[i].v, 0.5f * i);
+  }
+  EXPECT_EQ(ReadIndices(reserved.IndexBuffer(), 6), (std::vector<uint16_t>{3, 2, 1, 0, 3, 2}));
+  const auto corner = ReadVertices<DX_V::TPC>(fade.VertexBuffer(), 4);
+  EXPECT_EQ(corner[0].colour, 0x00402010u);
+  EXPECT_EQ(corner[1].colour, 0xFF402010u);
+  EXPECT_EQ(corner[3].x, kWidth);
+  onDeviceLost = nullptr;
+  onDeviceReset = nullptr;
 }
 
 TEST_F(MeshTest, ReserveKeepsALargerBufferAndClampsTheDrawCount) {

@@ -12,6 +12,7 @@
 #include "project_fixture.h"
 #include "slide_probe.h"
 #include "support/gfx/device_fixture.h"
+#include "support/gfx/lock_recorder.h"
 #include "support/test_archive.h"
 #include "support/writing_stream.h"
 
@@ -288,6 +289,34 @@ TEST_F(SlideShowTest, FadesAndSwitchesAtExactTimes) {
     EXPECT_EQ(show->nextIndex, s.next);
     EXPECT_EQ(FadeAlpha(), s.alpha);
   }
+}
+
+// The fade quad is written only while its alpha changes, once a frame, without waiting for
+// the device to finish drawing the last frame's fade.
+TEST_F(SlideShowTest, TheFadeQuadIsWrittenOnlyWhileItFades) {
+  AddSlide(1.0f, 10.0f, 1.0f);
+  AddSlide(1.0f, 10.0f, 1.0f);
+  show->Advance(100.0f);
+  struct Step {
+    float time;
+    size_t locks;
+  };
+  const Step steps[] = {
+      {101.0f, 0},   // held: the alpha stays 0
+      {105.0f, 0},   //
+      {110.5f, 1},   // fading out
+      {110.75f, 1},  //
+      {110.75f, 0},  // the same time again: the same alpha
+      {111.5f, 1},   // the next slide fades in
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.time);
+    LockRecorder locks(device());
+    show->Advance(s.time);
+    EXPECT_EQ(locks.LocksOf(show->fadeQuad->VertexBuffer()).size(), s.locks);
+    EXPECT_TRUE(locks.NoneWaits());
+  }
+  EXPECT_EQ(FadeAlpha(), 255);
 }
 
 TEST_F(SlideShowTest, SwitchTurnsObjectsOffAndTheNextSlidesOn) {

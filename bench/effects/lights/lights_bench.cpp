@@ -1,6 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "effects/lights/matrix_rain.h"
@@ -42,8 +45,8 @@ void BM_MatrixRainFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MatrixRainFrame);
 
-// One frame of a 65,536-vertex water surface (512 x 128): four wave steps and every vertex
-// written into plain memory, with a ring dropped now and then.
+// One frame of a 65,536-vertex water surface (512 x 128), the most the light makes: four
+// wave steps and every vertex written into plain memory, with a ring dropped now and then.
 void BM_RippleStep(benchmark::State& state) {
   std::srand(1);
   RippleSurface surface;
@@ -61,4 +64,31 @@ void BM_RippleStep(benchmark::State& state) {
 }
 BENCHMARK(BM_RippleStep);
 
+// The console's report, and then the water frame's CPU time over the code rain's.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (!run.error_occurred && run.iterations > 0) cpu_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatio() const {
+    const auto rain = cpu_.find("BM_MatrixRainFrame"), water = cpu_.find("BM_RippleStep");
+    if (rain == cpu_.end() || water == cpu_.end() || !(rain->second > 0)) return;
+    std::printf("water-ring frame / matrix-code frame (CPU): %.2f\n", water->second / rain->second);
+  }
+
+ private:
+  std::map<std::string, double> cpu_;
+};
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatio();
+  benchmark::Shutdown();
+  return 0;
+}
