@@ -53,6 +53,7 @@ void RippleSurface::Build(GridSize size, float extent) {
   gridWidth_ = size.width;
   gridHeight_ = size.height;
   cells_.assign(static_cast<size_t>(gridWidth_) * gridHeight_, D3DXVECTOR2(0, 0));
+  planes_.resize(2 * cells_.size());
 }
 
 void RippleSurface::Drop() {
@@ -102,65 +103,123 @@ float Lane(__m128 v, int i) {
 
 }  // namespace
 
+// The sweeps below work on a plane of heights and one of velocities, so that a cell's
+// neighbours load four at a time without shuffles. A sub-step's height update needs the
+// mean of its whole sweep, so it is done while the next sub-step sweeps, a row ahead of it:
+// before row r is stepped, row r + 1 is brought up to date. The first sweep of a frame
+// unpacks the cells the same way, and the last update packs them back.
+
+namespace {
+
+// What a sweep keeps across rows: the sum of height + new velocity, in lanes for the cells
+// done four at a time and in one float for the rest, in the order the rows are swept.
+struct SweepSum {
+  __m128 lanes = _mm_setzero_ps();
+  float rest = 0.0f;
+  float Total() const {
+    return rest + ((Lane(lanes, 0) + Lane(lanes, 1)) + (Lane(lanes, 2) + Lane(lanes, 3)));
+  }
+};
+
+// height = height + velocity x scale - mean over `count` cells, velocity kept.
+void Raise(float* heights, const float* velocities, int count, float scale, float mean) {
+  const __m128 scales = _mm_set1_ps(scale), means = _mm_set1_ps(mean);
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    const __m128 raised = _mm_sub_ps(
+        _mm_add_ps(_mm_loadu_ps(heights + i), _mm_mul_ps(_mm_loadu_ps(velocities + i), scales)), means);
+    _mm_storeu_ps(heights + i, raised);
+  }
+  for (; i < count; ++i) heights[i] = heights[i] + velocities[i] * scale - mean;
+}
+
+}  // namespace
+
 void RippleSurface::Step() {
+  if (cells_.empty()) return;
   const int w = gridWidth_, h = gridHeight_;
   const float count = static_cast<float>(cells_.size());
-  const D3DXVECTOR2 still(0, 0);
+  float* const heights = planes_.data();
+  float* const velocities = heights + cells_.size();
   const __m128 twelve = _mm_set1_ps(12.0f), six = _mm_set1_ps(6.0f), quarter = _mm_set1_ps(0.25f);
   const __m128 damp = _mm_set1_ps(damping);
+  // Row `r` of the planes as the sweep about to read it needs it.
+  float mean = 0.0f;
+  bool unpacked = false;
+  const auto ready = [&](int r) {
+    float* rowHeights = heights + static_cast<size_t>(r) * w;
+    float* rowVelocities = velocities + static_cast<size_t>(r) * w;
+    if (unpacked) return Raise(rowHeights, rowVelocities, w, heightScale, mean);
+    const D3DXVECTOR2* cells = &cells_[static_cast<size_t>(r) * w];
+    int c = 0;
+    for (; c + 4 <= w; c += 4) {
+      const __m128 a = _mm_loadu_ps(&cells[c].x), b = _mm_loadu_ps(&cells[c + 2].x);
+      _mm_storeu_ps(rowHeights + c, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+      _mm_storeu_ps(rowVelocities + c, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    }
+    for (; c < w; ++c) rowHeights[c] = cells[c].x, rowVelocities[c] = cells[c].y;
+  };
+  const auto flatten = [&](size_t from, size_t n) {
+    std::fill_n(heights + from, n, 0.0f);
+    std::fill_n(velocities + from, n, 0.0f);
+  };
   for (int pass = 0; pass < 4; ++pass) {
     // The sweep goes row by row and flattens the border as it reaches it: a cell reads the
     // border cells before it flat and those after it as the last pass left them. Inside,
     // only velocities change, so the cells of a row do not depend on each other.
-    std::fill_n(cells_.begin(), w, still);
-    __m128 sums = _mm_setzero_ps();
-    float sum = 0.0f;
+    flatten(0, w);
+    if (h > 1) ready(1);
+    SweepSum sum;
     for (int r = 1; r + 1 < h; ++r) {
-      D3DXVECTOR2* row = &cells_[static_cast<size_t>(r) * w];
-      const D3DXVECTOR2* above = row - w;
-      const D3DXVECTOR2* below = row + w;
-      row[0] = still;
+      ready(r + 1);
+      const size_t at = static_cast<size_t>(r) * w;
+      const float* row = heights + at;
+      const float* above = row - w;
+      const float* below = row + w;
+      float* rowVelocities = velocities + at;
+      flatten(at, 1);
       int c = 1;
       for (; c + 5 <= w; c += 4) {
-        const Cells4 a = LoadCells4(above + c - 1), m = LoadCells4(row + c - 1),
-                     b = LoadCells4(below + c - 1);
-        const __m128 diagonal = _mm_add_ps(_mm_add_ps(_mm_add_ps(a.left, a.right), b.left), b.right);
-        const __m128 orthogonal = _mm_add_ps(_mm_add_ps(_mm_add_ps(a.centre, b.centre), m.left), m.right);
+        const __m128 diagonal =
+            _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_loadu_ps(above + c - 1), _mm_loadu_ps(above + c + 1)),
+                                  _mm_loadu_ps(below + c - 1)),
+                       _mm_loadu_ps(below + c + 1));
+        const __m128 orthogonal =
+            _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_loadu_ps(above + c), _mm_loadu_ps(below + c)),
+                                  _mm_loadu_ps(row + c - 1)),
+                       _mm_loadu_ps(row + c + 1));
         const __m128 target = _mm_add_ps(_mm_div_ps(diagonal, twelve), _mm_div_ps(orthogonal, six));
-        const __m128 velocity =
-            _mm_add_ps(_mm_mul_ps(_mm_sub_ps(target, m.centre), quarter), _mm_mul_ps(damp, m.velocity));
-        float* out = &row[c].x;
-        _mm_storeu_ps(out, _mm_unpacklo_ps(m.centre, velocity));
-        _mm_storeu_ps(out + 4, _mm_unpackhi_ps(m.centre, velocity));
-        sums = _mm_add_ps(sums, _mm_add_ps(m.centre, velocity));
+        const __m128 centre = _mm_loadu_ps(row + c);
+        const __m128 velocity = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(target, centre), quarter),
+                                           _mm_mul_ps(damp, _mm_loadu_ps(rowVelocities + c)));
+        _mm_storeu_ps(rowVelocities + c, velocity);
+        sum.lanes = _mm_add_ps(sum.lanes, _mm_add_ps(centre, velocity));
       }
       for (; c + 1 < w; ++c) {
-        const float diagonal = above[c - 1].x + above[c + 1].x + below[c - 1].x + below[c + 1].x;
-        const float orthogonal = above[c].x + below[c].x + row[c - 1].x + row[c + 1].x;
+        const float diagonal = above[c - 1] + above[c + 1] + below[c - 1] + below[c + 1];
+        const float orthogonal = above[c] + below[c] + row[c - 1] + row[c + 1];
         const float target = diagonal / 12.0f + orthogonal / 6.0f;
-        D3DXVECTOR2& cell = row[c];
-        cell.y = (target - cell.x) * 0.25f + damping * cell.y;
-        sum += cell.x + cell.y;
+        rowVelocities[c] = (target - row[c]) * 0.25f + damping * rowVelocities[c];
+        sum.rest += row[c] + rowVelocities[c];
       }
-      row[w - 1] = still;
+      flatten(at + w - 1, 1);
     }
-    std::fill_n(cells_.end() - w, w, still);
-    sum += (Lane(sums, 0) + Lane(sums, 1)) + (Lane(sums, 2) + Lane(sums, 3));
-    const float mean = sum / count;
-    // Two cells a lane pair: height += velocity x height scale - mean, velocity kept.
-    const __m128 scale = _mm_set1_ps(heightScale), offset = _mm_set1_ps(mean);
-    float* f = &cells_[0].x;
-    const size_t floats = 2 * cells_.size();  // a multiple of 4: the grid's sides are even
-    for (size_t i = 0; i < floats; i += 4) {
-      const __m128 v = _mm_loadu_ps(f + i);
-      const __m128 heights = _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 0, 0));
-      const __m128 velocities = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 1, 1));
-      const __m128 raised = _mm_sub_ps(_mm_add_ps(heights, _mm_mul_ps(velocities, scale)), offset);
-      // (raised 0, raised 2, v 1, v 3), then back in cell order.
-      const __m128 mixed = _mm_shuffle_ps(raised, v, _MM_SHUFFLE(3, 1, 2, 0));
-      _mm_storeu_ps(f + i, _mm_shuffle_ps(mixed, mixed, _MM_SHUFFLE(3, 1, 2, 0)));
-    }
+    flatten(cells_.size() - w, w);
+    mean = sum.Total() / count;
+    unpacked = true;
   }
+  // The last update, packed back into the cells.
+  const __m128 scale = _mm_set1_ps(heightScale), offset = _mm_set1_ps(mean);
+  const size_t n = cells_.size();
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128 v = _mm_loadu_ps(velocities + i);
+    const __m128 raised = _mm_sub_ps(_mm_add_ps(_mm_loadu_ps(heights + i), _mm_mul_ps(v, scale)), offset);
+    float* out = &cells_[i].x;
+    _mm_storeu_ps(out, _mm_unpacklo_ps(raised, v));
+    _mm_storeu_ps(out + 4, _mm_unpackhi_ps(raised, v));
+  }
+  for (; i < n; ++i) cells_[i] = D3DXVECTOR2(heights[i] + velocities[i] * heightScale - mean, velocities[i]);
 }
 
 namespace {

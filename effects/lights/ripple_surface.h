@@ -74,4 +74,6 @@ class RippleSurface {
   int gridWidth_ = 4;
   int gridHeight_ = 4;
   std::vector<D3DXVECTOR2> cells_ = std::vector<D3DXVECTOR2>(16, D3DXVECTOR2(0, 0));  // height, velocity
+  // Step's working copy of the cells: all the heights, then all the velocities.
+  std::vector<float> planes_ = std::vector<float>(32, 0.0f);
 };
