@@ -246,17 +246,23 @@ __m128 Dot4(__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz) {
   return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
 }
 
-// The refraction table's entry for the cosine between the normal and the eye direction:
+// The refraction table's entries for four cosines between the normal and the eye direction:
 // 255 x the cosine to the nearest whole number, halves away from 0 (as std::round, without
 // its call). A normal turned away from the eye, or a NaN, takes entry 0, and nothing goes
 // past 255.
-int TableIndex(float cosine) {
-  const float scaled = 255.0f * cosine;
-  if (!(scaled >= 0.5f)) return 0;
-  if (scaled >= 255.0f) return 255;
-  const int whole = static_cast<int>(scaled);
-  return whole + (scaled - static_cast<float>(whole) >= 0.5f ? 1 : 0);
+__m128i TableIndices4(__m128 cosine) {
+  const __m128 scaled = _mm_mul_ps(_mm_set1_ps(255.0f), cosine);
+  const __m128i whole = _mm_cvttps_epi32(scaled);
+  const __m128 fraction = _mm_sub_ps(scaled, _mm_cvtepi32_ps(whole));
+  // A true comparison is -1: subtracting it rounds the half up.
+  const __m128i rounded = _mm_sub_epi32(whole, _mm_castps_si128(_mm_cmpge_ps(fraction, _mm_set1_ps(0.5f))));
+  const __m128i facing = _mm_castps_si128(_mm_cmpge_ps(scaled, _mm_set1_ps(0.5f)));
+  const __m128i top = _mm_castps_si128(_mm_cmpge_ps(scaled, _mm_set1_ps(255.0f)));
+  return _mm_or_si128(_mm_andnot_si128(top, _mm_and_si128(rounded, facing)),
+                      _mm_and_si128(top, _mm_set1_epi32(255)));
 }
+
+int TableIndex(float cosine) { return _mm_cvtsi128_si32(TableIndices4(_mm_set_ss(cosine))); }
 
 // What a vertex needs besides its cells: the table, the eye, the refraction depth and the
 // texture scale.
@@ -302,10 +308,19 @@ void WriteVertices4(DX_V::PNCT* out, __m128 x, __m128 height, float z, __m128 nx
   __m128 ez = _mm_sub_ps(_mm_set1_ps(setting.eye.z), zs);
   Normalised4(ex, ey, ez);
   const __m128 cosine = Dot4(nx, ny, nz, ex, ey, ez);
-  const RippleSurface::Refraction* entry[4];
-  for (int i = 0; i < 4; ++i) entry[i] = &setting.table[TableIndex(Lane(cosine, i))];
-  const __m128 bend = _mm_setr_ps(entry[0]->bend, entry[1]->bend, entry[2]->bend, entry[3]->bend);
-  const __m128 scale = _mm_setr_ps(entry[0]->scale, entry[1]->scale, entry[2]->scale, entry[3]->scale);
+  const __m128i index = TableIndices4(cosine);
+  const RippleSurface::Refraction& entry0 = setting.table[_mm_cvtsi128_si32(index)];
+  const RippleSurface::Refraction& entry1 = setting.table[_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 1))];
+  const RippleSurface::Refraction& entry2 = setting.table[_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 2))];
+  const RippleSurface::Refraction& entry3 = setting.table[_mm_cvtsi128_si32(_mm_shuffle_epi32(index, 3))];
+  // The entries' (bend, scale) pairs, two to a load.
+  const auto pairs = [](const RippleSurface::Refraction& a, const RippleSurface::Refraction& b) {
+    return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&a.bend)),
+                        reinterpret_cast<const __m64*>(&b.bend));
+  };
+  const __m128 pairs01 = pairs(entry0, entry1), pairs23 = pairs(entry2, entry3);
+  const __m128 bend = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(2, 0, 2, 0));
+  const __m128 scale = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(3, 1, 3, 1));
   const __m128 rx = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(bend, nx), ex), scale);
   const __m128 ry = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(bend, ny), ey), scale);
   const __m128 rz = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(bend, nz), ez), scale);
@@ -326,12 +341,26 @@ void WriteVertices4(DX_V::PNCT* out, __m128 x, __m128 height, float z, __m128 nx
       _mm_add_ps(_mm_mul_ps(_mm_add_ps(x, _mm_mul_ps(rx, t)), _mm_set1_ps(setting.uScale)), half);
   const __m128 v =
       _mm_add_ps(_mm_mul_ps(_mm_add_ps(zs, _mm_mul_ps(rz, t)), _mm_set1_ps(setting.vScale)), half);
-  alignas(16) float lanes[7][4];
-  const __m128 fields[7] = {x, height, nx, ny, nz, u, v};
-  for (int f = 0; f < 7; ++f) _mm_store_ps(lanes[f], fields[f]);
-  for (int i = 0; i < 4; ++i)
-    out[i] = {lanes[0][i], lanes[1][i],     z,           lanes[2][i], lanes[3][i],
-              lanes[4][i], entry[i]->alpha, lanes[5][i], lanes[6][i]};
+  // Four vertices of nine fields: the first four fields and the next four of each vertex
+  // by two transposes, the last one a lane at a time.
+  __m128 first0 = x, first1 = height, first2 = zs, first3 = nx;
+  _MM_TRANSPOSE4_PS(first0, first1, first2, first3);
+  __m128 next0 = ny, next1 = nz,
+         next2 =
+             _mm_castsi128_ps(_mm_setr_epi32(static_cast<int>(entry0.alpha), static_cast<int>(entry1.alpha),
+                                             static_cast<int>(entry2.alpha), static_cast<int>(entry3.alpha))),
+         next3 = u;
+  _MM_TRANSPOSE4_PS(next0, next1, next2, next3);
+  const auto store = [](DX_V::PNCT& vertex, __m128 first, __m128 next, __m128 last) {
+    float* f = &vertex.x;
+    _mm_storeu_ps(f, first);
+    _mm_storeu_ps(f + 4, next);
+    _mm_store_ss(f + 8, last);
+  };
+  store(out[0], first0, next0, v);
+  store(out[1], first1, next1, _mm_shuffle_ps(v, v, 1));
+  store(out[2], first2, next2, _mm_movehl_ps(v, v));
+  store(out[3], first3, next3, _mm_shuffle_ps(v, v, 3));
 }
 
 }  // namespace
