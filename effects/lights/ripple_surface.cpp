@@ -69,39 +69,9 @@ void RippleSurface::Drop() {
 
 // ---- four cells at a time ---------------------------------------------------------------
 //
-// A frame steps every cell four times and writes every vertex: both loops go four cells at
-// a time in SSE2 (which both builds have), with the same operations in the same order as
-// one cell at a time, so that they give the same values.
-
-namespace {
-
-// Cells c-1 .. c+4 of a row, from the cell c-1: their heights at c-1..c+2 (left),
-// c..c+3 (centre) and c+1..c+4 (right), and the velocities at c..c+3.
-struct Cells4 {
-  __m128 left, centre, right, velocity;
-};
-
-Cells4 LoadCells4(const D3DXVECTOR2* from) {
-  const float* f = &from->x;
-  const __m128 a = _mm_loadu_ps(f), b = _mm_loadu_ps(f + 4), c = _mm_loadu_ps(f + 8);
-  Cells4 cells;
-  cells.left = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
-  cells.right = _mm_shuffle_ps(b, c, _MM_SHUFFLE(2, 0, 2, 0));
-  cells.centre = _mm_shuffle_ps(cells.left, cells.right, _MM_SHUFFLE(2, 1, 2, 1));
-  const __m128 ya = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
-  const __m128 yb = _mm_shuffle_ps(b, c, _MM_SHUFFLE(3, 1, 3, 1));
-  cells.velocity = _mm_shuffle_ps(ya, yb, _MM_SHUFFLE(2, 1, 2, 1));
-  return cells;
-}
-
-// Lane i of v.
-float Lane(__m128 v, int i) {
-  alignas(16) float lanes[4];
-  _mm_store_ps(lanes, v);
-  return lanes[i];
-}
-
-}  // namespace
+// A frame steps every cell four times and writes every vertex: both go four cells at a time
+// in SSE2 (which both builds have), each cell with the same operations in the same order as
+// one cell at a time would use, so that they give the same values.
 
 // The sweeps below work on a plane of heights and one of velocities, so that a cell's
 // neighbours load four at a time without shuffles. A sub-step's height update needs the
@@ -110,6 +80,13 @@ float Lane(__m128 v, int i) {
 // unpacks the cells the same way, and the last update packs them back.
 
 namespace {
+
+// Lane i of v.
+float Lane(__m128 v, int i) {
+  alignas(16) float lanes[4];
+  _mm_store_ps(lanes, v);
+  return lanes[i];
+}
 
 // What a sweep keeps across rows: the sum of height + new velocity, in lanes for the cells
 // done four at a time and in one float for the rest, in the order the rows are swept.
@@ -224,14 +201,8 @@ void RippleSurface::Step() {
 
 namespace {
 
-// The unit vector along v (0 for 0), as D3DXVec3Normalize gives it within a rounding,
-// without a call into the platform and three divisions for each vertex.
-D3DXVECTOR3 Normalised(const D3DXVECTOR3& v) {
-  const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-  return length != 0.0f ? v * (1.0f / length) : D3DXVECTOR3(0, 0, 0);
-}
-
-// The same for four vectors, one a lane.
+// Four vectors, one a lane, made unit length (0 stays 0) as D3DXVec3Normalize makes them
+// within a rounding, without a call into the platform for each vertex.
 void Normalised4(__m128& x, __m128& y, __m128& z) {
   const __m128 length =
       _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z)));
@@ -262,8 +233,6 @@ __m128i TableIndices4(__m128 cosine) {
                       _mm_and_si128(top, _mm_set1_epi32(255)));
 }
 
-int TableIndex(float cosine) { return _mm_cvtsi128_si32(TableIndices4(_mm_set_ss(cosine))); }
-
 // What a vertex needs besides its cells: the table, the eye, the refraction depth and the
 // texture scale.
 struct VertexSetting {
@@ -272,32 +241,31 @@ struct VertexSetting {
   float depth, uScale, vScale;
 };
 
-// The vertex at (x, z) of height `height` and unnormalised normal (nx, 1, nz).
-void WriteVertex(DX_V::PNCT& out, float x, float height, float z, float nx, float nz,
-                 const VertexSetting& setting) {
-  const D3DXVECTOR3 centre(0.0f, 20.0f, 0.0f);
-  const D3DXVECTOR3 p(x, height, z);
-  const D3DXVECTOR3 n = Normalised(D3DXVECTOR3(nx, 1.0f, nz));
-  const D3DXVECTOR3 e = Normalised(setting.eye - p);
-  const RippleSurface::Refraction& entry = setting.table[TableIndex(n.x * e.x + n.y * e.y + n.z * e.z)];
-  const D3DXVECTOR3 ray = (entry.bend * n + e) * entry.scale;
-  const D3DXVECTOR3 fromCentre = p - centre;
-  const float b = 2.0f * D3DXVec3Dot(&ray, &fromCentre);
-  const float disc = b * b - 4.0f * (D3DXVec3Dot(&fromCentre, &fromCentre) - 1225.0f);
-  // A point beyond the sphere whose ray misses it goes straight down instead.
-  const float t = disc > 0.0f ? (std::sqrt(disc) - b) * 0.5f * setting.depth : 0.0f;
-  out = {p.x,
-         p.y,
-         p.z,
-         n.x,
-         n.y,
-         n.z,
-         entry.alpha,
-         (x + ray.x * t) * setting.uScale + 0.5f,
-         (z + ray.z * t) * setting.vScale + 0.5f};
+// The heights of columns c-1 .. c+4 of a row as three overlapping fours: c-1..c+2 (left),
+// c..c+3 (centre) and c+1..c+4 (right).
+struct Heights4 {
+  __m128 left, centre, right;
+};
+
+// Within the row: columns c-1 .. c+4 all exist.
+Heights4 LoadHeights4(const D3DXVECTOR2* row, int c) {
+  const float* f = &row[c - 1].x;
+  const __m128 a = _mm_loadu_ps(f), b = _mm_loadu_ps(f + 4), d = _mm_loadu_ps(f + 8);
+  Heights4 heights;
+  heights.left = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+  heights.right = _mm_shuffle_ps(b, d, _MM_SHUFFLE(2, 0, 2, 0));
+  heights.centre = _mm_shuffle_ps(heights.left, heights.right, _MM_SHUFFLE(2, 1, 2, 1));
+  return heights;
 }
 
-// WriteVertex for four vertices in a row, at x, with their heights and normals' x and z.
+// At the row's ends, where the columns wrap around: the column before 0 is the last one.
+Heights4 GatherHeights4(const D3DXVECTOR2* row, int w, int c) {
+  float h[6];
+  for (int i = 0; i < 6; ++i) h[i] = row[((c - 1 + i) % w + w) % w].x;
+  return {_mm_loadu_ps(h), _mm_loadu_ps(h + 1), _mm_loadu_ps(h + 2)};
+}
+
+// Four vertices of a row at x and z, with their heights and unnormalised normals (nx, 1, nz).
 void WriteVertices4(DX_V::PNCT* out, __m128 x, __m128 height, float z, __m128 nx, __m128 nz,
                     const VertexSetting& setting) {
   __m128 ny = _mm_set1_ps(1.0f);
@@ -332,6 +300,7 @@ void WriteVertices4(DX_V::PNCT* out, __m128 x, __m128 height, float z, __m128 nx
   const __m128 disc = _mm_sub_ps(
       _mm_mul_ps(b, b),
       _mm_mul_ps(_mm_set1_ps(4.0f), _mm_sub_ps(Dot4(fx, fy, fz, fx, fy, fz), _mm_set1_ps(1225.0f))));
+  // A point beyond the sphere whose ray misses it goes straight down instead.
   const __m128 hits = _mm_cmpgt_ps(disc, _mm_setzero_ps());
   const __m128 t = _mm_and_ps(
       _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_sqrt_ps(disc), b), _mm_set1_ps(0.5f)), _mm_set1_ps(setting.depth)),
@@ -366,6 +335,7 @@ void WriteVertices4(DX_V::PNCT* out, __m128 x, __m128 height, float z, __m128 nx
 }  // namespace
 
 void RippleSurface::WriteVertices(DX_V::PNCT* out, const D3DXVECTOR3& eye) const {
+  if (cells_.empty()) return;
   const int w = gridWidth_, h = gridHeight_;
   const float stepX = width_ / static_cast<float>(w - 1);
   const float stepZ = height_ / static_cast<float>(h - 1);
@@ -380,17 +350,8 @@ void RippleSurface::WriteVertices(DX_V::PNCT* out, const D3DXVECTOR3& eye) const
     const D3DXVECTOR2* row = &cells_[static_cast<size_t>(r) * w];
     const D3DXVECTOR2* below = &cells_[static_cast<size_t>(r + 1 == h ? 0 : r + 1) * w];
     const float z = -height_ * 0.5f + static_cast<float>(r) * stepZ;
-    const auto one = [&](int c) {
-      const int l = c == 0 ? w - 1 : c - 1, rt = c + 1 == w ? 0 : c + 1;
-      const float x = left + static_cast<float>(c) * stepX;
-      const float nx = above[l].x + row[l].x + below[l].x - above[rt].x - row[rt].x - below[rt].x;
-      const float nz = above[l].x + above[c].x + above[rt].x - below[l].x - below[c].x - below[rt].x;
-      WriteVertex(out[c], x, row[c].x, z, nx, nz, setting);
-    };
-    one(0);
-    int c = 1;
-    for (; c + 5 <= w; c += 4) {
-      const Cells4 a = LoadCells4(above + c - 1), m = LoadCells4(row + c - 1), b = LoadCells4(below + c - 1);
+    // The vertices of columns c .. c+3 into `to`.
+    const auto four = [&](DX_V::PNCT* to, int c, const Heights4& a, const Heights4& m, const Heights4& b) {
       const __m128 nx = _mm_sub_ps(
           _mm_sub_ps(_mm_sub_ps(_mm_add_ps(_mm_add_ps(a.left, m.left), b.left), a.right), m.right), b.right);
       const __m128 nz = _mm_sub_ps(
@@ -398,9 +359,23 @@ void RippleSurface::WriteVertices(DX_V::PNCT* out, const D3DXVECTOR3& eye) const
           b.right);
       const __m128 columns = _mm_add_ps(_mm_set1_ps(static_cast<float>(c)), columnSteps);
       const __m128 x = _mm_add_ps(_mm_set1_ps(left), _mm_mul_ps(columns, _mm_set1_ps(stepX)));
-      WriteVertices4(out + c, x, m.centre, z, nx, nz, setting);
+      WriteVertices4(to, x, m.centre, z, nx, nz, setting);
+    };
+    const auto wrapped = [&](DX_V::PNCT* to, int c) {
+      four(to, c, GatherHeights4(above, w, c), GatherHeights4(row, w, c), GatherHeights4(below, w, c));
+    };
+    if (w < 4) {
+      DX_V::PNCT some[4];
+      wrapped(some, 0);
+      std::copy_n(some, w, out);
+    } else {
+      wrapped(out, 0);
+      int c = 4;
+      for (; c + 5 <= w; c += 4)
+        four(out + c, c, LoadHeights4(above, c), LoadHeights4(row, c), LoadHeights4(below, c));
+      // The last four again where they overlap the ones done: the same values.
+      if (c < w) wrapped(out + w - 4, w - 4);
     }
-    for (; c < w; ++c) one(c);
     out += w;
   }
 }
