@@ -133,10 +133,10 @@ TEST(RippleSurfaceTest, VerticesSpanTheSurfaceWithCyclicNormals) {
 
 // A 12 x 8 grid: four cells at a time in the middle of a row, one at a time before and after.
 // Every cell its own height and velocity.
-void Ruffle(RippleSurface& surface) {
-  surface.Build({12, 8}, 3.0f);
-  for (int r = 0; r < 8; ++r)
-    for (int c = 0; c < 12; ++c)
+void Ruffle(RippleSurface& surface, RippleSurface::GridSize size = {12, 8}) {
+  surface.Build(size, 3.0f);
+  for (int r = 0; r < size.height; ++r)
+    for (int c = 0; c < size.width; ++c)
       surface.Cell(r, c) =
           D3DXVECTOR2(std::sin(0.7f * r + 1.3f * c) * 0.4f, std::cos(1.1f * r - 0.5f * c) * 0.2f);
 }
@@ -182,16 +182,14 @@ TEST(RippleSurfaceTest, StepsAsOneCellAtATimeWould) {
   }
 }
 
-TEST(RippleSurfaceTest, WritesEachVertexAsOneAtATimeWould) {
-  RippleSurface surface;
-  Ruffle(surface);
-  surface.refractionDepth = 0.6f;
-  const D3DXVECTOR3 eye(1.5f, 110.0f, -2.0f);
+// Every vertex of `surface`, written with refraction depth d from `eye`, against the rules
+// taken one vertex at a time.
+void ExpectVerticesOneAtATime(const RippleSurface& surface, const D3DXVECTOR3& eye, float d) {
   std::vector<DX_V::PNCT> v(surface.VertexCount());
   surface.WriteVertices(v.data(), eye);
   const auto& table = RippleSurface::RefractionTable();
-  const int w = 12, h = 8;
-  const float d = 0.6f, ws = 30.0f, hs = 3.0f;
+  const int w = surface.GridWidth(), h = surface.GridHeight();
+  const float ws = surface.Width(), hs = surface.Height();
   for (int r = 0; r < h; ++r)
     for (int c = 0; c < w; ++c) {
       SCOPED_TRACE(testing::Message() << "row " << r << ", column " << c);
@@ -222,6 +220,47 @@ TEST(RippleSurfaceTest, WritesEachVertexAsOneAtATimeWould) {
       for (int i = 0; i < 8; ++i) EXPECT_NEAR(written[i], expected[i], 1e-5f) << "field " << i;
       EXPECT_EQ(got.colour, entry.alpha);
     }
+}
+
+TEST(RippleSurfaceTest, WritesEachVertexAsOneAtATimeWould) {
+  RippleSurface surface;
+  Ruffle(surface);
+  surface.refractionDepth = 0.6f;
+  ExpectVerticesOneAtATime(surface, D3DXVECTOR3(1.5f, 110.0f, -2.0f), 0.6f);
+}
+
+// A frame's sub-steps share the walks over the grid, each height update a row ahead of the
+// next sweep; rows whose width leaves two cells over a four, and rings started at the first
+// and last rows, for several frames.
+TEST(RippleSurfaceTest, StepsAndWritesAnyGridAsOneCellAtATimeWould) {
+  const RippleSurface::GridSize sizes[] = {{10, 6}, {14, 4}, {6, 10}, {4, 8}, {16, 6}};
+  for (const RippleSurface::GridSize size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+    RippleSurface surface;
+    Ruffle(surface, size);
+    surface.damping = 0.97f;
+    surface.heightScale = 1.25f;
+    surface.refractionDepth = 0.4f;
+    const int w = size.width, h = size.height;
+    for (const int r : {0, 1, h - 2, h - 1}) {
+      surface.Cell(r, 1).y -= 0.3f;
+      surface.Cell(r, w - 2).y -= 0.2f;
+    }
+    std::vector<D3DXVECTOR2> expected;
+    for (int r = 0; r < h; ++r)
+      for (int c = 0; c < w; ++c) expected.push_back(surface.Cell(r, c));
+    for (int frame = 0; frame < 4; ++frame) {
+      surface.Step();
+      for (int pass = 0; pass < 4; ++pass) StepOnce(expected, w, h, 0.97f, 1.25f);
+      for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+          SCOPED_TRACE(testing::Message() << "frame " << frame << ", row " << r << ", column " << c);
+          ASSERT_NEAR(surface.Cell(r, c).x, expected[r * w + c].x, 1e-6f);
+          ASSERT_NEAR(surface.Cell(r, c).y, expected[r * w + c].y, 1e-6f);
+        }
+      ExpectVerticesOneAtATime(surface, D3DXVECTOR3(-2.0f, 115.0f, 1.0f), 0.4f);
+    }
+  }
 }
 
 TEST(RippleSurfaceTest, RaysThatMissTheSphereStayFinite) {
