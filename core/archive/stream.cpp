@@ -22,12 +22,6 @@ bool ResourceStream::ReadLength(uint32_t& length) {
   return buffer_->Read(&length, 4);
 }
 
-const uint8_t* ResourceStream::ReadSpan(uint32_t count) {
-  if (buffer_->IsMemory()) return buffer_->ReadInPlace(count);
-  if (scratch_.size() < count) scratch_.resize(count);
-  return buffer_->Read(scratch_.data(), count) ? scratch_.data() : nullptr;
-}
-
 void ResourceStream::ReadWString(qxi_string& text) {
   uint8_t leadIn[3];
   uint32_t length = 0;
@@ -38,14 +32,14 @@ void ResourceStream::ReadWString(qxi_string& text) {
   }
   static_assert(sizeof(wchar_t) == 2, "the codec stores UTF-16 code units");
   if (!buffer_->Admit(length, 2)) return;
-  const uint8_t* units = ReadSpan(length * 2u);
-  if (!units) return;
-  // The text ends at its first zero unit. The units may lie at any address, so they are
-  // looked at bytewise and copied, never read as wchar_t in place.
+  // The units may lie at any address: they are copied whole into aligned storage, searched
+  // there for the zero unit that ends the text, and handed to the text in one assignment,
+  // which neither fills it first nor allocates when its capacity suffices.
+  if (units_.size() < length) units_.resize(length);
+  if (!buffer_->Read(units_.data(), length * 2u)) return;
   uint32_t kept = 0;
-  while (kept < length && (units[2 * kept] | units[2 * kept + 1]) != 0) ++kept;
-  text.resize(kept);
-  if (kept) std::memcpy(&text[0], units, kept * 2u);
+  while (kept < length && units_[kept] != 0) ++kept;
+  text.assign(units_.data(), kept);
 }
 
 void ResourceStream::ReadString(std::string& text) {

@@ -97,14 +97,11 @@ class DS_IOF_R<ResourceBuffer> final : public DS_IOF_Virtual {
   void ReadValue(T& value);
   // The codec's length field: one byte, 0xFF escaping to 16 bits, 0xFFFF to 32 bits.
   bool ReadLength(uint32_t& length);
-  // The next `count` bytes: where they lie in memory mode, else read into scratch_.
-  // Null when they are not all there.
-  const uint8_t* ReadSpan(uint32_t count);
 
   ResourceBuffer* buffer_;
   // Reused from read to read, so that reading text and names allocates only where the
   // destination has to grow.
-  std::vector<uint8_t> scratch_;
+  std::vector<wchar_t> units_;
   qxi_string name_;
 };
 

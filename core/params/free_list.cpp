@@ -21,14 +21,10 @@ struct FreeBlock {
   FreeBlock* next;
 };
 
-// Blocks left on a thread's lists when it ends stay allocated; they are few and small.
-// Blocks are never given back to the heap, one by one or as chunks.
-thread_local FreeBlock* heads[kClasses] = {};
-
 std::size_t ClassOf(std::size_t bytes) { return bytes == 0 ? 0 : (bytes - 1) / kGranule; }
 
-// Hands out the first block of a new chunk and lists the others.
-void* Refill(std::size_t c) {
+// Hands out the first block of a new chunk and lists the others on `heads`.
+void* Refill(FreeBlock** heads, std::size_t c) {
   const std::size_t size = (c + 1) * kGranule;
   const std::size_t count = kChunkBytes / size > 1 ? kChunkBytes / size : 1;
   auto* chunk = static_cast<unsigned char*>(::operator new(size* count));
@@ -55,10 +51,20 @@ struct ChunkEntry {
   std::uintptr_t begin;
   Pool* pool;
 };
-// Made at the first storage chunk and kept, so blocks freed while the thread ends find it.
-thread_local std::vector<ChunkEntry>* chunkEntries = nullptr;
+// What each thread keeps, in one record: every thread-local variable is reached through a
+// run-time lookup here, so an allocation or a free looks up the record once.
+struct ThreadLists {
+  // Blocks left on a thread's lists when it ends stay allocated; they are few and small.
+  // Blocks are never given back to the heap, one by one or as chunks.
+  FreeBlock* heads[kClasses] = {};
+  // Made at the first storage chunk and kept, so blocks freed while the thread ends find it.
+  std::vector<ChunkEntry>* chunkEntries = nullptr;
+  // The storage whose scope is open on this thread, if any.
+  Pool* currentPool = nullptr;
+};
+thread_local ThreadLists threadLists;
 
-Pool* PoolHolding(const void* block) {
+Pool* PoolHolding(const std::vector<ChunkEntry>* chunkEntries, const void* block) {
   if (!chunkEntries || chunkEntries->empty()) return nullptr;
   const auto address = reinterpret_cast<std::uintptr_t>(block);
   auto after = std::upper_bound(chunkEntries->begin(), chunkEntries->end(), address,
@@ -83,7 +89,7 @@ struct Pool {
   bool owned = true;
 
   ~Pool() {
-    if (chunkEntries)
+    if (std::vector<ChunkEntry>* chunkEntries = threadLists.chunkEntries)
       chunkEntries->erase(std::remove_if(chunkEntries->begin(), chunkEntries->end(),
                                          [this](const ChunkEntry& e) { return e.pool == this; }),
                           chunkEntries->end());
@@ -123,6 +129,7 @@ struct Pool {
 
  private:
   void AddChunk() {
+    std::vector<ChunkEntry>*& chunkEntries = threadLists.chunkEntries;
     if (!chunkEntries) chunkEntries = new std::vector<ChunkEntry>;
     auto* chunk = static_cast<ChunkHeader*>(::operator new(kStorageChunkBytes));
     const ChunkEntry entry{reinterpret_cast<std::uintptr_t>(chunk), this};
@@ -137,22 +144,16 @@ struct Pool {
   }
 };
 
-namespace {
-
-// The storage whose scope is open on this thread, if any.
-thread_local Pool* currentPool = nullptr;
-
-}  // namespace
-
 void* Allocate(std::size_t bytes) {
   const std::size_t c = ClassOf(bytes);
   if (c >= kClasses) return ::operator new(bytes);
-  if (currentPool) return currentPool->Take(c);
-  if (FreeBlock* block = heads[c]) {
-    heads[c] = block->next;
+  ThreadLists& lists = threadLists;
+  if (lists.currentPool) return lists.currentPool->Take(c);
+  if (FreeBlock* block = lists.heads[c]) {
+    lists.heads[c] = block->next;
     return block;
   }
-  return Refill(c);
+  return Refill(lists.heads, c);
 }
 
 void Free(void* block, std::size_t bytes) noexcept {
@@ -162,14 +163,15 @@ void Free(void* block, std::size_t bytes) noexcept {
     ::operator delete(block);
     return;
   }
-  if (Pool* pool = PoolHolding(block)) {
+  ThreadLists& lists = threadLists;
+  if (Pool* pool = PoolHolding(lists.chunkEntries, block)) {
     pool->Give(block, c);
     if (!pool->owned && pool->out == 0) delete pool;
     return;
   }
   auto* free = static_cast<FreeBlock*>(block);
-  free->next = heads[c];
-  heads[c] = free;
+  free->next = lists.heads[c];
+  lists.heads[c] = free;
 }
 
 }  // namespace free_list
@@ -184,12 +186,15 @@ FreeListStorage::~FreeListStorage() {
   }
 }
 
-FreeListStorage::Scope::Scope(const FreeListStorage& storage) : previous_(free_list::currentPool) {
-  free_list::currentPool = storage.pool_;
+FreeListStorage::Scope::Scope(const FreeListStorage& storage)
+    : previous_(free_list::threadLists.currentPool) {
+  free_list::threadLists.currentPool = storage.pool_;
 }
 
-FreeListStorage::Scope::~Scope() { free_list::currentPool = previous_; }
+FreeListStorage::Scope::~Scope() { free_list::threadLists.currentPool = previous_; }
 
-bool FreeListStorage::Holds(const void* block) const { return free_list::PoolHolding(block) == pool_; }
+bool FreeListStorage::Holds(const void* block) const {
+  return free_list::PoolHolding(free_list::threadLists.chunkEntries, block) == pool_;
+}
 
 std::size_t FreeListStorage::BlocksOut() const { return pool_->out; }

@@ -1,13 +1,14 @@
 #pragma once
 #include <initializer_list>
-#include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "core/archive/archive.h"
 #include "core/registry/item.h"
 
 // One family's map from class tag to reader. Tags compare ordinally: case and trailing
-// characters matter. The registry never owns its readers.
+// characters matter. The registry never owns its readers. Hashed, since every object read
+// looks its tag up: one hash of the tag and a compare or two, not a compare per tree level.
 template <class Reader>
 class ClassRegistry {
  public:
@@ -20,7 +21,7 @@ class ClassRegistry {
   size_t Size() const { return readers_.size(); }
 
  private:
-  std::map<qxi_string, Reader*> readers_;
+  std::unordered_map<qxi_string, Reader*> readers_;
 };
 
 // Reader of the generic family: every scene object read by its tag alone.

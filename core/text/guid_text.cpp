@@ -16,17 +16,6 @@ int HexValue(wchar_t c) {
   return -1;
 }
 
-// Reads `digits` hex digits at `pos`; false on any non-digit.
-bool ParseHex(const qxi_string& text, size_t pos, int digits, unsigned long& out) {
-  out = 0;
-  for (int i = 0; i < digits; ++i) {
-    const int v = HexValue(text[pos + i]);
-    if (v < 0) return false;
-    out = out << 4 | static_cast<unsigned long>(v);
-  }
-  return true;
-}
-
 }  // namespace
 
 qxi_string GuidToString(const GUID& g) {
@@ -48,24 +37,27 @@ qxi_string GuidToString(const GUID& g) {
 }
 
 GUID GuidFromString(const qxi_string& text) {
+  // Where the digit pairs of the 16 bytes lie, in the text's order: Data1's bytes most
+  // significant first, then Data2's, Data3's and Data4's.
+  static const unsigned char kPairAt[16] = {1, 3, 5, 7, 10, 12, 15, 17, 20, 22, 25, 27, 29, 31, 33, 35};
   const GUID null{};
   if (text.size() != 38 || text[0] != L'{' || text[37] != L'}' || text[9] != L'-' || text[14] != L'-' ||
       text[19] != L'-' || text[24] != L'-') {
     return null;
   }
-  GUID g{};
-  unsigned long v = 0;
-  if (!ParseHex(text, 1, 8, v)) return null;
-  g.Data1 = v;
-  if (!ParseHex(text, 10, 4, v)) return null;
-  g.Data2 = static_cast<unsigned short>(v);
-  if (!ParseHex(text, 15, 4, v)) return null;
-  g.Data3 = static_cast<unsigned short>(v);
-  static const size_t kByteAt[8] = {20, 22, 25, 27, 29, 31, 33, 35};
-  for (int i = 0; i < 8; ++i) {
-    if (!ParseHex(text, kByteAt[i], 2, v)) return null;
-    g.Data4[i] = static_cast<unsigned char>(v);
+  unsigned char bytes[16];
+  for (int i = 0; i < 16; ++i) {
+    const int high = HexValue(text[kPairAt[i]]);
+    const int low = HexValue(text[kPairAt[i] + 1]);
+    if ((high | low) < 0) return null;
+    bytes[i] = static_cast<unsigned char>(high << 4 | low);
   }
+  GUID g;
+  g.Data1 = static_cast<unsigned long>(bytes[0]) << 24 | static_cast<unsigned long>(bytes[1]) << 16 |
+            static_cast<unsigned long>(bytes[2]) << 8 | bytes[3];
+  g.Data2 = static_cast<unsigned short>(bytes[4] << 8 | bytes[5]);
+  g.Data3 = static_cast<unsigned short>(bytes[6] << 8 | bytes[7]);
+  std::memcpy(g.Data4, bytes + 8, sizeof g.Data4);
   return g;
 }
 

@@ -43,18 +43,13 @@ void KeyIntervalSet::InsertAll(std::vector<KeyInterval>&& intervals) {
 void ReadKeyIntervals(DS_IOF_Archive& archive, KeyIntervalSet& intervals) {
   int count = 0;
   archive->ReadInt(count);
-  std::vector<KeyInterval> read;
-  ReadCounted(archive.Stream(), count, 4 * sizeof(float), [&](int64_t index) {
-    // The count has been checked against what remains.
-    if (index == 0) read.reserve(static_cast<size_t>(count));
-    KeyInterval interval;
-    archive->ReadFloat(interval.start);
-    archive->ReadFloat(interval.end);
-    archive->ReadFloat(interval.fadeInEnd);
-    archive->ReadFloat(interval.fadeOutStart);
-    if (!archive->Ended()) read.push_back(interval);
-  });
-  intervals.InsertAll(std::move(read));
+  // An interval is stored as its four floats in the struct's order, so the whole set is
+  // one read once its count is known to fit in what remains.
+  static_assert(sizeof(KeyInterval) == 4 * sizeof(float), "stored intervals are four floats");
+  if (count <= 0 || !archive->Admit(static_cast<uint64_t>(count), sizeof(KeyInterval))) return;
+  std::vector<KeyInterval> read(static_cast<size_t>(count));
+  archive->ReadBytes(static_cast<uint32_t>(read.size() * sizeof(KeyInterval)), read.data());
+  if (!archive->Ended()) intervals.InsertAll(std::move(read));
 }
 
 void WriteKeyIntervals(DS_IOF_Archive& archive, const KeyIntervalSet& intervals) {

@@ -56,11 +56,14 @@ void DS_SlideContainer::Load(DS_IOF_Archive& archive, int version) {
   if (version >= 2) ReadObjectList(archive, secondLoadedConstructors);
 }
 
-void DS_SlideContainer::ReadObjectList(DS_IOF_Archive& archive, std::list<DS_ABObj_Constructor*>& list) {
+void DS_SlideContainer::ReadObjectList(DS_IOF_Archive& archive, std::vector<DS_ABObj_Constructor*>& list) {
   int count = 0;
   archive->ReadInt(count);
-  // An object takes at least its tag's lead-in and length and its version.
-  ReadCounted(archive.Stream(), count, 8, [&](int64_t) {
+  // An object takes at least its tag's lead-in and length and its version. The count has
+  // been checked against what remains when the first object is read, so the list grows to
+  // it at once.
+  ReadCounted(archive.Stream(), count, 8, [&](int64_t index) {
+    if (index == 0) list.reserve(list.size() + static_cast<size_t>(count));
     std::unique_ptr<DS_IOF_Item> item = IOF_Virtual_Reader::ReadByClassName(archive);
     if (auto* object = dynamic_cast<DS_ABObj_Constructor*>(item.get())) {
       item.release();
@@ -98,7 +101,7 @@ void DS_SlideContainer::SaveObjectList(DS_IOF_Archive& archive,
   for (DS_ABObj_Constructor* owner : owners) owner->Save(archive);
 }
 
-void DS_SlideContainer::DeleteConstructors(std::list<DS_ABObj_Constructor*>& list) {
+void DS_SlideContainer::DeleteConstructors(std::vector<DS_ABObj_Constructor*>& list) {
   for (DS_ABObj_Constructor* object : list) delete object;
   list.clear();
 }

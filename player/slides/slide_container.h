@@ -1,5 +1,4 @@
 #pragma once
-#include <list>
 #include <memory>
 #include <vector>
 
@@ -77,11 +76,12 @@ class DS_SlideContainer : public DS_IOF_Item, public IOF_Family<DS_SlideContaine
   // Every entry was made by a DS_ABObj_Constructor, so each is a DS_ABObj.
   std::vector<DS_SafePtr<QXI_RenderObj>> objects;
   std::vector<DS_SafePtr<QXI_RenderObj>> secondObjects;
-  std::list<DS_ABObj_Constructor*> loadedConstructors;
-  std::list<DS_ABObj_Constructor*> secondLoadedConstructors;
+  // Arrays, not lists: they are only appended to, walked and emptied whole.
+  std::vector<DS_ABObj_Constructor*> loadedConstructors;
+  std::vector<DS_ABObj_Constructor*> secondLoadedConstructors;
 
  private:
-  static void ReadObjectList(DS_IOF_Archive& archive, std::list<DS_ABObj_Constructor*>& list);
+  static void ReadObjectList(DS_IOF_Archive& archive, std::vector<DS_ABObj_Constructor*>& list);
   static void SaveObjectList(DS_IOF_Archive& archive, const std::vector<DS_SafePtr<QXI_RenderObj>>& list);
-  static void DeleteConstructors(std::list<DS_ABObj_Constructor*>& list);
+  static void DeleteConstructors(std::vector<DS_ABObj_Constructor*>& list);
 };

@@ -34,6 +34,8 @@ TEST(GuidTextTest, ParsesOnlyTheBracedForm) {
       L"{0123ABCD-4567-89EF-FEDC-BA9876543210} ",  // trailing text
       L"{0123ABCD-4567-89EF-FEDCBA9876543210X}",   // dash moved
       L"{0123ABCG-4567-89EF-FEDC-BA9876543210}",   // not hex
+      L"{0123ABCD-45x7-89EF-FEDC-BA9876543210}",   // not hex in the second group
+      L"{0123ABCD-4567-89EF-FEDC-BA987654321g}",   // not hex in the last digit
       L"{+123ABCD-4567-89EF-FEDC-BA9876543210}",   // sign
       L"Scripting.FileSystemObject",               // a ProgID is never looked up
   };

@@ -30,9 +30,10 @@ class ProjectReadingTest : public ::testing::Test {
 };
 
 // An object read makes the blocks it keeps (the object, its two timelines, its key
-// intervals, its name and its entry in the slide's list) and no passing ones: tags, parent
-// tags and GUID text go through storage the archive reuses, parameters keep their first
-// controls inside themselves, and a stored set of key intervals is taken as one array.
+// intervals and its name) and no passing ones: tags, parent tags and GUID text go through
+// storage the archive reuses, parameters keep their first controls inside themselves, a
+// stored set of key intervals is taken as one array, and the slide's object list is one
+// array made at its stored count.
 TEST_F(ProjectReadingTest, AnObjectReadMakesOnlyTheBlocksItKeeps) {
   const std::vector<uint8_t> one = ObjectHeavyProject(1);
   const std::vector<uint8_t> hundred = ObjectHeavyProject(100);
@@ -50,7 +51,7 @@ TEST_F(ProjectReadingTest, AnObjectReadMakesOnlyTheBlocksItKeeps) {
     ASSERT_EQ(show->slides.size(), 1u);
     EXPECT_EQ(show->slides[0]->loadedConstructors.size(), 100u);
   }
-  EXPECT_LE(static_cast<double>(hundredBlocks - oneBlocks) / 99, 6.0);
+  EXPECT_LE(static_cast<double>(hundredBlocks - oneBlocks) / 99, 5.0);
 }
 
 // One document after another, as a device reset reads the embedded project again: after
