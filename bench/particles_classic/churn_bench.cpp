@@ -9,6 +9,6 @@ void BM_FountainAfterHeapChurn(benchmark::State& state) {
   const HeapChurn churn;
   FountainPairedWithPlainLoop(state, "fountain after churn");
 }
-BENCHMARK(BM_FountainAfterHeapChurn)->Arg(1000)->Arg(16000)->Arg(16384);
+BENCHMARK(BM_FountainAfterHeapChurn)->Arg(1000)->Arg(16000)->Arg(16384)->Arg(65536);
 
 }  // namespace

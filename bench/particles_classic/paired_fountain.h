@@ -26,5 +26,6 @@ struct LookedFountain : SteadyFountain {
 // One frame of a fountain of about `live` particles (births, deaths and every quad), each
 // frame paired with one of the same fountain written as a plain loop on a plain array.
 // over_plain is the fountain's time over the plain loop's, measured side by side in this
-// process; the live list holds at most 16,384, so that is the largest pair.
+// process. A live list holds at most 16,384, so a larger size is shared by as many
+// fountains, each paired with its own plain loop (65,536: four of 16,384).
 void FountainPairedWithPlainLoop(benchmark::State& state, const std::string& key);

@@ -12,7 +12,7 @@ namespace {
 void BM_FountainPairedWithPlainLoop(benchmark::State& state) {
   FountainPairedWithPlainLoop(state, "fountain");
 }
-BENCHMARK(BM_FountainPairedWithPlainLoop)->Arg(1000)->Arg(16000)->Arg(16384);
+BENCHMARK(BM_FountainPairedWithPlainLoop)->Arg(1000)->Arg(16000)->Arg(16384)->Arg(65536);
 
 // One frame of rain on glass at about 1,000 and 16,000 drops: the double step, the merge
 // sweep, landings and the quads.
@@ -41,6 +41,9 @@ BENCHMARK(BM_Vortex)->Arg(1000)->Arg(16000);
 
 void BM_Stream(benchmark::State& state) { RunWarm<SteadyStream>(state, "stream", 180); }
 BENCHMARK(BM_Stream)->Arg(1000)->Arg(16000);
+
+void BM_Spray(benchmark::State& state) { RunWarm<SteadySpray>(state, "spray", 180); }
+BENCHMARK(BM_Spray)->Arg(1000)->Arg(16000);
 
 // Points kept 80 % full: 1,250 and 20,000 points.
 void BM_FieldOfPoints(benchmark::State& state) { RunWarm<SteadyPointField>(state, "points", 120); }

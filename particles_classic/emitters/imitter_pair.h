@@ -11,9 +11,9 @@
 template <class Geometry, class Counter>
 class ImitterPair {
  public:
-  ParticleList Emit(float step, size_t room) {
+  ParticleList Emit(float step, size_t room, const ParticleSetUp& setUp = {}) {
     const int due = counter.GetCount(step);
-    return geometry.CreateParticles(static_cast<size_t>(due) < room ? due : static_cast<int>(room));
+    return geometry.CreateParticles(static_cast<size_t>(due) < room ? due : static_cast<int>(room), setUp);
   }
 
   Geometry geometry;

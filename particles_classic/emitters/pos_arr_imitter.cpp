@@ -36,19 +36,30 @@ void QXI_PosArrImitter::TakePoints(const std::vector<Slot>& points) {
   }
 }
 
-ParticleList QXI_PosArrImitter::CreateParticles(int n) {
+ParticleList QXI_PosArrImitter::CreateParticles(int n, const ParticleSetUp& setUp) {
   ParticleList batch;
-  for (int i = 0; i < n && i < kMaxParticlesPerCall && !freeSlots.empty(); ++i) {
+  // Every slot is drawn before any particle is made and set up, as MakeBatch draws its starts.
+  int* drawn = ScratchSlots();
+  int count = 0;
+  for (; count < n && count < kMaxParticlesPerCall && !freeSlots.empty(); ++count) {
     const size_t j = static_cast<size_t>(std::rand()) % freeSlots.size();
-    const int s = freeSlots[j];
-    Slot& slot = slots[static_cast<size_t>(s)];
-    DS_SafePtr<ClassicParticle>& particle = AppendNewParticle(batch, D3DXVECTOR3(slot.x, slot.y, slot.z));
-    IPR_ArrayPtclDeath* death = new IPR_ArrayPtclDeath(s, this);
-    slot.occupant = death;
-    particle->AddRoutine(DS_SafePtr<InnerParticleRoutine>(death), false);
+    drawn[count] = freeSlots[j];
     freeSlots.erase(freeSlots.begin() + static_cast<std::ptrdiff_t>(j));
   }
+  for (int i = 0; i < count; ++i) {
+    Slot& slot = slots[static_cast<size_t>(drawn[i])];
+    DS_SafePtr<ClassicParticle>& particle = AppendNewParticle(batch, D3DXVECTOR3(slot.x, slot.y, slot.z));
+    IPR_ArrayPtclDeath* death = new IPR_ArrayPtclDeath(drawn[i], this);
+    slot.occupant = death;
+    particle->AddRoutine(DS_SafePtr<InnerParticleRoutine>(death), false);
+    setUp(particle);
+  }
   return batch;
+}
+
+int* QXI_PosArrImitter::ScratchSlots() {
+  thread_local std::vector<int> drawn(kMaxParticlesPerCall);
+  return drawn.data();
 }
 
 void QXI_PosArrImitter::Load(DS_IOF_Archive& archive) {

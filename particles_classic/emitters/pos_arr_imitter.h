@@ -27,7 +27,7 @@ class QXI_PosArrImitter : public QXI_ImetterGeom {
   ~QXI_PosArrImitter() override;
 
   // Per particle: a free slot drawn by rand() mod the free count, taken out of freeSlots.
-  ParticleList CreateParticles(int n) override;
+  ParticleList CreateParticles(int n, const ParticleSetUp& setUp = {}) override;
 
   // An int count, then x, y, z (floats) of each point; every slot starts free. A count
   // larger than what can follow ends the stream and leaves no slots.
@@ -38,6 +38,9 @@ class QXI_PosArrImitter : public QXI_ImetterGeom {
   std::vector<int> freeSlots;
 
  private:
+  // The thread's room for the slots of one call (kMaxParticlesPerCall), made once.
+  static int* ScratchSlots();
+
   void OrphanOccupants();
   // Slots from `points` (occupants dropped), all free.
   void TakePoints(const std::vector<Slot>& points);

@@ -42,7 +42,9 @@ class ClassicParticle : public FreeListAllocated {
   uint32_t color;         // COLORREF
   uint32_t userWord;
   RoutineList routines;
-  DS_SafePtr<InnerParticleRoutine> controlRoutine;
+  // Holderless until set: a holder made here would be dropped at the set-up, in the middle
+  // of the particle's own blocks.
+  DS_SafePtr<InnerParticleRoutine> controlRoutine = DS_SafePtr<InnerParticleRoutine>::None();
 };
 
 // Steps every particle of `list` in order; one whose step fails is unlinked at once and

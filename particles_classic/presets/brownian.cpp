@@ -120,10 +120,11 @@ void QXI_BrownAnimation::Attach(QXI_ParticleSystemMech* owner) {
 void QXI_BrownAnimation::Populate() {
   const size_t wanted = count.Value() < kMaxLiveParticles ? count.Value() : kMaxLiveParticles;
   while (particles.size() > wanted) particles.pop_back();
-  ParticleList born = area.CreateParticles(static_cast<int>(wanted - particles.size()));
-  for (DS_SafePtr<ClassicParticle>& p : born)
+  auto setUp = [this](const DS_SafePtr<ClassicParticle>& p) {
     p->AddRoutine(
         DS_SafePtr<InnerParticleRoutine>(new IPR_Brownian(area.quad, stepScale, turnRate, turnTime)), false);
+  };
+  ParticleList born = area.CreateParticles(static_cast<int>(wanted - particles.size()), setUp);
   particles.splice(particles.end(), born);
 }
 

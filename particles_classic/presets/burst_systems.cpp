@@ -116,8 +116,8 @@ ParticleList QXI_BurstPtclSys::EmitParticles(float step) {
 }
 
 ParticleList QXI_BurstPtclSys::EmitCount(int n) {
-  ParticleList batch = emitter.CreateParticles(n);
-  for (DS_SafePtr<ClassicParticle>& p : batch) InitParticle(p);
+  auto setUp = [this](const DS_SafePtr<ClassicParticle>& p) { InitParticle(p); };
+  ParticleList batch = emitter.CreateParticles(n, setUp);
   InsertBatch(batch, false);
   return batch;
 }

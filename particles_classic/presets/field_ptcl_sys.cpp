@@ -48,8 +48,8 @@ int QXI_FieldPtclSys::MissingCount() const {
 ParticleList QXI_FieldPtclSys::EmitParticles(float step) {
   const int n = MissingCount();
   if (n < 1) return ParticleList();
-  ParticleList batch = points.CreateParticles(n);
-  for (DS_SafePtr<ClassicParticle>& p : batch) SetUp(*p, 0.0f);
+  auto setUp = [this](const DS_SafePtr<ClassicParticle>& p) { SetUp(*p, 0.0f); };
+  ParticleList batch = points.CreateParticles(n, setUp);
   InsertBatch(batch, false);
   return batch;
 }
@@ -58,8 +58,10 @@ void QXI_FieldPtclSys::Restart() {
   const bool fillNow = timing.Value() == kTimingContinuous;
   particles.clear();
   if (!fillNow) return;
-  ParticleList batch = points.CreateParticles(MissingCount());
-  for (DS_SafePtr<ClassicParticle>& p : batch) SetUp(*p, Random01() * lifetime.ScaledValue());
+  auto setUp = [this](const DS_SafePtr<ClassicParticle>& p) {
+    SetUp(*p, Random01() * lifetime.ScaledValue());
+  };
+  ParticleList batch = points.CreateParticles(MissingCount(), setUp);
   InsertBatch(batch, false);
 }
 

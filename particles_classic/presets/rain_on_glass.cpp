@@ -69,8 +69,8 @@ ParticleList DS_RainOnGlass::EmitParticles(float step) {
   sweep_.Run(particles, static_cast<float>(params.size.Value()) * 0.45f, SharedMerge());
   const int due = emitter.counter.GetCount(step);
   const int room = static_cast<int>(LiveRoom(particles));
-  ParticleList drops = emitter.geometry.CreateParticles(due < room ? due : room);
-  for (DS_SafePtr<ClassicParticle>& p : drops) InitDrop(*p);
+  auto setUp = [this](const DS_SafePtr<ClassicParticle>& p) { InitDrop(*p); };
+  ParticleList drops = emitter.geometry.CreateParticles(due < room ? due : room, setUp);
   particles.splice(particles.end(), drops);
   return ParticleList();
 }

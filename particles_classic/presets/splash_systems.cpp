@@ -126,9 +126,9 @@ ParticleList QXI_SplashPtclSys::EmitParticles(float step) {
 }
 
 ParticleList QXI_SplashPtclSys::EmitCount(int n) {
-  ParticleList batch =
-      useSector.Value() != 0 ? sectorEmitter.CreateParticles(n) : rectEmitter.CreateParticles(n);
-  for (DS_SafePtr<ClassicParticle>& p : batch) InitParticle(*p);
+  auto setUp = [this](const DS_SafePtr<ClassicParticle>& p) { InitParticle(*p); };
+  ParticleList batch = useSector.Value() != 0 ? sectorEmitter.CreateParticles(n, setUp)
+                                              : rectEmitter.CreateParticles(n, setUp);
   InsertBatch(batch, false);
   return batch;
 }

@@ -193,8 +193,8 @@ ParticleList QXI_VortexPtclSys::EmitParticles(float step) {
   turnPhase = FloatMod(turnPhase + FloatMod(lastTurn, 360.0f), 360.0f);
   const int due = counter.GetCount(TimelineValue(*this) * step);
   const int room = static_cast<int>(LiveRoom(particles));
-  ParticleList batch = emitter.CreateParticles(due < room ? due : room);
-  for (DS_SafePtr<ClassicParticle>& p : batch) InitParticle(*p);
+  auto setUp = [this](const DS_SafePtr<ClassicParticle>& p) { InitParticle(*p); };
+  ParticleList batch = emitter.CreateParticles(due < room ? due : room, setUp);
   InsertBatch(batch, false);
   return batch;
 }

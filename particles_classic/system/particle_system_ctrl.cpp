@@ -131,8 +131,13 @@ void QXI_ParticleSystemCtrl::Emit(float step) {
 void QXI_ParticleSystemCtrl::InsertBatch(ParticleList& batch, bool atFront) {
   const size_t room = particles.size() < kMaxLiveParticles ? kMaxLiveParticles - particles.size() : 0;
   while (batch.size() > room) batch.pop_back();
-  ParticleList copy(batch);
-  particles.splice(atFront ? particles.begin() : particles.end(), copy);
+  // The batch's own links, made beside their particles, join the live list; the caller's
+  // list is given links of its own from the storage for what the step drops.
+  auto inserted = batch.begin();
+  const size_t n = batch.size();
+  particles.splice(atFront ? particles.begin() : particles.end(), batch);
+  FreeListStorage::Scope scope(batchStorage);
+  for (size_t i = 0; i < n; ++i, ++inserted) batch.push_back(*inserted);
 }
 
 void QXI_ParticleSystemCtrl::Restart() {

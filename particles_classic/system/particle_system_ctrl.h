@@ -81,6 +81,10 @@ class QXI_ParticleSystemCtrl : public DS_ABObj_Constructor {
   // steps (Emit, and the run-time object's start and frames): they lie together, apart
   // from every other system's, and a warm system renews them in place.
   FreeListStorage storage;
+  // The links of the batch lists a step hands back and drops (EmitParticles' answer). Freed
+  // into `storage`, they would be the first blocks the next step's newborns take, and push
+  // each newborn's own links away from it.
+  FreeListStorage batchStorage;
   ParticleList particles;
   QXI_ParticleSystemMech* mech = nullptr;
 

@@ -28,8 +28,8 @@ void QXI_ParticleTracer::Step(const ParticleList& sources, float a, float step) 
       const D3DXVECTOR3 centre = DrawnCentre(*q);
       emitter.geometry.point.Set(centre);
       emitter.geometry.diameter = spreadFactor.ScaledValue() * a * q->values[1];
-      ParticleList batch = emitter.Emit(step, LiveRoom(particles));
-      for (DS_SafePtr<ClassicParticle>& p : batch) PrepareParticle(*p, centre, a);
+      auto setUp = [&](const DS_SafePtr<ClassicParticle>& p) { PrepareParticle(*p, centre, a); };
+      ParticleList batch = emitter.Emit(step, LiveRoom(particles), setUp);
       particles.splice(particles.begin(), batch);
     }
   }

@@ -86,16 +86,16 @@ void QXI_ThroughSpaceCtrl::Attach(QXI_ParticleSystemMech* owner) {
 ParticleList QXI_ThroughSpaceCtrl::EmitParticles(float step) {
   const QXI_Timing* timeline = timing.Current();
   const float f = timeline ? timeline->GetValue() : 0.0f;
-  ParticleList batch = emitter.Emit(f * step, LiveRoom(particles));
-  // Near particles are drawn last: the far end of the list is where new ones start.
-  InsertBatch(batch, !receding);
-  for (DS_SafePtr<ClassicParticle>& held : batch) {
+  auto setUp = [this](const DS_SafePtr<ClassicParticle>& held) {
     ClassicParticle& p = *held;
     p.AddRoutine(DS_SafePtr<InnerParticleRoutine>(new IPR_Kinematic()), false);
     params.InitParticle(p, DS_SafePtr<InnerParticleRoutine>(new IPR_ConstantAge(kLifetime)));
     p.position.z = receding ? 0.0f : 1.0f;
     p.velocity.z = receding ? kDepthSpeed : -kDepthSpeed;
-  }
+  };
+  ParticleList batch = emitter.Emit(f * step, LiveRoom(particles), setUp);
+  // Near particles are drawn last: the far end of the list is where new ones start.
+  InsertBatch(batch, !receding);
   return batch;
 }
 

@@ -147,8 +147,22 @@ TEST(GeometriesTest, StartsFollowTheDrawsInOrder) {
     srand(3);
     std::vector<D3DXVECTOR3> expected;
     for (int i = 0; i < 4; ++i) expected.push_back(c.mirror());
+    std::vector<int> drawsAfterStarts;
+    for (int i = 0; i < 4; ++i) drawsAfterStarts.push_back(rand());
     srand(3);
     ExpectStarts(c.geometry->CreateParticles(4), expected, c.name);
+    // A set-up is given each particle as it is made, placed, after every start is drawn.
+    srand(3);
+    std::vector<D3DXVECTOR3> setUpStarts;
+    std::vector<int> setUpDraws;
+    auto setUp = [&](const DS_SafePtr<ClassicParticle>& p) {
+      setUpStarts.push_back(p->position);
+      setUpDraws.push_back(rand());
+    };
+    const ParticleList batch = c.geometry->CreateParticles(4, setUp);
+    ExpectStarts(batch, expected, c.name);
+    EXPECT_EQ(setUpStarts, Starts(batch)) << c.name;
+    EXPECT_EQ(setUpDraws, drawsAfterStarts) << c.name;
     EXPECT_TRUE(c.geometry->CreateParticles(0).empty()) << c.name;
     EXPECT_TRUE(c.geometry->CreateParticles(-3).empty()) << c.name;
     EXPECT_EQ(c.geometry->CreateParticles(kMaxParticlesPerCall + 5).size(), size_t(kMaxParticlesPerCall))

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "particles_classic/system/particle_system_mech.h"
+#include "steady_field.h"
 #include "steady_presets.h"
 #include "support/allocation_counter.h"
 
@@ -67,6 +70,71 @@ TEST(ParticleStorageTest, AParticleHeldElsewhereOutlivesItsSystem) {
   EXPECT_GT(kept->values[0], 0.0f);
   EXPECT_NE(kept->position, before);
   kept.Release();
+}
+
+}  // namespace
+
+namespace {
+
+// The widest stretch of memory one particle's own blocks span: its live-list link, its
+// record, its control routine and each routine with its link (a routine many particles
+// share lies where it was made, and is left out).
+size_t WidestParticleSpan(const ParticleList& particles) {
+  size_t widest = 0;
+  for (const DS_SafePtr<ClassicParticle>& p : particles) {
+    uintptr_t low = UINTPTR_MAX;
+    uintptr_t high = 0;
+    auto take = [&](const void* block) {
+      if (!block) return;
+      const auto address = reinterpret_cast<uintptr_t>(block);
+      low = std::min(low, address);
+      high = std::max(high, address);
+    };
+    take(&p);
+    take(p.Get());
+    take(p->controlRoutine.Get());
+    for (const DS_SafePtr<InnerParticleRoutine>& r : p->routines) {
+      take(&r);
+      if (r.RefCount() == 1) take(r.Get());
+    }
+    widest = std::max(widest, static_cast<size_t>(high - low));
+  }
+  return widest;
+}
+
+// Five generations of births and deaths: each renews the blocks of the one before.
+template <class Steady>
+Steady& Renewed(Steady& steady) {
+  for (int i = 0; i < 600; ++i) steady.Frame();
+  return steady;
+}
+
+// After generations of births and deaths, each particle's blocks still lie together, as a
+// record with its routines would in a plain array: a newborn's blocks are made one after
+// another, so it takes a dead particle's place whole rather than pieces of several.
+TEST(ParticleStorageTest, EachParticlesBlocksStayTogetherAcrossGenerations) {
+  SteadyFountain fountain(1000);
+  SteadyVortex vortex(1000);
+  SteadyStream stream(1000);
+  SteadyPointField points(1000);
+  SteadyField field(1000);
+  struct Case {
+    const char* name;
+    const ParticleList& live;
+  };
+  const Case cases[] = {
+      {"fountain", Renewed(fountain).system.particles},
+      {"vortex", Renewed(vortex).system.particles},
+      {"stream", Renewed(stream).system.particles},
+      {"field of points", Renewed(points).system.particles},
+      {"through space", Renewed(field).field.particles},
+  };
+  for (const Case& c : cases) {
+    ASSERT_GT(c.live.size(), 500u) << c.name;
+    // A particle with its link, control routine and three routines, each with a holder and
+    // a link, takes about 600 bytes.
+    EXPECT_LE(WidestParticleSpan(c.live), 1024u) << c.name;
+  }
 }
 
 }  // namespace

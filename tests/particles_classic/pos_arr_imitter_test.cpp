@@ -54,6 +54,25 @@ TEST(PosArrImitterTest, MakesNoMoreThanTheFreeSlotsDrawnInOrder) {
   }
   EXPECT_EQ(xs, expectedX);
   EXPECT_TRUE(emitter.freeSlots.empty());
+
+  // A set-up is given each particle as it is made, holding its slot, after every slot is
+  // drawn.
+  QXI_PosArrImitter other = ThreePoints();
+  srand(9);
+  rand();
+  rand();
+  const std::vector<int> drawsAfterSlots = {rand(), rand()};
+  srand(9);
+  std::vector<float> setUpXs;
+  std::vector<int> setUpDraws;
+  auto setUp = [&](const DS_SafePtr<ClassicParticle>& p) {
+    setUpXs.push_back(p->position.x);
+    EXPECT_EQ(p->routines.size(), 1u);
+    setUpDraws.push_back(rand());
+  };
+  EXPECT_EQ(other.CreateParticles(2, setUp).size(), 2u);
+  EXPECT_EQ(setUpXs, std::vector<float>(expectedX.begin(), expectedX.begin() + 2));
+  EXPECT_EQ(setUpDraws, drawsAfterSlots);
   EXPECT_TRUE(emitter.CreateParticles(1).empty());
 
   // A death frees its slot, which the next request takes again.

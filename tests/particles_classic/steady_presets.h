@@ -7,6 +7,7 @@
 #include "particles_classic/presets/field_ptcl_sys.h"
 #include "particles_classic/presets/rain_on_glass.h"
 #include "particles_classic/presets/ray_of_light.h"
+#include "particles_classic/presets/splash_systems.h"
 #include "particles_classic/presets/stream_vortex.h"
 
 // Ready-made systems at 60 frames a second, each frame stepped and written into plain
@@ -78,6 +79,17 @@ struct SteadyStream : SteadyPreset<DS_StreamPtclSys> {
     system.speed.Set(100);
     system.speed.percent.Set(30);
     system.scatter.Set(50);
+  }
+};
+
+// A spray of about `live` particles from an 800 x 600 area, each living 2 s.
+struct SteadySpray : SteadyPreset<QXI_SprayPtclSys> {
+  explicit SteadySpray(int live) {
+    system.rectEmitter.quad.SetCentered(D3DXVECTOR3(400, 300, 0), 800, 600);
+    system.counter.rate.Set(static_cast<unsigned int>(live / 2.0f / 0.2f));
+    system.lifetime.Set(200);
+    system.speed.Set(50);
+    system.emitDirection.spread.Set(180);
   }
 };
 
