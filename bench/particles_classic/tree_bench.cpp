@@ -1,11 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "geometry/registration.h"
 #include "particles_classic/tree/tree_curve.h"
 #include "particles_classic/tree/tree_leaf.h"
 #include "particles_classic/tree/tree_root.h"
+#include "particles_classic/tree/tree_trace.h"
 #include "particles_nodes/geometry/emit_shapes.h"
 #include "particles_nodes/geometry/follower_geometry.h"
 
@@ -78,6 +80,33 @@ void BM_TreeLeafQuads(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(particles.size()));
 }
 BENCHMARK(BM_TreeLeafQuads)->Arg(10000);
+
+// The trails behind a wandering swarm, two seconds long, written into plain memory: one
+// quad per segment, each corner placed through the trail parent's world matrix.
+void BM_TreeTrailQuads(benchmark::State& state) {
+  SwarmTree tree(static_cast<unsigned int>(state.range(0)));
+  QXI_PSTree_Trace trace;
+  trace.lifetime.Value() = 2.0f;
+  const ParticleList& parents = tree.stem->geometry->Particles;
+  for (int frame = 0; frame < 120; ++frame) {
+    tree.stem->Update(1 / 60.0f, tree.seeds);
+    trace.Update(1 / 60.0f, parents);
+  }
+  size_t quads = 0;
+  for (size_t i = 0; i < trace.TrailCount(); ++i)
+    quads += std::max<size_t>(trace.Trails()[i].points.size(), 1) - 1;
+  std::vector<DX_V::PCT> vertices(4 * quads);
+  TrailStyle style;
+  style.size = 2;
+  style.repeatLength = 2;
+  for (auto _ : state) {
+    DX_V::PCT* out = vertices.data();
+    for (size_t i = 0; i < trace.TrailCount(); ++i) out += 4 * WriteTrailQuads(out, trace.Trails()[i], style);
+    benchmark::DoNotOptimize(vertices.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(quads));
+}
+BENCHMARK(BM_TreeTrailQuads)->Arg(100);
 
 // One frame of a sector stem feeding the leaf, once as many are born as die.
 void BM_TreeSectorStem(benchmark::State& state) {

@@ -22,6 +22,16 @@ inline void MatrixMultiplyPlain(D3DXMATRIX* out, const D3DXMATRIX& a, const D3DX
   *out = r;
 }
 
+// The point v x m divided by its w, written out in the order the platform's transform sums
+// it, for per-vertex work that should not call into the platform library. `out` may be v.
+inline void Vec3TransformCoordPlain(D3DXVECTOR3* out, const D3DXVECTOR3& v, const D3DXMATRIX& m) {
+  const float w = m.m[0][3] * v.x + m.m[1][3] * v.y + m.m[2][3] * v.z + m.m[3][3];
+  const D3DXVECTOR3 r((m.m[0][0] * v.x + m.m[1][0] * v.y + m.m[2][0] * v.z + m.m[3][0]) / w,
+                      (m.m[0][1] * v.x + m.m[1][1] * v.y + m.m[2][1] * v.z + m.m[3][1]) / w,
+                      (m.m[0][2] * v.x + m.m[1][2] * v.y + m.m[2][2] * v.z + m.m[3][2]) / w);
+  *out = r;
+}
+
 // The z rotation between two unit directions with the entries cos and -sin in its first
 // row, sin and cos in its second, sin the z of a x b: under row vectors it turns b onto a
 // (so (direction, x axis) turns a quad's x axis along the direction). The identity when

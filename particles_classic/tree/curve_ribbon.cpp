@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/math/matrix_routines.h"
+
 namespace {
 
 float GraphAt(const QXI_CustomGraph& graph, float x) {
@@ -124,7 +126,7 @@ void CurveRibbon::WriteVertices(const PtclSysParticle& line, const CurveRibbonSt
     StripCorners(points_[i].centre, sides_[i], points_[i].halfWidth, corners);
     for (int c = 0; c < 4; ++c) {
       D3DXVECTOR3 at;
-      D3DXVec3TransformCoord(&at, &corners[c], &line.localMatrix);
+      Vec3TransformCoordPlain(&at, corners[c], line.localMatrix);
       at += origin;
       DX_V::PCT& vertex = *out++;
       vertex.x = at.x;

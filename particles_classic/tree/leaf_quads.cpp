@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/math/matrix_routines.h"
+
 namespace {
 
 uint32_t SaturatedByte(float value) {
@@ -37,7 +39,8 @@ void WriteLeafQuads(DX_V::PCT* out, const ParticleList& particles, size_t count,
     const PtclSysParticle& p = *particles[i];
     const float r = static_cast<float>(std::rand()) / 32767.0f;
     const float s = style.stretch ? style.stretch->ValueAt(p.lifeFraction, r) : 1.0f;
-    const D3DXMATRIX m = QuadMatrix(style, h, s) * p.localMatrix;
+    D3DXMATRIX m;
+    MatrixMultiplyPlain(&m, QuadMatrix(style, h, s), p.localMatrix);
     const D3DXVECTOR3 at = p.GetWorldPosition();
 
     float alpha = static_cast<float>(style.alpha) * p.alpha;
@@ -46,9 +49,9 @@ void WriteLeafQuads(DX_V::PCT* out, const ParticleList& particles, size_t count,
                             (SaturatedByte(p.colour.y) << 8) | SaturatedByte(p.colour.z);
     for (int k = 0; k < 4; ++k) {
       D3DXVECTOR3 corner;
-      D3DXVec3TransformCoord(&corner, &corners[k], &m);
+      Vec3TransformCoordPlain(&corner, corners[k], m);
       corner += at;
-      D3DXVec3TransformCoord(&corner, &corner, &p.world);
+      Vec3TransformCoordPlain(&corner, corner, p.world);
       DX_V::PCT& v = out[4 * i + k];
       v.x = corner.x;
       v.y = corner.y;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/math/matrix_routines.h"
 #include "particles_classic/tree/tree_root.h"
 #include "particles_nodes/keep_in_order.h"
 #include "particles_nodes/transforms/emit_transforms.h"
@@ -35,7 +36,7 @@ TrailEnd EndOf(const PtclSysParticle& point, const TrailStyle& style, float pare
 
 void WriteCorner(DX_V::PCT& out, const TrailEnd& end, float sign, const D3DXMATRIX& world) {
   D3DXVECTOR3 corner = end.at + end.side * sign;
-  D3DXVec3TransformCoord(&corner, &corner, &world);
+  Vec3TransformCoordPlain(&corner, corner, world);
   out.x = corner.x;
   out.y = corner.y;
   out.z = corner.z;

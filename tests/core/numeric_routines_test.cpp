@@ -132,6 +132,40 @@ TEST(MatrixRoutinesTest, ScalingAboutAPoint) {
   ExpectMatrixNear(m, expected);
 }
 
+// The plain transform gives the platform's result bit for bit, so writers may switch to it
+// without moving a vertex.
+TEST(MatrixRoutinesTest, PlainTransformMatchesThePlatform) {
+  D3DXMATRIX turned, projective, skewed;
+  MatrixRotationAboutPoint(&turned, D3DXVECTOR3(10, 20, 3), D3DXVECTOR3(0.3f, -0.5f, 0.8f), 37);
+  D3DXMatrixPerspectiveFovLH(&projective, 0.9f, 1.6f, 0.5f, 300);
+  const float entries[16] = {1.5f,  -0.25f, 0.75f, 0.01f, 0.3f, 2,   -1.25f, -0.02f,
+                             -0.6f, 0.45f,  3,     0.03f, 7,    -11, 13,     1.5f};
+  skewed = D3DXMATRIX(entries);
+  const struct {
+    const D3DXMATRIX& m;
+    D3DXVECTOR3 v;
+  } cases[] = {
+      {turned, D3DXVECTOR3(-4.5f, 17.25f, 2)},
+      {projective, D3DXVECTOR3(12, -7, 40)},
+      {skewed, D3DXVECTOR3(3.5f, -2.25f, 9.75f)},
+      {skewed, D3DXVECTOR3(-100, 0.125f, -6)},
+      // Magnitudes far apart, where the order of the sums shows in the last bit.
+      {skewed, D3DXVECTOR3(3.3e6f, -1.7f, 0.123f)},
+      {projective, D3DXVECTOR3(0.1f, 7.7e5f, -3.1e-3f)},
+  };
+  for (const auto& c : cases) {
+    D3DXVECTOR3 expected, actual, inPlace = c.v;
+    D3DXVec3TransformCoord(&expected, &c.v, &c.m);
+    Vec3TransformCoordPlain(&actual, c.v, c.m);
+    Vec3TransformCoordPlain(&inPlace, inPlace, c.m);
+    for (const D3DXVECTOR3& got : {actual, inPlace}) {
+      EXPECT_EQ(got.x, expected.x);
+      EXPECT_EQ(got.y, expected.y);
+      EXPECT_EQ(got.z, expected.z);
+    }
+  }
+}
+
 TEST(MatrixRoutinesTest, RotationBetweenDirections) {
   const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   D3DXMATRIX m;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/all_classes.h"
+#include "core/math/matrix_routines.h"
 #include "tree_fixtures.h"
 
 namespace {
@@ -171,6 +172,19 @@ TEST_F(TrailTest, TrailQuadsRunFromPointToPoint) {
   style.repeatLength = 0;
   WriteTrailQuads(out.data(), trail, style);
   for (const DX_V::PCT& v : out) EXPECT_EQ(v.v, 0.0f);
+  // Every corner goes through the parent's world matrix: doubled about (10, 0, 0), then
+  // moved by (5, 7, 1).
+  MatrixScalingAboutPoint(&parent->world, D3DXVECTOR3(10, 0, 0), 2, 2, 2);
+  parent->world._41 += 5;
+  parent->world._42 += 7;
+  parent->world._43 += 1;
+  WriteTrailQuads(out.data(), trail, style);
+  for (int k = 0; k < 8; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_FLOAT_EQ(out[k].x, 2 * expected[k][0] - 5);
+    EXPECT_FLOAT_EQ(out[k].y, 2 * expected[k][1] + 7);
+    EXPECT_FLOAT_EQ(out[k].z, 1);
+  }
   trail.points.resize(1);
   EXPECT_EQ(WriteTrailQuads(out.data(), trail, style), 0u);
 }
