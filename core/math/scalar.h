@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 // Nearest integer in the current rounding mode (ties to even by default).
 int RoundToInt(float value);
@@ -10,6 +11,12 @@ float AbsFloat(float value);
 float FiniteOrZero(float value);
 // The floating remainder of a / b, computed in double and rounded to float.
 float FloatMod(float a, float b);
+// A colour or alpha byte: truncated toward zero and saturated to 0..255 (a NaN gives 0),
+// never wrapped.
+inline uint32_t SaturatedByte(float value) {
+  if (!(value > 0.0f)) return 0;
+  return value >= 255.0f ? 255u : static_cast<uint32_t>(value);
+}
 
 // Pi as the stored angles are converted with: degrees x kPi / 180.
 constexpr float kPi = 3.1415927f;

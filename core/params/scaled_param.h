@@ -12,13 +12,8 @@ inline float ScaleStored(unsigned int value, float scale, float offset) {
   return static_cast<float>(value) * scale + offset;
 }
 
-// A colour or alpha byte: truncated toward zero and saturated to 0..255 (a NaN gives 0),
-// never wrapped.
-inline unsigned char SaturateToByte(float value) {
-  if (!(value > 0.0f)) return 0;
-  if (value >= 255.0f) return 255;
-  return static_cast<unsigned char>(value);
-}
+// SaturatedByte as the byte it is.
+inline unsigned char SaturateToByte(float value) { return static_cast<unsigned char>(SaturatedByte(value)); }
 
 // An unsigned parameter that keeps a derived value of type T (float or unsigned char):
 // value x scale + offset, refreshed by its own callback control on every change.

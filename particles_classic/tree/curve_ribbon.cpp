@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/math/matrix_routines.h"
+#include "core/math/scalar.h"
 
 namespace {
 
@@ -15,11 +16,6 @@ float GraphAt(const QXI_CustomGraph& graph, float x) {
 
 // x over a part's length; a part without length reads its graph at 1.
 float PartFraction(float x, float length) { return length != 0 ? x / length : 1.0f; }
-
-uint32_t SaturatedByte(float value) {
-  if (!(value > 0.0f)) return 0;
-  return value >= 255.0f ? 255u : static_cast<uint32_t>(value);
-}
 
 }  // namespace
 

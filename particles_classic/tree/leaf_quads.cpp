@@ -4,13 +4,9 @@
 #include <utility>
 
 #include "core/math/matrix_routines.h"
+#include "core/math/scalar.h"
 
 namespace {
-
-uint32_t SaturatedByte(float value) {
-  if (!(value > 0.0f)) return 0;
-  return value >= 255.0f ? 255u : static_cast<uint32_t>(value);
-}
 
 // The matrix before the particle's own: pivot, then the stretch along the direction.
 D3DXMATRIX QuadMatrix(const LeafQuadStyle& style, float height, float stretch) {

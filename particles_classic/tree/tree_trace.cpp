@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/math/matrix_routines.h"
+#include "core/math/scalar.h"
 #include "particles_classic/tree/tree_root.h"
 #include "particles_nodes/keep_in_order.h"
 #include "particles_nodes/transforms/emit_transforms.h"
@@ -11,11 +12,6 @@
 #include "particles_nodes/transforms/value_transforms.h"
 
 namespace {
-
-uint32_t SaturatedByte(float value) {
-  if (!(value > 0.0f)) return 0;
-  return value >= 255.0f ? 255u : static_cast<uint32_t>(value);
-}
 
 // One end of a segment: its point's place, half-width vector, colour and v.
 struct TrailEnd {

@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
+#include "core/math/scalar.h"
 
-// A colour channel: truncated, then held to a byte.
-uint32_t SaturatedByte(float value) {
-  if (!(value > 0.0f)) return 0;
-  return value >= 255.0f ? 255u : static_cast<uint32_t>(value);
-}
+namespace {
 
 // A fraction to a byte, rounded.
 uint32_t FractionByte(float value) {
