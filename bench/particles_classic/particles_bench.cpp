@@ -83,3 +83,32 @@ void BM_WavingLine(benchmark::State& state) {
 BENCHMARK(BM_WavingLine);
 
 }  // namespace
+
+#include "particles_classic/emitters/pos_arr_imitter.h"
+
+namespace {
+
+// One frame of a fixed-points emitter holding 1,000 and 65,536 points with a live particle
+// on a quarter of them: the older half dies, giving its slots back, and as many are born
+// on slots drawn from the free list of the other points.
+void BM_FixedPointBirths(benchmark::State& state) {
+  const int points = static_cast<int>(state.range(0));
+  QXI_PosArrImitter emitter;
+  for (int i = 0; i < points; ++i) {
+    emitter.slots.push_back({static_cast<float>(i), 0, 0, nullptr});
+    emitter.freeSlots.push_back(i);
+  }
+  ParticleList live = emitter.CreateParticles(points / 4);
+  const int turnover = points / 8;
+  TimePerParticle(
+      state, "fixed points", 8,
+      [&] {
+        for (int i = 0; i < turnover; ++i) live.pop_front();
+        ParticleList born = emitter.CreateParticles(turnover);
+        live.splice(live.end(), born);
+      },
+      [&] { return turnover; });
+}
+BENCHMARK(BM_FixedPointBirths)->Arg(1000)->Arg(65536);
+
+}  // namespace

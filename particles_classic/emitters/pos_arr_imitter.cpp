@@ -1,5 +1,6 @@
 #include "particles_classic/emitters/pos_arr_imitter.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/archive/archive.h"
@@ -36,15 +37,64 @@ void QXI_PosArrImitter::TakePoints(const std::vector<Slot>& points) {
   }
 }
 
+namespace {
+
+// Counts of the free list's remaining entries over binary-indexed ranges, so the j-th
+// remaining entry is found without moving the list once per birth. The thread's room
+// only grows.
+class RemainingEntries {
+ public:
+  explicit RemainingEntries(size_t n) : n_(n) {
+    thread_local std::vector<int> room;
+    if (room.size() < n + 1) room.resize(n + 1);
+    tree_ = room.data();
+    // Every entry remains: a node covers (i & -i) entries.
+    for (size_t i = 1; i <= n; ++i) tree_[i] = static_cast<int>(i & (0 - i));
+    top_ = 1;
+    while (top_ * 2 <= n) top_ *= 2;
+  }
+
+  // Index of the j-th (from 0) remaining entry, which then no longer remains.
+  size_t Take(size_t j) {
+    size_t at = 0;
+    int left = static_cast<int>(j) + 1;
+    for (size_t step = top_; step != 0; step /= 2) {
+      if (at + step <= n_ && tree_[at + step] < left) {
+        at += step;
+        left -= tree_[at];
+      }
+    }
+    for (size_t i = at + 1; i <= n_; i += i & (0 - i)) --tree_[i];
+    return at;
+  }
+
+ private:
+  size_t n_;
+  size_t top_ = 0;
+  int* tree_;
+};
+
+constexpr int kTaken = -1;
+
+}  // namespace
+
 ParticleList QXI_PosArrImitter::CreateParticles(int n, const ParticleSetUp& setUp) {
   ParticleList batch;
   // Every slot is drawn before any particle is made and set up, as MakeBatch draws its starts.
+  // Each draw takes the j-th slot still free, in list order; the list closes up once.
   int* drawn = ScratchSlots();
-  int count = 0;
-  for (; count < n && count < kMaxParticlesPerCall && !freeSlots.empty(); ++count) {
-    const size_t j = static_cast<size_t>(std::rand()) % freeSlots.size();
-    drawn[count] = freeSlots[j];
-    freeSlots.erase(freeSlots.begin() + static_cast<std::ptrdiff_t>(j));
+  const size_t freeCount = freeSlots.size();
+  const int count = static_cast<int>(std::min<size_t>(
+      {static_cast<size_t>(std::max(n, 0)), static_cast<size_t>(kMaxParticlesPerCall), freeCount}));
+  if (count > 0) {
+    RemainingEntries remaining(freeCount);
+    for (int i = 0; i < count; ++i) {
+      const size_t j = static_cast<size_t>(std::rand()) % (freeCount - static_cast<size_t>(i));
+      int& entry = freeSlots[remaining.Take(j)];
+      drawn[i] = entry;
+      entry = kTaken;
+    }
+    freeSlots.erase(std::remove(freeSlots.begin(), freeSlots.end(), kTaken), freeSlots.end());
   }
   for (int i = 0; i < count; ++i) {
     Slot& slot = slots[static_cast<size_t>(drawn[i])];

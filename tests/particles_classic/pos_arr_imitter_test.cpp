@@ -85,6 +85,42 @@ TEST(PosArrImitterTest, MakesNoMoreThanTheFreeSlotsDrawnInOrder) {
   EXPECT_EQ(again.front()->position.x, static_cast<float>(slot + 1));
 }
 
+TEST(PosArrImitterTest, LargeFreeListsAreDrawnAsTheShrinkingListWould) {
+  struct Case {
+    int points;
+    int births;
+    unsigned seed;
+  };
+  // Sizes around powers of two, requests below, at and beyond the free count and the cap.
+  const Case cases[] = {{1, 1, 3},      {2, 5, 4},       {7, 7, 5},        {8, 3, 6},
+                        {1000, 300, 7}, {1024, 1024, 8}, {20000, 17000, 9}};
+  for (const Case& c : cases) {
+    QXI_PosArrImitter emitter;
+    emitter.slots.assign(static_cast<size_t>(c.points), QXI_PosArrImitter::Slot{0, 0, 0, nullptr});
+    for (int i = 0; i < c.points; ++i) emitter.slots[static_cast<size_t>(i)].x = static_cast<float>(i);
+    // A free list out of slot order, as deaths leave it.
+    for (int i = 0; i < c.points; ++i) emitter.freeSlots.push_back((i * 7919) % c.points);
+    std::vector<int> freeSlots = emitter.freeSlots;
+
+    srand(c.seed);
+    std::vector<float> expectedX;
+    for (int i = 0; i < c.births && i < 16384 && !freeSlots.empty(); ++i) {
+      const size_t j = static_cast<size_t>(rand()) % freeSlots.size();
+      expectedX.push_back(static_cast<float>(freeSlots[j]));
+      freeSlots.erase(freeSlots.begin() + static_cast<long>(j));
+    }
+    const int after = rand();
+
+    srand(c.seed);
+    ParticleList batch = emitter.CreateParticles(c.births);
+    EXPECT_EQ(rand(), after) << c.points;
+    std::vector<float> xs;
+    for (const auto& p : batch) xs.push_back(p->position.x);
+    EXPECT_EQ(xs, expectedX) << c.points;
+    EXPECT_EQ(emitter.freeSlots, freeSlots) << c.points;
+  }
+}
+
 TEST(PosArrImitterTest, ParticlesOutliveTheirEmitterSafely) {
   ParticleList elsewhere;
   {
