@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace free_list {
@@ -46,10 +47,10 @@ struct alignas(kGranule) ChunkHeader {
   ChunkHeader* next;
 };
 
-// The thread's storage chunks by address, so a freed block finds the storage it came from.
+// The thread's storage chunks by address, so a freed block finds the lane it came from.
 struct ChunkEntry {
   std::uintptr_t begin;
-  Pool* pool;
+  Lane* lane;
 };
 // What each thread keeps, in one record: every thread-local variable is reached through a
 // run-time lookup here, so an allocation or a free looks up the record once.
@@ -64,43 +65,68 @@ struct ThreadLists {
 };
 thread_local ThreadLists threadLists;
 
-Pool* PoolHolding(const std::vector<ChunkEntry>* chunkEntries, const void* block) {
+Lane* LaneHolding(const std::vector<ChunkEntry>* chunkEntries, const void* block) {
   if (!chunkEntries || chunkEntries->empty()) return nullptr;
   const auto address = reinterpret_cast<std::uintptr_t>(block);
   auto after = std::upper_bound(chunkEntries->begin(), chunkEntries->end(), address,
                                 [](std::uintptr_t a, const ChunkEntry& e) { return a < e.begin; });
   if (after == chunkEntries->begin()) return nullptr;
   --after;
-  return address - after->begin < kStorageChunkBytes ? after->pool : nullptr;
+  return address - after->begin < kStorageChunkBytes ? after->lane : nullptr;
 }
 
 }  // namespace
 
+// Blocks of one owner within a storage: free queues and chunks of its own, so that what the
+// owner makes is not mixed with what the storage's other owners make.
+struct Lane {
+  explicit Lane(Pool* pool, const void* key) : pool(pool), key(key) {}
+
+  Pool* pool;
+  const void* key;
+  FreeQueue classes[kClasses];
+  char* next = nullptr;
+  char* end = nullptr;
+};
+
 // A storage's blocks are cut one after another from its newest chunk, whatever their class,
 // so the blocks of one particle (its record, routines, holders and list links) lie side by
 // side; and since a system makes each particle the same way, and blocks come back oldest
-// first, a newborn reuses a dead one's blocks in place.
+// first, a newborn reuses a dead one's blocks in place. An owner that opens a lane of its
+// own (a node of a tree) keeps its blocks apart, so a walk over its particles does not step
+// over another owner's.
 struct Pool {
-  FreeQueue classes[kClasses];
+  Lane shared{this, nullptr};
+  std::vector<Lane*> lanes;  // the owners' lanes by key, made at their first use and kept
+  Lane* current = &shared;
   ChunkHeader* chunks = nullptr;
-  char* next = nullptr;
-  char* end = nullptr;
   std::size_t out = 0;
   bool owned = true;
 
   ~Pool() {
     if (std::vector<ChunkEntry>* chunkEntries = threadLists.chunkEntries)
       chunkEntries->erase(std::remove_if(chunkEntries->begin(), chunkEntries->end(),
-                                         [this](const ChunkEntry& e) { return e.pool == this; }),
+                                         [this](const ChunkEntry& e) { return e.lane->pool == this; }),
                           chunkEntries->end());
     while (ChunkHeader* chunk = chunks) {
       chunks = chunk->next;
       ::operator delete(chunk);
     }
+    for (Lane* lane : lanes) delete lane;
+  }
+
+  // Searched, not walked: every node of a large tree opens its lane each frame.
+  Lane* LaneOf(const void* key) {
+    const auto at = std::lower_bound(lanes.begin(), lanes.end(), key, [](const Lane* lane, const void* k) {
+      return std::less<const void*>()(lane->key, k);
+    });
+    if (at != lanes.end() && (*at)->key == key) return *at;
+    return *lanes.insert(at, new Lane(this, key));
   }
 
   void* Take(std::size_t c) {
-    FreeQueue& queue = classes[c];
+    Lane& lane = *current;
+    FreeQueue& queue = lane.classes[c];
     ++out;
     if (FreeBlock* block = queue.head) {
       queue.head = block->next;
@@ -108,16 +134,16 @@ struct Pool {
       return block;
     }
     const std::size_t bytes = (c + 1) * kGranule;
-    if (static_cast<std::size_t>(end - next) < bytes) AddChunk();
-    void* block = next;
-    next += bytes;
+    if (static_cast<std::size_t>(lane.end - lane.next) < bytes) AddChunk(lane);
+    void* block = lane.next;
+    lane.next += bytes;
     return block;
   }
 
-  void Give(void* memory, std::size_t c) {
+  void Give(Lane& lane, void* memory, std::size_t c) {
     auto* block = static_cast<FreeBlock*>(memory);
     block->next = nullptr;
-    FreeQueue& queue = classes[c];
+    FreeQueue& queue = lane.classes[c];
     if (queue.tail) {
       queue.tail->next = block;
     } else {
@@ -128,19 +154,19 @@ struct Pool {
   }
 
  private:
-  void AddChunk() {
+  void AddChunk(Lane& lane) {
     std::vector<ChunkEntry>*& chunkEntries = threadLists.chunkEntries;
     if (!chunkEntries) chunkEntries = new std::vector<ChunkEntry>;
     auto* chunk = static_cast<ChunkHeader*>(::operator new(kStorageChunkBytes));
-    const ChunkEntry entry{reinterpret_cast<std::uintptr_t>(chunk), this};
+    const ChunkEntry entry{reinterpret_cast<std::uintptr_t>(chunk), &lane};
     chunkEntries->insert(
         std::upper_bound(chunkEntries->begin(), chunkEntries->end(), entry,
                          [](const ChunkEntry& a, const ChunkEntry& b) { return a.begin < b.begin; }),
         entry);
     chunk->next = chunks;
     chunks = chunk;
-    next = reinterpret_cast<char*>(chunk + 1);
-    end = reinterpret_cast<char*>(chunk) + kStorageChunkBytes;
+    lane.next = reinterpret_cast<char*>(chunk + 1);
+    lane.end = reinterpret_cast<char*>(chunk) + kStorageChunkBytes;
   }
 };
 
@@ -164,8 +190,9 @@ void Free(void* block, std::size_t bytes) noexcept {
     return;
   }
   ThreadLists& lists = threadLists;
-  if (Pool* pool = PoolHolding(lists.chunkEntries, block)) {
-    pool->Give(block, c);
+  if (Lane* lane = LaneHolding(lists.chunkEntries, block)) {
+    Pool* pool = lane->pool;
+    pool->Give(*lane, block, c);
     if (!pool->owned && pool->out == 0) delete pool;
     return;
   }
@@ -193,8 +220,19 @@ FreeListStorage::Scope::Scope(const FreeListStorage& storage)
 
 FreeListStorage::Scope::~Scope() { free_list::threadLists.currentPool = previous_; }
 
+FreeListStorage::Lane::Lane(const void* owner) : pool_(free_list::threadLists.currentPool) {
+  if (!pool_) return;
+  previous_ = pool_->current;
+  pool_->current = pool_->LaneOf(owner);
+}
+
+FreeListStorage::Lane::~Lane() {
+  if (pool_) pool_->current = previous_;
+}
+
 bool FreeListStorage::Holds(const void* block) const {
-  return free_list::PoolHolding(free_list::threadLists.chunkEntries, block) == pool_;
+  const free_list::Lane* lane = free_list::LaneHolding(free_list::threadLists.chunkEntries, block);
+  return lane && lane->pool == pool_;
 }
 
 std::size_t FreeListStorage::BlocksOut() const { return pool_->out; }

@@ -17,6 +17,7 @@ void* Allocate(std::size_t bytes);
 void Free(void* block, std::size_t bytes) noexcept;
 
 struct Pool;
+struct Lane;
 
 }  // namespace free_list
 
@@ -44,6 +45,22 @@ class FreeListStorage {
 
    private:
     free_list::Pool* previous_;
+  };
+
+  // Within the scope of whichever storage the thread has open, keeps what is allocated for
+  // `owner` apart from the storage's other blocks, in chunks of the owner's own, until the
+  // lane ends; lanes nest. With no storage open it does nothing. An owner's lane is made at
+  // its first use and kept with the storage.
+  class Lane {
+   public:
+    explicit Lane(const void* owner);
+    ~Lane();
+    Lane(const Lane&) = delete;
+    Lane& operator=(const Lane&) = delete;
+
+   private:
+    free_list::Pool* pool_;
+    free_list::Lane* previous_ = nullptr;
   };
 
   // Whether `block`, a block of at most the largest class, came from this storage.

@@ -198,12 +198,14 @@ int QXI_PtclSysNode_Emitter::UpdateChildren(float dt, const ParticleList& rootPa
 }
 
 void QXI_PtclSysNode_Emitter::TakeParentParticles(const ParticleList& parents) {
+  FreeListStorage::Lane apart(this);
   physics->Emit(parents, newborn_);
   HandOnNewborn();
   newborn_.clear();
 }
 
 int QXI_PtclSysNode_Emitter::Update(float dt, const ParticleList& rootParticles) {
+  FreeListStorage::Lane apart(this);
   physics->Update(PhysicsParents(rootParticles), dt, newborn_);
   HandOnNewborn();
   const int count = UpdateChildren(dt, rootParticles);
@@ -235,6 +237,7 @@ QXI_PtclSysNode_Track::QXI_PtclSysNode_Track() {
 }
 
 int QXI_PtclSysNode_Track::Update(float dt, const ParticleList& rootParticles) {
+  FreeListStorage::Lane apart(this);
   physics->Update(rootParticles, dt, newborn_);
   newborn_.clear();
   return UpdateChildren(dt, rootParticles);

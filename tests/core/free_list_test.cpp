@@ -122,6 +122,60 @@ TEST(FreeListTest, AWarmStorageAllocatesNothingAndACopyHasItsOwn) {
   for (size_t i = 0; i < blocks.size(); ++i) free_list::Free(blocks[i], 16 * (1 + i % 8));
 }
 
+// Two owners that allocate in turn within one storage each get their blocks side by side,
+// in chunks of their own; a freed block goes back to its owner's lane wherever it is freed,
+// and the storage counts and holds the blocks of every lane. Lanes nest, and with no
+// storage open a lane changes nothing.
+TEST(FreeListTest, EachOwnersLaneKeepsItsBlocksTogether) {
+  FreeListStorage storage;
+  const int ownerA = 0, ownerB = 0;
+  std::vector<char*> a, b, shared;
+  {
+    FreeListStorage::Scope scope(storage);
+    for (int i = 0; i < 8; ++i) {
+      {
+        FreeListStorage::Lane lane(&ownerA);
+        a.push_back(static_cast<char*>(free_list::Allocate(kBlock)));
+        FreeListStorage::Lane inner(&ownerB);
+        b.push_back(static_cast<char*>(free_list::Allocate(kBlock)));
+      }
+      shared.push_back(static_cast<char*>(free_list::Allocate(kBlock)));
+    }
+  }
+  for (const std::vector<char*>* blocks : {&a, &b, &shared}) {
+    for (size_t i = 1; i < blocks->size(); ++i) {
+      EXPECT_EQ((*blocks)[i] - (*blocks)[i - 1], static_cast<ptrdiff_t>(kBlock)) << "block " << i;
+      EXPECT_TRUE(storage.Holds((*blocks)[i]));
+    }
+  }
+  EXPECT_EQ(storage.BlocksOut(), 24u);
+
+  // Freed outside any scope, then taken again in its own lane only.
+  free_list::Free(a[3], kBlock);
+  free_list::Free(b[5], kBlock);
+  EXPECT_EQ(storage.BlocksOut(), 22u);
+  {
+    FreeListStorage::Scope scope(storage);
+    char* again = static_cast<char*>(free_list::Allocate(kBlock));
+    EXPECT_EQ(again - shared.back(), static_cast<ptrdiff_t>(kBlock));
+    shared.push_back(again);
+    FreeListStorage::Lane lane(&ownerB);
+    b[5] = static_cast<char*>(free_list::Allocate(kBlock));
+    FreeListStorage::Lane other(&ownerA);
+    a[3] = static_cast<char*>(free_list::Allocate(kBlock));
+  }
+  EXPECT_EQ(a[3] - a[2], static_cast<ptrdiff_t>(kBlock));
+  EXPECT_EQ(b[5] - b[4], static_cast<ptrdiff_t>(kBlock));
+
+  FreeListStorage::Lane outside(&ownerA);
+  void* plain = free_list::Allocate(kBlock);
+  EXPECT_FALSE(storage.Holds(plain));
+  free_list::Free(plain, kBlock);
+  for (const std::vector<char*>* blocks : {&a, &b, &shared})
+    for (char* block : *blocks) free_list::Free(block, kBlock);
+  EXPECT_EQ(storage.BlocksOut(), 0u);
+}
+
 // A block may outlive the storage it came from (a particle another list still holds): it
 // stays usable, and its storage's memory goes with the last such block.
 TEST(FreeListTest, BlocksOutliveTheirStorage) {
