@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "particles_classic/particle/list_prefetch.h"
+
 ClassicParticle::ClassicParticle(const D3DXVECTOR3& start) : values{0, 0, 0, 0, 0, 0, 0}, color(0) {
   Reset(start);
 }
@@ -64,7 +66,9 @@ bool ClassicParticle::Update(float step) {
 }
 
 void AdvanceParticleList(ParticleList& list, float step) {
+  ParticlePrefetch prefetch(list);
   for (auto it = list.begin(); it != list.end();) {
+    prefetch.Step();
     if (*it && (*it)->Update(step)) {
       ++it;
     } else {

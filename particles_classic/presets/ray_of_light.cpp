@@ -3,6 +3,7 @@
 #include "core/math/scalar.h"
 #include "core/math/vector_routines.h"
 #include "core/params/param_archive.h"
+#include "particles_classic/particle/list_prefetch.h"
 #include "particles_classic/presets/preset_frame.h"
 #include "particles_classic/routines/life_routines.h"
 #include "particles_classic/routines/motion_routines.h"
@@ -139,8 +140,10 @@ uint32_t DS_RayOfLight::WriteRayQuads(DX_V::PCT* out, uint32_t maxRays) const {
   // Quads by their two cross-sections, earlier then later: the middle, the head, the tail.
   static const int kQuadSections[3][2] = {{1, 2}, {0, 1}, {2, 3}};
   uint32_t written = 0;
+  ParticlePrefetch prefetch(particles);
   for (const DS_SafePtr<ClassicParticle>& held : particles) {
     if (written == maxRays) break;
+    prefetch.Step();
     const ClassicParticle& ray = *held;
     const float t = ray.position.x;
     const D3DXVECTOR3 start = c2 + (c0 - c2) * t;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "particles_classic/particle/classic_particle.h"
+#include "particles_classic/particle/list_prefetch.h"
 
 bool InteractionSweep::SortsBefore(const Box& x, const Box& y) {
   return x.top < y.top || (x.top == y.top && x.order < y.order);
@@ -60,7 +61,9 @@ void InteractionSweep::Run(ParticleList& list, float halfSize, RoutineAction& ac
 void InteractionSweep::Sort(ParticleList& list, float halfSize) {
   boxes_.clear();
   uint32_t order = 0;
+  ParticlePrefetch prefetch(list);
   for (auto it = list.begin(); it != list.end(); ++it) {
+    prefetch.Step();
     const ClassicParticle& p = **it;
     const float r = p.values[1] * halfSize;
     const float top = p.position.y - r;

@@ -2,6 +2,7 @@
 // particle pass and the glow.
 #include <algorithm>
 
+#include "particles_classic/particle/list_prefetch.h"
 #include "particles_classic/system/particle_orientation.h"
 #include "particles_classic/system/particle_system_mech.h"
 #include "particles_classic/system/particle_system_params.h"
@@ -25,8 +26,10 @@ uint32_t ParticleSystemParams::WriteQuads(DX_V::PCT* out, uint32_t room, const P
   const float height = width * (textureSets.empty() ? 1.0f : textureSets.front().aspect);
   const float alpha = AlphaFraction();
   uint32_t written = 0;
+  ParticlePrefetch prefetch(list);
   for (const DS_SafePtr<ClassicParticle>& held : list) {
     if (written == room) break;
+    prefetch.Step();
     const ClassicParticle& p = *held;
     const float lifetime = Lifetime(p);
     const float s = SizeFactor(p, lifetime);

@@ -17,9 +17,15 @@ struct SteadyPreset {
   SteadyPreset() : vertices(4 * kMaxQuads) { system.params.size.Set(8); }
 
   void Frame() {
+    Step();
+    written = system.params.WriteQuads(vertices.data(), kMaxQuads, system.particles);
+  }
+
+  // The next frame's update, in the system's own storage as the run-time object runs it.
+  void Step() {
+    FreeListStorage::Scope scope(system.storage);
     time += 1.0f / 60.0f;
     system.Update(time);
-    written = system.params.WriteQuads(vertices.data(), kMaxQuads, system.particles);
   }
 
   System system;
@@ -122,8 +128,7 @@ struct SteadyRays : SteadyPreset<DS_RayOfLight> {
     system.tailFraction.Set(20);
   }
   void Frame() {
-    time += 1.0f / 60.0f;
-    system.Update(time);
+    Step();
     written = system.WriteRayQuads(vertices.data(), DS_RayOfLight::kMaxRays);
   }
 };
@@ -140,11 +145,11 @@ struct SteadyFireflies : SteadyPreset<QXI_Firefly> {
     system.tracer.emitter.counter.rate.Set(100);  // 20 a second behind each
     system.tracer.spreadFactor.Set(100);
     system.tracer.params.size.Set(3);
+    FreeListStorage::Scope scope(system.storage);
     system.Populate();
   }
   void Frame() {
-    time += 1.0f / 60.0f;
-    system.Update(time);
+    Step();
     written = system.params.WriteQuads(vertices.data(), kMaxQuads, system.particles) +
               system.tracer.params.WriteQuads(vertices.data(), kMaxQuads, system.tracer.particles);
   }
