@@ -21,12 +21,14 @@ template <class T>
 class UINTSclaleTo : public MediaParamT<unsigned int> {
  public:
   UINTSclaleTo() : UINTSclaleTo(1.0f, 0.0f, 0) {}
-  // Takes the scale first, then the value by the set rule with no source.
+  // Made holding `value`, as the set rule with no source would leave it: the history
+  // mirrors it and the scaled value follows it. No walk of the controls is needed, as none
+  // but the history and the callback can be attached yet; every scaled parameter of every
+  // object read is made this way.
   UINTSclaleTo(float scale, float offset, unsigned int value)
-      : scale_(scale), offset_(offset), control_(&UINTSclaleTo::Recompute) {
+      : MediaParamT<unsigned int>(value), scale_(scale), offset_(offset), control_(&UINTSclaleTo::Recompute) {
     Recompute();
     control_.Attach(this, this);
-    Set(value);
   }
   // The copy's callback follows the copy; its controls are told once, which recomputes.
   UINTSclaleTo(const UINTSclaleTo& other)

@@ -19,7 +19,9 @@ QXI_Timing* NewTimelineOfKind(int kind) {
 
 }  // namespace
 
-QXI_SmartTiming::QXI_SmartTiming() { NotifyChanged(nullptr); }
+// Only the timeline is made: the one control yet attached, the history, mirrors the kind
+// already, so telling it would change nothing.
+QXI_SmartTiming::QXI_SmartTiming() { MakeKindCurrent(); }
 
 QXI_SmartTiming::QXI_SmartTiming(const QXI_SmartTiming& other)
     : DS_IOF_Item(other),
@@ -36,6 +38,11 @@ QXI_SmartTiming::QXI_SmartTiming(const QXI_SmartTiming& other)
 }
 
 void QXI_SmartTiming::NotifyChanged(MediaControl* source) {
+  MakeKindCurrent();
+  MediaParamT<int>::NotifyChanged(source);
+}
+
+void QXI_SmartTiming::MakeKindCurrent() {
   DS_SafePtr<QXI_Timing>& stored = perKind_[KindSlot(Value())];
   if (!stored) {
     // Made directly rather than through the registry, so that it cannot fail.
@@ -43,7 +50,6 @@ void QXI_SmartTiming::NotifyChanged(MediaControl* source) {
     stored->CopySettings(*this);
   }
   current_ = stored;
-  MediaParamT<int>::NotifyChanged(source);
 }
 
 void QXI_SmartTiming::SetTimeline(DS_SafePtr<QXI_Timing> timeline) {

@@ -44,6 +44,10 @@ class QXI_SmartTiming : public DS_IOF_Item, public MediaParamT<int> {
   float localTime = 0;
 
  private:
+  // Makes the current kind's stored timeline current, creating it first when the kind has
+  // none.
+  void MakeKindCurrent();
+
   // A kind outside 0..3 uses the slot of kind 0.
   static int KindSlot(int kind) { return kind >= 0 && kind < 4 ? kind : kTimingContinuous; }
 

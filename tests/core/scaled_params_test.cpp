@@ -44,6 +44,44 @@ TEST(ScaledParamTest, FixedScalesGiveTheirDefaultsAndScaledValues) {
   EXPECT_EQ(ScaledAt<MediaSpeedParam>(3), 3.0f);
 }
 
+// A parameter made with its value holds it as the set rule would have left it: the history
+// mirrors it, the scaled value follows it, the callback follows later changes, and the
+// value made is no change (setting it again tells no control).
+TEST(ScaledParamTest, MadeWithAValueMirrorsAndScalesIt) {
+  struct Case {
+    const char* what;
+    float scale, offset;
+    unsigned int value;
+    float scaled;
+    unsigned int later;
+    float laterScaled;
+  };
+  const Case cases[] = {
+      {"zero", 0.5f, 2.0f, 0, 2.0f, 4, 4.0f},
+      {"non-zero", 0.25f, 1.0f, 12, 4.0f, 8, 3.0f},
+      {"speed", 1.0f, 0.0f, 1, 1.0f, 3, 3.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Log log;
+    SpyControl spy("S", log);
+    UINTSclaleTo<float> param(c.scale, c.offset, c.value);
+    EXPECT_EQ(param.Value(), c.value);
+    EXPECT_EQ(param.UndoControl().Cached(), c.value);
+    EXPECT_EQ(param.ScaledValue(), c.scaled);
+    EXPECT_EQ(param.ControlCount(), 2u);
+    param.AddControl(&spy);
+    param.Set(c.value);
+    EXPECT_TRUE(log.empty());
+    param.Set(c.later);
+    EXPECT_EQ(param.ScaledValue(), c.laterScaled);
+    EXPECT_EQ(param.UndoControl().Cached(), c.later);
+    EXPECT_EQ(log.size(), 1u);
+  }
+  const MediaSpeedParam speed;
+  EXPECT_EQ(speed.UndoControl().Cached(), 1u);
+}
+
 TEST(ScaledParamTest, AlphaByteTruncatesAndSaturates) {
   struct Case {
     unsigned int percent;
