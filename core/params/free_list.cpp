@@ -1,8 +1,12 @@
 #include "core/params/free_list.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <vector>
 
 namespace free_list {
@@ -52,8 +56,7 @@ struct ChunkEntry {
   std::uintptr_t begin;
   Lane* lane;
 };
-// What each thread keeps, in one record: every thread-local variable is reached through a
-// run-time lookup here, so an allocation or a free looks up the record once.
+// What each thread keeps, in one record, so an allocation or a free looks it up once.
 struct ThreadLists {
   // Blocks left on a thread's lists when it ends stay allocated; they are few and small.
   // Blocks are never given back to the heap, one by one or as chunks.
@@ -63,7 +66,21 @@ struct ThreadLists {
   // The storage whose scope is open on this thread, if any.
   Pool* currentPool = nullptr;
 };
-thread_local ThreadLists threadLists;
+// The thread's record is reached through a slot of the platform's own: the compiler's
+// thread-local lookup takes a lock on every call, and every allocation and free makes one.
+// Slot and record live as long as the process, since blocks are freed until it ends; a
+// thread that ends leaves its record with its blocks. The record is the thread's own
+// bookkeeping, made beside the heap blocks the lists hand out, not as one of them.
+ThreadLists& Lists() {
+  static const DWORD slot = TlsAlloc();
+  if (slot == TLS_OUT_OF_INDEXES) std::abort();
+  if (void* lists = TlsGetValue(slot)) return *static_cast<ThreadLists*>(lists);
+  void* room = std::malloc(sizeof(ThreadLists));
+  if (!room) throw std::bad_alloc();
+  auto* lists = new (room) ThreadLists;
+  TlsSetValue(slot, lists);
+  return *lists;
+}
 
 Lane* LaneHolding(const std::vector<ChunkEntry>* chunkEntries, const void* block) {
   if (!chunkEntries || chunkEntries->empty()) return nullptr;
@@ -104,7 +121,7 @@ struct Pool {
   bool owned = true;
 
   ~Pool() {
-    if (std::vector<ChunkEntry>* chunkEntries = threadLists.chunkEntries)
+    if (std::vector<ChunkEntry>* chunkEntries = Lists().chunkEntries)
       chunkEntries->erase(std::remove_if(chunkEntries->begin(), chunkEntries->end(),
                                          [this](const ChunkEntry& e) { return e.lane->pool == this; }),
                           chunkEntries->end());
@@ -155,7 +172,7 @@ struct Pool {
 
  private:
   void AddChunk(Lane& lane) {
-    std::vector<ChunkEntry>*& chunkEntries = threadLists.chunkEntries;
+    std::vector<ChunkEntry>*& chunkEntries = Lists().chunkEntries;
     if (!chunkEntries) chunkEntries = new std::vector<ChunkEntry>;
     auto* chunk = static_cast<ChunkHeader*>(::operator new(kStorageChunkBytes));
     const ChunkEntry entry{reinterpret_cast<std::uintptr_t>(chunk), &lane};
@@ -173,7 +190,7 @@ struct Pool {
 void* Allocate(std::size_t bytes) {
   const std::size_t c = ClassOf(bytes);
   if (c >= kClasses) return ::operator new(bytes);
-  ThreadLists& lists = threadLists;
+  ThreadLists& lists = Lists();
   if (lists.currentPool) return lists.currentPool->Take(c);
   if (FreeBlock* block = lists.heads[c]) {
     lists.heads[c] = block->next;
@@ -189,7 +206,7 @@ void Free(void* block, std::size_t bytes) noexcept {
     ::operator delete(block);
     return;
   }
-  ThreadLists& lists = threadLists;
+  ThreadLists& lists = Lists();
   if (Lane* lane = LaneHolding(lists.chunkEntries, block)) {
     Pool* pool = lane->pool;
     pool->Give(*lane, block, c);
@@ -213,14 +230,13 @@ FreeListStorage::~FreeListStorage() {
   }
 }
 
-FreeListStorage::Scope::Scope(const FreeListStorage& storage)
-    : previous_(free_list::threadLists.currentPool) {
-  free_list::threadLists.currentPool = storage.pool_;
+FreeListStorage::Scope::Scope(const FreeListStorage& storage) : previous_(free_list::Lists().currentPool) {
+  free_list::Lists().currentPool = storage.pool_;
 }
 
-FreeListStorage::Scope::~Scope() { free_list::threadLists.currentPool = previous_; }
+FreeListStorage::Scope::~Scope() { free_list::Lists().currentPool = previous_; }
 
-FreeListStorage::Lane::Lane(const void* owner) : pool_(free_list::threadLists.currentPool) {
+FreeListStorage::Lane::Lane(const void* owner) : pool_(free_list::Lists().currentPool) {
   if (!pool_) return;
   previous_ = pool_->current;
   pool_->current = pool_->LaneOf(owner);
@@ -231,7 +247,7 @@ FreeListStorage::Lane::~Lane() {
 }
 
 bool FreeListStorage::Holds(const void* block) const {
-  const free_list::Lane* lane = free_list::LaneHolding(free_list::threadLists.chunkEntries, block);
+  const free_list::Lane* lane = free_list::LaneHolding(free_list::Lists().chunkEntries, block);
   return lane && lane->pool == pool_;
 }
 
