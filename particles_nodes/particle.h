@@ -50,6 +50,9 @@ class PtclSysParticle : public FreeListAllocated, public ParticleFloats {
     kPlacedByDisplacement = 16,
   };
   static constexpr int kValueCount = 24;
+  // A picture node's particle carries up to five transforms: effects, motion, age, spin and
+  // atlas animation.
+  static constexpr size_t kTransformRoom = 6;
 
   // The defaults; draws seed 8, then seed 7.
   PtclSysParticle();
@@ -63,7 +66,13 @@ class PtclSysParticle : public FreeListAllocated, public ParticleFloats {
     return reinterpret_cast<const float*>(static_cast<const ParticleFloats*>(this))[k];
   }
 
-  void AddTransform(const DS_SafePtr<QXI_PtclTransform>& transform) { transforms.push_back(transform); }
+  // The first transform makes the list's room for the usual count at once: a list grown
+  // one by one at birth would free blocks between the newborn's, and the next newborn would
+  // take them up out of turn.
+  void AddTransform(const DS_SafePtr<QXI_PtclTransform>& transform) {
+    if (transforms.capacity() == 0) transforms.reserve(kTransformRoom);
+    transforms.push_back(transform);
+  }
   // Reset, then Apply with dt 0, on every transform in order, those appended on the way
   // included; the answers are ignored.
   void ResetTransforms();

@@ -187,7 +187,14 @@ void QXI_PtclSysNode_Emitter::AttachTransforms(const DS_SafePtr<PtclSysParticle>
 }
 
 void QXI_PtclSysNode_Emitter::HandOnNewborn() {
-  for (const auto& particle : newborn_) AttachTransforms(particle);
+  {
+    // What the newborn are given goes to a lane apart from their records: made after all of
+    // this frame's records, it would lie between them, and a dead particle's blocks would go
+    // to several newborn. Apart, each newborn takes one dead particle's blocks whole in each
+    // lane, and a frame walks both lanes in order.
+    FreeListStorage::Lane apart(&newborn_);
+    for (const auto& particle : newborn_) AttachTransforms(particle);
+  }
   for (const auto& child : children.Value()) child->TakeParentParticles(newborn_);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,42 @@ TEST(StorageLayoutTest, EachNodesParticlesLieApartFromTheOtherNodes) {
   // About 1 KiB per particle and node, cut from 16 KiB chunks: some 40 chunks per node.
   EXPECT_LT(changes, 120u);
   EXPECT_GT(blocks.size(), 6 * 1000u);
+}
+
+// The share of steps back in memory, walking a node's particles in list order: for each
+// step from one particle to the next, each of the particle's blocks (record, transform list,
+// each transform) counts once, as a step back when it lies before the same block of the
+// particle before.
+double ShareOfStepsBack(const ParticleList& particles) {
+  size_t steps = 0, back = 0;
+  for (size_t i = 1; i < particles.size(); ++i) {
+    const PtclSysParticle& before = *particles[i - 1];
+    const PtclSysParticle& now = *particles[i];
+    std::vector<std::pair<const void*, const void*>> pairs = {
+        {&before, &now}, {before.transforms.data(), now.transforms.data()}};
+    for (size_t t = 0; t < now.transforms.size() && t < before.transforms.size(); ++t)
+      pairs.push_back({before.transforms[t].Get(), now.transforms[t].Get()});
+    for (const auto& pair : pairs) {
+      ++steps;
+      back += std::less<const void*>()(pair.second, pair.first);
+    }
+  }
+  return steps ? static_cast<double>(back) / static_cast<double>(steps) : 1;
+}
+
+// A newborn takes up a dead particle's blocks whole, in each lane of its node, so the
+// particles stay in memory in the order they were born, which is the order a frame walks
+// them. Steps back remain where the population grows past the blocks freed and where a
+// lane's chunks follow each other down in memory; taken out of turn (a transform list
+// regrown at birth, or the transforms given after the records in the records' lane), a
+// fifth of the steps go back.
+TEST(StorageLayoutTest, AFrameWalksEachNodesParticlesInMemoryOrder) {
+  RegisterNodeParticleClasses();
+  SteadyNodeSystem steady(600);
+  for (int i = 0; i < 200; ++i) steady.Frame();
+  ASSERT_GT(steady.picture->physics->particles.size(), 500u);
+  EXPECT_LT(ShareOfStepsBack(steady.emitter->physics->particles), 0.12);
+  EXPECT_LT(ShareOfStepsBack(steady.picture->physics->particles), 0.12);
 }
 
 }  // namespace
