@@ -90,19 +90,26 @@ namespace {
 
 // One frame of a fixed-points emitter holding 1,000 and 65,536 points with a live particle
 // on a quarter of them: the older half dies, giving its slots back, and as many are born
-// on slots drawn from the free list of the other points.
+// on slots drawn from the free list of the other points. Births and deaths are made in a
+// storage of their own, as a system's run-time object makes them.
 void BM_FixedPointBirths(benchmark::State& state) {
   const int points = static_cast<int>(state.range(0));
+  FreeListStorage storage;  // before the lists, which free into it
   QXI_PosArrImitter emitter;
   for (int i = 0; i < points; ++i) {
     emitter.slots.push_back({static_cast<float>(i), 0, 0, nullptr});
     emitter.freeSlots.push_back(i);
   }
-  ParticleList live = emitter.CreateParticles(points / 4);
+  ParticleList live;
+  {
+    FreeListStorage::Scope scope(storage);
+    live = emitter.CreateParticles(points / 4);
+  }
   const int turnover = points / 8;
   TimePerParticle(
       state, "fixed points", 8,
       [&] {
+        FreeListStorage::Scope scope(storage);
         for (int i = 0; i < turnover; ++i) live.pop_front();
         ParticleList born = emitter.CreateParticles(turnover);
         live.splice(live.end(), born);

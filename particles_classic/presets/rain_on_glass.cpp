@@ -6,6 +6,7 @@
 
 #include "core/math/scalar.h"
 #include "core/params/param_archive.h"
+#include "particles_classic/particle/list_prefetch.h"
 #include "particles_classic/presets/preset_frame.h"
 #include "particles_classic/routines/motion_routines.h"
 #include "particles_classic/routines/value_routines.h"
@@ -65,14 +66,35 @@ void DS_RainOnGlass::Attach(QXI_ParticleSystemMech* owner) {
 }
 
 ParticleList DS_RainOnGlass::EmitParticles(float step) {
-  AdvanceParticleList(particles, step);
-  sweep_.Run(particles, static_cast<float>(params.size.Value()) * 0.45f, SharedMerge());
+  AdvanceParticles(step);
+  {
+    // A merge's routine, holder and link lie apart from the drops': made among them, they
+    // would leave three blocks more at the merged drop's death than a newborn takes, and the
+    // newborns after would each take pieces of two dead drops.
+    FreeListStorage::Lane mergeLane(&sweep_);
+    sweep_.Run(particles, static_cast<float>(params.size.Value()) * 0.45f, SharedMerge());
+  }
   const int due = emitter.counter.GetCount(step);
   const int room = static_cast<int>(LiveRoom(particles));
   auto setUp = [this](const DS_SafePtr<ClassicParticle>& p) { InitDrop(*p); };
   ParticleList drops = emitter.geometry.CreateParticles(due < room ? due : room, setUp);
   particles.splice(particles.end(), drops);
   return ParticleList();
+}
+
+void DS_RainOnGlass::AdvanceParticles(float step) {
+  ParticlePrefetch prefetch(particles);
+  for (auto it = particles.begin(); it != particles.end();) {
+    prefetch.Step();
+    const auto drop = it++;
+    if (*drop && (*drop)->Update(step)) continue;
+    if (drop->RefCount() > 1) {
+      held_.splice(held_.end(), particles, drop);
+    } else {
+      particles.erase(drop);
+    }
+  }
+  held_.remove_if([](const DS_SafePtr<ClassicParticle>& p) { return p.RefCount() == 1; });
 }
 
 void DS_RainOnGlass::InitDrop(ClassicParticle& p) {

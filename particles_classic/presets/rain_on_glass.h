@@ -32,6 +32,11 @@ class DS_RainOnGlass : public QXI_ParticleSystemCtrl {
   QXI_ParticleSystemCtrl* Clone() const override { return new DS_RainOnGlass(*this); }
   // Steps the drops, merges those that touch and lands new ones; returns none.
   ParticleList EmitParticles(float step) override;
+  // Steps the drops as AdvanceParticleList does, but a dead drop that a merging drop still
+  // holds moves to held_ with its link, and goes once no merge holds it, after the step.
+  // Freed apart, its link would go back to the storage a merge earlier than its record and
+  // routines, and every newborn between would take pieces of two dead drops.
+  void AdvanceParticles(float step) override;
   float PreRunTime() const override { return 15.0f; }
   size_t PreRunBudget() const override { return kRainPreRunBudget; }
 
@@ -41,8 +46,10 @@ class DS_RainOnGlass : public QXI_ParticleSystemCtrl {
   DS_SafePtr<InnerParticleRoutine> leaveRoutine;
 
  private:
-  InteractionSweep sweep_;
   void InitDrop(ClassicParticle& p);
+
+  InteractionSweep sweep_;
+  ParticleList held_;
 };
 
 // The drop's first 0.15 s: it flies in to `landing` and fades in.

@@ -4,7 +4,9 @@
 
 bool IPR_InteractionRoutine::Apply(float step, ClassicParticle& p) {
   if (!condition || !condition->Test(step, p) || !action) return true;
-  DS_SafePtr<ClassicParticle> other;
+  // Holderless: a holder made and dropped here, in the middle of a dying particle's own
+  // frees, would leave the storage's blocks out of step with the particles that use them.
+  DS_SafePtr<ClassicParticle> other = DS_SafePtr<ClassicParticle>::None();
   return action->Perform(p, other);
 }
 

@@ -118,7 +118,7 @@ void QXI_ParticleSystemCtrl::Draw(DS_ABRender& renderer, int& pass) {
 
 void QXI_ParticleSystemCtrl::Emit(float step) {
   FreeListStorage::Scope scope(storage);
-  AdvanceParticleList(particles, step);
+  AdvanceParticles(step);
   ParticleList batch = EmitParticles(step);
   const float n = static_cast<float>(batch.size());
   float i = 0;

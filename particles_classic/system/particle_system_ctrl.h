@@ -70,6 +70,9 @@ class QXI_ParticleSystemCtrl : public DS_ABObj_Constructor {
 
   // Advances the live particles by `step`, then emits and spreads the new batch over it.
   void Emit(float step);
+  // One step of the live particles, removing the dead (AdvanceParticleList); a system that
+  // keeps its dead a while longer steps them itself.
+  virtual void AdvanceParticles(float step) { AdvanceParticleList(particles, step); }
   // New particles go into `particles` as a block, at the front or the end, after those past
   // the room are dropped from `batch`; `batch` keeps references to those that went in.
   void InsertBatch(ParticleList& batch, bool atFront);

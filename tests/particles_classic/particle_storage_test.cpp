@@ -76,29 +76,31 @@ TEST(ParticleStorageTest, AParticleHeldElsewhereOutlivesItsSystem) {
 
 namespace {
 
-// The widest stretch of memory one particle's own blocks span: its live-list link, its
-// record, its control routine and each routine with its link (a routine many particles
-// share lies where it was made, and is left out).
+// The stretch of memory one particle's own blocks span: its live-list link, its record, its
+// control routine and each routine with its link (a routine many particles share lies where
+// it was made, and is left out).
+size_t ParticleSpan(const DS_SafePtr<ClassicParticle>& p) {
+  uintptr_t low = UINTPTR_MAX;
+  uintptr_t high = 0;
+  auto take = [&](const void* block) {
+    if (!block) return;
+    const auto address = reinterpret_cast<uintptr_t>(block);
+    low = std::min(low, address);
+    high = std::max(high, address);
+  };
+  take(&p);
+  take(p.Get());
+  take(p->controlRoutine.Get());
+  for (const DS_SafePtr<InnerParticleRoutine>& r : p->routines) {
+    take(&r);
+    if (r.RefCount() == 1) take(r.Get());
+  }
+  return static_cast<size_t>(high - low);
+}
+
 size_t WidestParticleSpan(const ParticleList& particles) {
   size_t widest = 0;
-  for (const DS_SafePtr<ClassicParticle>& p : particles) {
-    uintptr_t low = UINTPTR_MAX;
-    uintptr_t high = 0;
-    auto take = [&](const void* block) {
-      if (!block) return;
-      const auto address = reinterpret_cast<uintptr_t>(block);
-      low = std::min(low, address);
-      high = std::max(high, address);
-    };
-    take(&p);
-    take(p.Get());
-    take(p->controlRoutine.Get());
-    for (const DS_SafePtr<InnerParticleRoutine>& r : p->routines) {
-      take(&r);
-      if (r.RefCount() == 1) take(r.Get());
-    }
-    widest = std::max(widest, static_cast<size_t>(high - low));
-  }
+  for (const DS_SafePtr<ClassicParticle>& p : particles) widest = std::max(widest, ParticleSpan(p));
   return widest;
 }
 
@@ -135,6 +137,31 @@ TEST(ParticleStorageTest, EachParticlesBlocksStayTogetherAcrossGenerations) {
     // a link, takes about 600 bytes.
     EXPECT_LE(WidestParticleSpan(c.live), 1024u) << c.name;
   }
+}
+
+// Rain renews its drops in place too, though drops die in three ways: leaving the pane, and
+// being absorbed into a drop that may itself die before the merge lets go of it. A merging
+// drop's merge routine lies apart, with the other merges'; every other drop's blocks lie
+// together. (A few drops of the first landings straddle two chunks of the storage.)
+TEST(ParticleStorageTest, RainDropsBlocksStayTogetherThroughMerges) {
+  SteadyRain rain(2000);
+  size_t merged = 0;
+  for (int i = 0; i < 240; ++i) {
+    rain.Frame();
+    for (const DS_SafePtr<ClassicParticle>& p : rain.system.particles)
+      merged += (p->userWord & DS_RainOnGlass::kMerging) != 0;
+  }
+  ASSERT_GT(merged, 10000u);  // drop-frames spent merging
+  size_t drops = 0;
+  size_t together = 0;
+  for (const DS_SafePtr<ClassicParticle>& p : rain.system.particles) {
+    if (p->userWord & DS_RainOnGlass::kMerging) continue;
+    ++drops;
+    // A drop with its link, four routines, their holders and links takes about 700 bytes.
+    together += ParticleSpan(p) <= 1024;
+  }
+  ASSERT_GT(drops, 1500u);
+  EXPECT_GE(together, drops * 98 / 100) << together << " of " << drops;
 }
 
 }  // namespace

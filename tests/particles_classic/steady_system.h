@@ -11,7 +11,8 @@
 
 // A classic system's per-frame particle work without the drawing: particles born on a
 // rectangle at a steady rate, each with a life, drag, motion, a colour blend and a size
-// wave, stepped once per frame. Births and deaths balance at rate x lifetime particles.
+// wave, stepped once per frame in a storage of its own, as a system's run-time object steps.
+// Births and deaths balance at rate x lifetime particles.
 class SteadySystem {
  public:
   static constexpr float kStep = 1.0f / 60;
@@ -25,12 +26,17 @@ class SteadySystem {
   }
 
   void Frame() {
+    FreeListStorage::Scope scope(storage);
     AdvanceParticleList(live, kStep);
-    ParticleList born = emitter.Emit(kStep, kMaxParticlesPerCall);
-    for (DS_SafePtr<ClassicParticle>& p : born) SetUp(*p);
+    // Each newborn is set up as it is made, as the systems make theirs, so its routines lie
+    // beside its record.
+    auto setUp = [this](const DS_SafePtr<ClassicParticle>& p) { SetUp(*p); };
+    ParticleList born = emitter.Emit(kStep, kMaxParticlesPerCall, setUp);
     live.splice(live.end(), born);
   }
 
+  // Before the list, which frees into it.
+  FreeListStorage storage;
   ParticleList live;
 
  private:
