@@ -65,16 +65,19 @@ bool ClassicParticle::Update(float step) {
   return alive;
 }
 
-void AdvanceParticleList(ParticleList& list, float step) {
+void AdvanceParticleList(ParticleList& list, float step, ParticleList* held) {
   ParticlePrefetch prefetch(list);
   for (auto it = list.begin(); it != list.end();) {
     prefetch.Step();
-    if (*it && (*it)->Update(step)) {
-      ++it;
+    const auto particle = it++;
+    if (*particle && (*particle)->Update(step)) continue;
+    if (held && particle->RefCount() > 1) {
+      held->splice(held->end(), list, particle);
     } else {
-      it = list.erase(it);
+      list.erase(particle);
     }
   }
+  if (held) held->remove_if([](const DS_SafePtr<ClassicParticle>& p) { return p.RefCount() == 1; });
 }
 
 DS_SafePtr<ClassicParticle>& AppendNewParticle(ParticleList& list, const D3DXVECTOR3& start) {

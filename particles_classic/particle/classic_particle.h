@@ -48,8 +48,11 @@ class ClassicParticle : public FreeListAllocated {
 };
 
 // Steps every particle of `list` in order; one whose step fails is unlinked at once and
-// its reference dropped.
-void AdvanceParticleList(ParticleList& list, float step);
+// its reference dropped. Given `held`, a dead particle still referenced elsewhere moves
+// there with its link instead, and those no longer referenced elsewhere leave `held` after
+// the step: freed apart, a particle's link would go back to its storage long before its
+// record and routines, and each newborn between would take pieces of two dead ones.
+void AdvanceParticleList(ParticleList& list, float step, ParticleList* held = nullptr);
 
 // A new particle at `start`, appended to `list`; returns its entry.
 DS_SafePtr<ClassicParticle>& AppendNewParticle(ParticleList& list, const D3DXVECTOR3& start);

@@ -6,7 +6,6 @@
 
 #include "core/math/scalar.h"
 #include "core/params/param_archive.h"
-#include "particles_classic/particle/list_prefetch.h"
 #include "particles_classic/presets/preset_frame.h"
 #include "particles_classic/routines/motion_routines.h"
 #include "particles_classic/routines/value_routines.h"
@@ -82,20 +81,7 @@ ParticleList DS_RainOnGlass::EmitParticles(float step) {
   return ParticleList();
 }
 
-void DS_RainOnGlass::AdvanceParticles(float step) {
-  ParticlePrefetch prefetch(particles);
-  for (auto it = particles.begin(); it != particles.end();) {
-    prefetch.Step();
-    const auto drop = it++;
-    if (*drop && (*drop)->Update(step)) continue;
-    if (drop->RefCount() > 1) {
-      held_.splice(held_.end(), particles, drop);
-    } else {
-      particles.erase(drop);
-    }
-  }
-  held_.remove_if([](const DS_SafePtr<ClassicParticle>& p) { return p.RefCount() == 1; });
-}
+void DS_RainOnGlass::AdvanceParticles(float step) { AdvanceParticleList(particles, step, &held_); }
 
 void DS_RainOnGlass::InitDrop(ClassicParticle& p) {
   const int k = std::rand() % 4;

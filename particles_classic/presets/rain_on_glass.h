@@ -32,10 +32,8 @@ class DS_RainOnGlass : public QXI_ParticleSystemCtrl {
   QXI_ParticleSystemCtrl* Clone() const override { return new DS_RainOnGlass(*this); }
   // Steps the drops, merges those that touch and lands new ones; returns none.
   ParticleList EmitParticles(float step) override;
-  // Steps the drops as AdvanceParticleList does, but a dead drop that a merging drop still
-  // holds moves to held_ with its link, and goes once no merge holds it, after the step.
-  // Freed apart, its link would go back to the storage a merge earlier than its record and
-  // routines, and every newborn between would take pieces of two dead drops.
+  // A dead drop that a merging drop still holds waits in held_ with its link until no merge
+  // holds it, so its blocks go back to the storage together.
   void AdvanceParticles(float step) override;
   float PreRunTime() const override { return 15.0f; }
   size_t PreRunBudget() const override { return kRainPreRunBudget; }
