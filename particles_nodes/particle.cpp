@@ -84,6 +84,12 @@ D3DXVECTOR3 PtclSysParticle::GetWorldPosition() const {
 }
 
 D3DXMATRIX PtclSysParticle::GetModelMatrix() const {
+  D3DXMATRIX m = GetOwnModelMatrix();
+  if (parent) MatrixMultiplyPlain(&m, m, parent->GetModelMatrix());
+  return m;
+}
+
+D3DXMATRIX PtclSysParticle::GetOwnModelMatrix() const {
   // size x local x rotation x translation, written out: the scaling multiplies the first
   // three rows of the local matrix, the translation adds to each column j < 3 the row's
   // fourth entry times the offset.
@@ -97,7 +103,6 @@ D3DXMATRIX PtclSysParticle::GetModelMatrix() const {
     m.m[i][1] += m.m[i][3] * at.y;
     m.m[i][2] += m.m[i][3] * at.z;
   }
-  if (parent) MatrixMultiplyPlain(&m, m, parent->GetModelMatrix());
   return m;
 }
 

@@ -53,6 +53,9 @@ class PtclSysParticle : public FreeListAllocated, public ParticleFloats {
   // A picture node's particle carries up to five transforms: effects, motion, age, spin and
   // atlas animation.
   static constexpr size_t kTransformRoom = 6;
+  // The bytes from the record's start to the end of the fields a frame reads (through the
+  // transform list).
+  static constexpr size_t kFrameBytes = 384;
 
   // The defaults; draws seed 8, then seed 7.
   PtclSysParticle();
@@ -88,27 +91,32 @@ class PtclSysParticle : public FreeListAllocated, public ParticleFloats {
   // Size, local matrix, rotation, then translation to position + displacement, then the
   // parent's model matrix whatever the attached flag.
   D3DXMATRIX GetModelMatrix() const;
+  // The same before the parent's model matrix.
+  D3DXMATRIX GetOwnModelMatrix() const;
   D3DXVECTOR3 GetModelOrigin() const;
   D3DXVECTOR3 GetWorldVelocity() const;
   float GetWorldValue(int k) const;
   float GetWorldAlpha() const { return GetWorldValue(2); }
 
+  // What every update and every picture's quad reads comes first, so that a frame walks
+  // the front of each record; the fields only some nodes read follow.
   D3DXVECTOR3 colour{1, 1, 1};
   D3DXVECTOR3 displacement{0, 0, 0};  // drawing-only, reset every update
   D3DXMATRIX rotation;
   D3DXMATRIX localMatrix;
   D3DXMATRIX world;
-  D3DXMATRIX birthMatrix;  // set by the picture node that takes the particle
   // (u-from, u-to), (v-from, v-to), (column, 1), (row, 1).
   float cells[8] = {0, 1, 0, 1, 0, 1, 0, 1};
+  uint32_t flags = 0;
+  DS_SafePtr<PtclSysParticle> parent = DS_SafePtr<PtclSysParticle>::None();  // no holder until set
+  TransformList transforms;
+
+  D3DXMATRIX birthMatrix;           // set by the picture node that takes the particle
   float texCell[4] = {1, 1, 0, 0};  // scale u, scale v, offset u, offset v
   float texCell2[4] = {1, 1, 0, 1};
   // The curve particle's values for the line renderer, apart from the 24 floats: length
   // factor (A), width factor (B), end fraction (C), start fraction (D).
   float lineValues[4] = {1, 1, 1, 0};
-  uint32_t flags = 0;
-  DS_SafePtr<PtclSysParticle> parent = DS_SafePtr<PtclSysParticle>::None();  // no holder until set
-  TransformList transforms;
 
  private:
   // Gives the world matrix what the ancestors pass on: an attached particle the parent's

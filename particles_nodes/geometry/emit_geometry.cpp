@@ -5,7 +5,7 @@
 
 #include "core/math/scalar.h"
 #include "core/params/param_archive.h"
-#include "particles_nodes/keep_in_order.h"
+#include "particles_nodes/particle_walk.h"
 #include "particles_nodes/transforms/emit_transforms.h"
 #include "particles_nodes/transforms/look_transforms.h"
 #include "particles_nodes/transforms/value_transforms.h"
@@ -81,9 +81,7 @@ size_t QXI_PtclSys_Geometry::Room() const {
   return std::min(own, PointBudget::Room());
 }
 
-void QXI_PtclSys_Geometry::UpdateParticles(float dt) {
-  KeepInOrder(Particles, [dt](DS_SafePtr<PtclSysParticle>& particle) { return particle->Update(dt); });
-}
+void QXI_PtclSys_Geometry::UpdateParticles(float dt) { UpdateParticleList(Particles, dt); }
 
 void QXI_PtclSys_Geometry::KillAllParticles() {
   for (auto& particle : Particles) particle->flags |= PtclSysParticle::kDead;

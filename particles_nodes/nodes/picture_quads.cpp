@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/math/scalar.h"
+#include "particles_nodes/particle_walk.h"
 
 namespace {
 
@@ -57,10 +58,12 @@ D3DCOLOR PictureQuadColour(const PictureQuadStyle& style, const PtclSysParticle&
 
 bool WritePictureQuads(DX_V::PCT2* out, const ParticleList& particles, const PictureQuadStyle& style) {
   bool background = false;
-  for (const auto& held : particles) {
-    const PtclSysParticle& p = *held;
+  ModelMatrixWalk models;
+  for (size_t i = 0; i < particles.size(); ++i) {
+    LookAhead(particles, i);
+    const PtclSysParticle& p = *particles[i];
     D3DXVECTOR3 centre, hx, hy;
-    Place(p.GetModelMatrix(), style, 0.5f, centre, hx, hy);
+    Place(models.Of(p), style, 0.5f, centre, hx, hy);
 
     const float uStart = p.cells[4] * style.cellWidth;
     const float w = (p.cells[4] + 1) * style.cellWidth - uStart;
@@ -94,9 +97,11 @@ void WriteRadialGlowQuads(DX_V::PCT2* out, const ParticleList& particles, float 
   const uint32_t g = FractionByte(static_cast<float>((colour >> 8) & 255) / 255.0f);
   const uint32_t b = FractionByte(static_cast<float>((colour >> 16) & 255) / 255.0f);
   const QuadCoords uv{0, 1, 0, 1};
-  for (const auto& held : particles) {
-    const PtclSysParticle& p = *held;
-    const D3DXMATRIX m = p.GetModelMatrix();
+  ModelMatrixWalk models;
+  for (size_t i = 0; i < particles.size(); ++i) {
+    LookAhead(particles, i);
+    const PtclSysParticle& p = *particles[i];
+    const D3DXMATRIX m = models.Of(p);
     const D3DXVECTOR3 origin(0, 0, 0), x(quadSize / 2, 0, 0), y(0, quadSize / 2, 0);
     D3DXVECTOR3 centre, hx, hy;
     D3DXVec3TransformCoord(&centre, &origin, &m);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "particles_nodes/keep_in_order.h"
+#include "particles_nodes/particle_walk.h"
 
 DS_SafePtr<PtclSysOrigin> PtclSysOrigin::CreateByName(const qxi_string& name) {
   std::unique_ptr<PtclSysOrigin> made = CreateFamilyByName<PtclSysOrigin>(name);
@@ -59,7 +59,7 @@ void QXI_PtclSysPhys_Points::Load(DS_IOF_Archive& archive, int) {
 
 void QXI_PtclSysPhys_Points::Update(const ParticleList&, float dt, ParticleList& out) {
   out.clear();
-  KeepInOrder(particles, [dt](DS_SafePtr<PtclSysParticle>& particle) { return particle->Update(dt); });
+  UpdateParticleList(particles, dt);
 }
 
 void QXI_PtclSysPhys_Points::Refresh(ParticleList& out) {
