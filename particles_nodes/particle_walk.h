@@ -9,14 +9,16 @@
 
 constexpr size_t kParticleLookAhead = 4;
 
-// Asks for the record of the particle kParticleLookAhead places after `i`, if any; the walk
-// calls it with the place it is on, before using that particle.
-// The lines of the record's front, which a frame reads; a record need not start a line.
+// Asks for the lines of the record's front, which a frame reads; a record need not start a
+// line.
 inline void AskForRecord(const PtclSysParticle* particle) {
   const char* record = reinterpret_cast<const char*>(particle);
   for (size_t line = 0; line <= PtclSysParticle::kFrameBytes; line += 64) __builtin_prefetch(record + line);
 }
 
+// Asks for the record of the particle kParticleLookAhead places after `i`, and for the
+// parent's record of the one half as far ahead, if any; the walk calls it with the place it
+// is on, before using that particle.
 inline void LookAhead(const ParticleList& list, size_t i) {
   const size_t ahead = i + kParticleLookAhead;
   if (ahead < list.size()) {
