@@ -23,7 +23,10 @@ float SpreadAngle(const RandomAnglePair& angle) {
   return base - spread + 2 * spread * angle.spreadPosition;
 }
 
-void TurnBy(PtclSysParticle& particle, const D3DXMATRIX& m) { particle.rotation = particle.rotation * m; }
+// Written out, not the platform's call: every spinning particle turns each frame.
+void TurnBy(PtclSysParticle& particle, const D3DXMATRIX& m) {
+  MatrixMultiplyPlain(&particle.rotation, particle.rotation, m);
+}
 
 }  // namespace
 

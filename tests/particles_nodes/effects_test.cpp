@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -449,6 +450,30 @@ TEST_F(EffectsTest, AngleEffectsTurnByTheirCopysDraws) {
     p.lifeFraction = 0.25f;
     dynamic_cast<QXI_PtclTransform&>(*row.effect).Apply(0.1f, p);
     ExpectMatrixNear(p.rotation, RotationZ(row.degrees * kQuarterTurn / 90));
+  }
+}
+
+// A turn multiplies the rotation the particle has by the effect's, after it, summed as the
+// platform's multiply sums: bit for bit its product, whatever the rotation held before.
+TEST_F(EffectsTest, ATurnIsThePlatformsProductBitForBit) {
+  D3DXMATRIX full;
+  for (int k = 0; k < 16; ++k) full.m[k / 4][k % 4] = 0.1f * static_cast<float>(k + 1) - 0.75f;
+  D3DXMATRIX signedZeros = Identity();
+  signedZeros._12 = -0.0f;
+  signedZeros._43 = -0.0f;
+  signedZeros._22 = -1;
+  const D3DXMATRIX priors[] = {Identity(), RotationZ(0.3f) * Scaling(-1, 2), full, signedZeros};
+  QXI_PtclSysEffect<QXI_PtclSysEffect_AngleBase> effect;
+  effect.angle.param->base.Set(37);
+  D3DXMATRIX turn;
+  effect.GetRotationMatrix(turn, 0);
+  for (size_t i = 0; i < sizeof(priors) / sizeof(priors[0]); ++i) {
+    PtclSysParticle p;
+    p.rotation = priors[i];
+    static_cast<QXI_PtclTransform&>(effect).Apply(0.1f, p);
+    D3DXMATRIX expected;
+    D3DXMatrixMultiply(&expected, &priors[i], &turn);
+    EXPECT_EQ(std::memcmp(&p.rotation, &expected, sizeof expected), 0) << "prior " << i;
   }
 }
 
