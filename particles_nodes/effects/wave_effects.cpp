@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/math/matrix_routines.h"
 #include "core/math/noise.h"
 #include "core/math/scalar.h"
 #include "core/params/param_archive.h"
@@ -124,7 +125,7 @@ QXI_PtclSysEffect_Swinging::QXI_PtclSysEffect_Swinging() { wave->amplitude.SetSc
 bool QXI_PtclSysEffect_Swinging::Apply(const EffectClock& clock, PtclSysParticle& particle) {
   D3DXMATRIX m;
   D3DXMatrixRotationZ(&m, Wave(clock) * Amplitude() * 2 * kPi / 360);
-  particle.rotation = particle.rotation * m;
+  MatrixMultiplyPlain(&particle.rotation, particle.rotation, m);
   return true;
 }
 

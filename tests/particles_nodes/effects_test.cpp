@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/math/noise.h"
@@ -453,9 +454,10 @@ TEST_F(EffectsTest, AngleEffectsTurnByTheirCopysDraws) {
   }
 }
 
-// A turn multiplies the rotation the particle has by the effect's, after it, summed as the
-// platform's multiply sums: bit for bit its product, whatever the rotation held before.
-TEST_F(EffectsTest, ATurnIsThePlatformsProductBitForBit) {
+// A turn (a spin's or a swing's) multiplies the rotation the particle has by the effect's,
+// after it, summed as the platform's multiply sums: bit for bit its product, whatever the
+// rotation held before. The effect's own turn is what it makes of an unturned particle.
+TEST_F(EffectsTest, TurnsAreThePlatformsProductBitForBit) {
   D3DXMATRIX full;
   for (int k = 0; k < 16; ++k) full.m[k / 4][k % 4] = 0.1f * static_cast<float>(k + 1) - 0.75f;
   D3DXMATRIX signedZeros = Identity();
@@ -463,17 +465,26 @@ TEST_F(EffectsTest, ATurnIsThePlatformsProductBitForBit) {
   signedZeros._43 = -0.0f;
   signedZeros._22 = -1;
   const D3DXMATRIX priors[] = {Identity(), RotationZ(0.3f) * Scaling(-1, 2), full, signedZeros};
-  QXI_PtclSysEffect<QXI_PtclSysEffect_AngleBase> effect;
-  effect.angle.param->base.Set(37);
-  D3DXMATRIX turn;
-  effect.GetRotationMatrix(turn, 0);
-  for (size_t i = 0; i < sizeof(priors) / sizeof(priors[0]); ++i) {
-    PtclSysParticle p;
-    p.rotation = priors[i];
-    static_cast<QXI_PtclTransform&>(effect).Apply(0.1f, p);
-    D3DXMATRIX expected;
-    D3DXMatrixMultiply(&expected, &priors[i], &turn);
-    EXPECT_EQ(std::memcmp(&p.rotation, &expected, sizeof expected), 0) << "prior " << i;
+  const std::pair<const char*, Effect> turners[] = {
+      {"spin", Make<QXI_PtclSysEffect_AngleBase>(
+                   [](QXI_PtclSysEffect_AngleBase& e) { e.angle.param->base.Set(37); })},
+      {"swing", Make<QXI_PtclSysEffect_Swinging>()},
+  };
+  for (const auto& [name, effect] : turners) {
+    SCOPED_TRACE(name);
+    QXI_PtclTransform& transform = dynamic_cast<QXI_PtclTransform&>(*effect);
+    PtclSysParticle unturned;
+    transform.Apply(0.1f, unturned);
+    const D3DXMATRIX turn = unturned.rotation;
+    ASSERT_NE(std::memcmp(&turn, &priors[0], sizeof turn), 0);
+    for (size_t i = 0; i < sizeof(priors) / sizeof(priors[0]); ++i) {
+      PtclSysParticle p;
+      p.rotation = priors[i];
+      transform.Apply(0.1f, p);
+      D3DXMATRIX expected;
+      D3DXMatrixMultiply(&expected, &priors[i], &turn);
+      EXPECT_EQ(std::memcmp(&p.rotation, &expected, sizeof expected), 0) << "prior " << i;
+    }
   }
 }
 
