@@ -4,23 +4,10 @@
 
 #include <cstdlib>
 
+#include "counting_transform.h"
 #include "particles_nodes/transforms/value_transforms.h"
 
 namespace {
-
-// Answers a fixed result and counts its calls.
-class Fixed : public QXI_PtclTransform {
- public:
-  Fixed(bool answer, int& calls) : answer_(answer), calls_(calls) {}
-  bool Apply(float, PtclSysParticle&) override {
-    ++calls_;
-    return answer_;
-  }
-
- private:
-  bool answer_;
-  int& calls_;
-};
 
 DS_SafePtr<PtclSysParticle> Make(const D3DXVECTOR3& at) {
   return DS_SafePtr<PtclSysParticle>(new PtclSysParticle(at));
@@ -115,8 +102,8 @@ TEST(ParticleTest, UpdateStartsEachFrameFromTheDefaults) {
 TEST(ParticleTest, EveryTransformRunsAfterOneAnswersFalse) {
   PtclSysParticle p;
   int calls = 0;
-  AttachTransform<Fixed>(p, false, calls);
-  AttachTransform<Fixed>(p, true, calls);
+  AttachTransform<CountingTransform>(p, false, calls);
+  AttachTransform<CountingTransform>(p, true, calls);
   EXPECT_FALSE(p.Update(0.1f));
   EXPECT_EQ(calls, 2);
   EXPECT_TRUE(p.IsDead());
@@ -131,7 +118,7 @@ TEST(ParticleTest, DeadParentEndsOnlyChildrenThatDieWithIt) {
     if (diesWithParent) child.flags |= PtclSysParticle::kDiesWithParent;
     child.parent = parent;
     int calls = 0;
-    AttachTransform<Fixed>(child, true, calls);
+    AttachTransform<CountingTransform>(child, true, calls);
     EXPECT_EQ(child.Update(0.5f), !diesWithParent);
     EXPECT_EQ(calls, diesWithParent ? 0 : 1);
     EXPECT_EQ(child.age, diesWithParent ? 0 : 0.5f);

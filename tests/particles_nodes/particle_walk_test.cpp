@@ -6,23 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "counting_transform.h"
 #include "particles_nodes/nodes/picture_quads.h"
 
 namespace {
-
-// Answers whether its particle lives and counts its calls.
-class Scripted : public QXI_PtclTransform {
- public:
-  Scripted(bool lives, int& calls) : lives_(lives), calls_(calls) {}
-  bool Apply(float, PtclSysParticle&) override {
-    ++calls_;
-    return lives_;
-  }
-
- private:
-  bool lives_;
-  int& calls_;
-};
 
 // A particle whose every field that places it has a value of its own, so that a product
 // taken in another order, or another particle's matrix, shows.
@@ -52,7 +39,7 @@ TEST(ParticleWalkTest, TheUpdateWalkUpdatesEachOnceAndKeepsTheLivingInOrder) {
     std::vector<int> calls(pattern.size(), 0);
     for (size_t i = 0; i < pattern.size(); ++i) {
       list.emplace_back(new PtclSysParticle(D3DXVECTOR3(static_cast<float>(i), 0, 0)));
-      AttachTransform<Scripted>(*list.back(), pattern[i] == 'l', calls[i]);
+      AttachTransform<CountingTransform>(*list.back(), pattern[i] == 'l', calls[i]);
     }
     UpdateParticleList(list, 0.1f);
 
