@@ -183,10 +183,13 @@ TEST(RippleSurfaceTest, StepsAsOneCellAtATimeWould) {
 }
 
 // Every vertex of `surface`, written with refraction depth d from `eye`, against the rules
-// taken one vertex at a time.
+// taken one vertex at a time; nothing is written past the last vertex.
 void ExpectVerticesOneAtATime(const RippleSurface& surface, const D3DXVECTOR3& eye, float d) {
-  std::vector<DX_V::PNCT> v(surface.VertexCount());
+  constexpr float kUntouched = -12345.0f;
+  std::vector<DX_V::PNCT> v(surface.VertexCount() + 4);
+  for (DX_V::PNCT& vertex : v) vertex.x = kUntouched;
   surface.WriteVertices(v.data(), eye);
+  for (size_t i = surface.VertexCount(); i < v.size(); ++i) EXPECT_EQ(v[i].x, kUntouched) << "past the grid";
   const auto& table = RippleSurface::RefractionTable();
   const int w = surface.GridWidth(), h = surface.GridHeight();
   const float ws = surface.Width(), hs = surface.Height();
@@ -230,10 +233,11 @@ TEST(RippleSurfaceTest, WritesEachVertexAsOneAtATimeWould) {
 }
 
 // A frame's sub-steps share the walks over the grid, each height update a row ahead of the
-// next sweep; rows whose width leaves two cells over a four, and rings started at the first
-// and last rows, for several frames.
+// next sweep; rows of every width modulo four, and rings started at the first and last
+// rows, for several frames.
 TEST(RippleSurfaceTest, StepsAndWritesAnyGridAsOneCellAtATimeWould) {
-  const RippleSurface::GridSize sizes[] = {{10, 6}, {14, 4}, {6, 10}, {4, 8}, {16, 6}};
+  const RippleSurface::GridSize sizes[] = {{10, 6}, {14, 4}, {6, 10}, {4, 8}, {16, 6},
+                                           {9, 6},  {5, 5},  {13, 4}, {7, 5}};
   for (const RippleSurface::GridSize size : sizes) {
     SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
     RippleSurface surface;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/all_classes.h"
 #include "core/math/scalar.h"
@@ -284,6 +285,58 @@ TEST_F(GlowingDischargeTest, ShapesMorphAndRebuildTenTimesASecond) {
       clone.boltA[3].centre + (clone.boltB[3].centre - clone.boltA[3].centre) * lambda;
   EXPECT_NEAR(made.Sprites()[3].position.x, expected.x, 1e-3f);
   EXPECT_NEAR(made.Sprites()[3].position.y, expected.y, 1e-3f);
+}
+
+// The centres of a bolt's segments.
+std::vector<D3DXVECTOR3> Centres(const std::vector<BoltSegment>& bolt) {
+  std::vector<D3DXVECTOR3> centres;
+  for (const BoltSegment& segment : bolt) centres.push_back(segment.centre);
+  return centres;
+}
+
+// Between their ten changes a second the bolts keep their shapes, or they would flicker;
+// they are built again at once when either point moves, and run between the points.
+TEST_F(GlowingDischargeTest, BoltsAreBuiltAgainOnlyWhenAPointMoves) {
+  struct Case {
+    const char* moved;
+    D3DXVECTOR3 from, to;
+  };
+  const D3DXVECTOR3 from(10, 20, 0), to(90, 60, 0);
+  const Case cases[] = {
+      {"neither", from, to},
+      {"the start", {30, 10, 0}, to},
+      {"the end", from, {70, 80, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moved);
+    DS_DischargeFXConstructor bolt;
+    bolt.count.Set(6);
+    bolt.p0.Set(from);
+    bolt.p1.Set(to);
+    DS_GlowingObj& made = Make(bolt);
+    DS_DischargeFXConstructor& clone = Clone();
+    made.Update(0.02f);
+    const std::vector<D3DXVECTOR3> start = Centres(clone.boltA), target = Centres(clone.boltB);
+    clone.p0.Set(c.from);
+    clone.p1.Set(c.to);
+    // Both frames within a tenth of a second of the first: no change of shape is due.
+    made.Update(0.04f);
+    made.Update(0.06f);
+    ASSERT_EQ(clone.rebuilt, 0);
+    const bool moved = c.from != from || c.to != to;
+    EXPECT_EQ(Centres(clone.boltA) == start, !moved);
+    EXPECT_EQ(Centres(clone.boltB) == target, !moved);
+    for (const std::vector<BoltSegment>* b : {&clone.boltA, &clone.boltB}) {
+      const BoltSegment& first = b->front();
+      const BoltSegment& last = b->back();
+      const D3DXVECTOR3 begins = first.centre - first.direction * (first.length / 2);
+      const D3DXVECTOR3 ends = last.centre + last.direction * (last.length / 2);
+      EXPECT_NEAR(begins.x, c.from.x, 1e-3f);
+      EXPECT_NEAR(begins.y, c.from.y, 1e-3f);
+      EXPECT_NEAR(ends.x, c.to.x, 1e-3f);
+      EXPECT_NEAR(ends.y, c.to.y, 1e-3f);
+    }
+  }
 }
 
 TEST_F(GlowingDischargeTest, SavingFilesTheEffectWithTheDocument) {

@@ -561,28 +561,50 @@ TEST_F(SpriteFamilyTest, RainDropsLeaveAtTheBottomAndComeBackAtTheTop) {
   }
 }
 
-// A drop placed anew below its lower pulse limit is free, whichever edge held or froze it.
+// A drop placed anew below its lower pulse limit is free, whichever edge held or froze it,
+// even one that would have held it on.
 TEST_F(SpriteFamilyTest, ADropPlacedAnewLeavesTheEdgeThatHeldIt) {
-  auto rain = SlowRain([](DS_RainConstructor& r) {
-    r.edges[DS_BoundControl::kBottom].shortestPause.Set(10000);
-    r.edges[DS_BoundControl::kBottom].longestPause.Set(10000);
-  });
-  // Faded out below the view: this frame the edge freezes it for its pause, and its pulse
-  // falls below 0.
-  SpriteParticle s = Drop(*rain, 100, 200);
-  s.holder = DS_BoundControl::kBottom;
-  s.edgeFade = 0;
-  s.pulse = 0.01f;
-  s.pulseVelocity = -1;
-  rain->UpdateParticle(s);
-  EXPECT_EQ(s.holder, -1);
-  EXPECT_EQ(s.frozen, 0);
-  EXPECT_EQ(s.reentry, 0);
-  EXPECT_EQ(s.edgeFade, 1.0f);
-  ASSERT_TRUE(s.position.y >= 0 && s.position.y <= 100) << "placed in the view";
-  const float y = s.position.y;
-  rain->UpdateParticle(s);
-  EXPECT_NEAR(s.position.y, y + 20 * s.scale, 1e-3f) << "and falling";
+  struct Case {
+    const char* held;
+    int mode;
+    D3DXVECTOR3 at;
+    float edgeFade;
+    int reentry, frozen;
+  };
+  const Case cases[] = {
+      // This frame the edge freezes it for its pause, and its pulse falls below 0.
+      {"faded out below the view", 0, {100, 200, 0}, 0, 0, 0},
+      {"waiting to come back in at the top", 0, {100, -4, 0}, 1, 1, 1},
+      {"paused just outside the bottom", 2, {100, 104, 0}, 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held);
+    auto rain = SlowRain([&](DS_RainConstructor& r) {
+      DS_BoundControl& bottom = r.edges[DS_BoundControl::kBottom];
+      bottom.mode.Set(c.mode);
+      bottom.shortestPause.Set(10000);
+      bottom.longestPause.Set(10000);
+    });
+    SpriteParticle s = Drop(*rain, c.at.x, c.at.y);
+    s.holder = DS_BoundControl::kBottom;
+    s.edgeFade = c.edgeFade;
+    s.reentry = c.reentry;
+    s.frozen = c.frozen;
+    s.holdClock = 1;
+    s.releaseTime = 10;  // a pause that runs on
+    s.pulse = 0.01f;
+    s.pulseVelocity = -1;
+    rain->UpdateParticle(s);
+    EXPECT_EQ(s.holder, -1);
+    EXPECT_EQ(s.frozen, 0);
+    EXPECT_EQ(s.reentry, 0);
+    EXPECT_EQ(s.edgeFade, 1.0f);
+    ASSERT_TRUE(s.position.y >= 0 && s.position.y <= 100) << "placed in the view";
+    const float y = s.position.y;
+    rain->UpdateParticle(s);
+    EXPECT_EQ(s.edgeFade, 1.0f) << "no edge fades it";
+    EXPECT_NEAR(s.position.y, y + 20 * s.scale, 1e-3f) << "and falling";
+  }
 }
 
 // ---- placed sprites, flowers, discharges, grass ------------------------------------------

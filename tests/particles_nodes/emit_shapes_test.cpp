@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "geometry/registration.h"
 #include "particles_nodes/geometry/field_shapes.h"
+#include "particles_nodes/geometry/follower_geometry.h"
 #include "particles_nodes/geometry/line_shapes.h"
 #include "particles_nodes/transforms/emit_transforms.h"
 
@@ -467,6 +469,54 @@ TEST(EmitShapesTest, HostileCountsStopAtTheParticleLimit) {
     shape->Emit(1, parent, out);  // full: no more
     EXPECT_EQ(shape->Particles.size(), QXI_PtclSys_Geometry::kMaxParticles);
     EXPECT_EQ(out.size(), room);
+  }
+}
+
+// Every maker counts what it makes against the tree's point budget, so that once the
+// points standing and those made fill it, no maker makes more in that frame.
+TEST(EmitShapesTest, EveryMakerStopsOnceTheTreesPointBudgetIsSpent) {
+  RegisterGeometryClasses();
+  auto emitter = [](auto shape) {
+    OneEach(*shape);
+    shape->Count.Set(0xFFFFFFFFu);
+    return std::unique_ptr<QXI_PtclSys_Geometry>(shape.release());
+  };
+  auto swarm = std::make_unique<QXI_PSGeometry_Swarm>();
+  swarm->Count.Set(3);
+  auto group = std::make_unique<QXI_PSSource_Group>();
+  group->Figure.SetRectFigure(60, 40);
+  group->Rows.Set(2);
+  group->Columns.Set(2);
+  std::unique_ptr<QXI_PtclSys_Geometry> makers[] = {
+      emitter(std::make_unique<QXI_PSGeomEmit_Point>()),
+      emitter(std::make_unique<QXI_PSGeomEmit_Circular>()),
+      emitter(std::make_unique<QXI_PSGeomEmit_Sector>()),
+      emitter(std::make_unique<QXI_PSGeomEmit_Rect>()),
+      emitter(std::make_unique<QXI_PSGeomEmit_Field>()),
+      emitter(std::make_unique<QXI_PSGeomEmit_Stream>()),
+      emitter(std::make_unique<QXI_PSGeomEmit_Line>()),
+      emitter(std::make_unique<QXI_PSGeomEmit_Path>()),
+      std::move(swarm),
+      std::make_unique<QXI_PSGeometry_Point>(),
+      std::make_unique<QXI_PSGeometry_Trace>(),
+      std::move(group),
+  };
+  constexpr size_t kLimit = 10, kStanding = 3;
+  for (size_t m = 0; m < std::size(makers); ++m) {
+    SCOPED_TRACE(m);
+    QXI_PtclSys_Geometry& maker = *makers[m];
+    PointBudget budget(kLimit);
+    PointBudget::Scope scope(budget, kStanding);
+    ParticleList out;
+    // Each parent 10 units on from the last, so a trail lays a point for each.
+    for (int i = 0; i < 20; ++i) {
+      auto parent = At(10.0f * static_cast<float>(i), 0);
+      maker.EmitFrom(parent, out);
+      maker.Emit(1, parent, out);
+    }
+    EXPECT_EQ(maker.Particles.size(), kLimit - kStanding);
+    EXPECT_EQ(out.size(), kLimit - kStanding);
+    EXPECT_EQ(PointBudget::Room(), 0u);
   }
 }
 
