@@ -13,6 +13,8 @@
 #include "app/all_classes.h"
 #include "effects/base/brush_obj.h"
 #include "effects/base/fx_constructor.h"
+#include "objects/generators/particles_obj.h"
+#include "objects/generators/tex_particle_generator.h"
 #include "objects/three_d/local_clock.h"
 #include "particles_nodes/nodes/picture_node.h"
 #include "particles_nodes/system/constructor.h"
@@ -27,21 +29,23 @@
 
 namespace {
 
-// Pixels where `a` differs from `b` by more than `tolerance` in some colour channel; with
-// `brighter`, only where that channel is brighter in `a`. Pictures of other sizes differ
+// Whether the colour `a` differs from `b` by more than `tolerance` in some channel; with
+// `brighter`, only where that channel is brighter in `a`.
+bool Differs(uint32_t a, uint32_t b, int tolerance, bool brighter = false) {
+  for (int shift : {0, 8, 16}) {
+    const int step = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (step > tolerance || (!brighter && step < -tolerance)) return true;
+  }
+  return false;
+}
+
+// Pixels where `a` differs from `b` (see Differs). Pictures of other sizes differ
 // everywhere.
 int ChangedPixels(const Pixels& a, const Pixels& b, int tolerance, bool brighter = false) {
   if (a.values.size() != b.values.size()) return static_cast<int>(std::max(a.values.size(), b.values.size()));
   int changed = 0;
   for (size_t i = 0; i < a.values.size(); ++i)
-    for (int shift : {0, 8, 16}) {
-      const int step =
-          static_cast<int>((a.values[i] >> shift) & 0xFF) - static_cast<int>((b.values[i] >> shift) & 0xFF);
-      if (step > tolerance || (!brighter && step < -tolerance)) {
-        ++changed;
-        break;
-      }
-    }
+    changed += Differs(a.values[i], b.values[i], tolerance, brighter);
   return changed;
 }
 
@@ -253,6 +257,8 @@ enum class Off {
 constexpr int kBrightens = 0;
 constexpr int kDarkens = 1;         // any change counts: it may shade the scene
 constexpr int kMovesWhenDrawn = 2;  // it moves on at each draw, so two draws of a frame differ
+constexpr int kMoves = 4;           // it changes between two frames 0.3 s apart, where the rest stays
+constexpr int kTakesItsColour = 8;  // it adds red, green and blue as its generator's colour A holds them
 
 // One object of the demo (or one part of it) and whether the table shows it on its slide.
 struct ShowRow {
@@ -317,7 +323,7 @@ const ShowRow kShowRows[] = {
     {L"Lightning, letters and a plant", 3, "plant"},
     {L"Lightning, letters and a plant", 4, "spark on a path"},
     {L"Air brushes", 0, "twinkling stars"},
-    {L"Air brushes", 1, "aurora"},
+    {L"Air brushes", 1, "aurora", Off::Object, 1.2f, nullptr, kTakesItsColour},
     {L"Air brushes", 2, "blings"},
     {L"Air brushes", 3, "custom brush puffs"},
     {L"A tree: swarm, traces, sparks and a bolt", 0, "tree"},
@@ -334,8 +340,8 @@ const ShowRow kShowRows[] = {
     {L"A golden firework, bees and smoke", 2, "smoke through its effect"},
     {L"Code rain", kLight, "falling code", Off::Light, 1.2f, nullptr, kMovesWhenDrawn},
     {L"Water rings", kLight, "rings on the water", Off::Light},
-    {L"Flames and heat haze", kLight, "fire band and haze", Off::Light},
-    {L"Flames and heat haze", 0, "fire along the ground"},
+    {L"Flames and heat haze", kLight, "fire band and haze", Off::Light, 1.2f, nullptr, kMoves},
+    {L"Flames and heat haze", 0, "fire along the ground", Off::Object, 1.2f, nullptr, kMoves},
     {L"Under water", kLight, "water over the picture", Off::Light},
     {L"Under water", 0, "fish"},
     {L"Lake", kLight, "lake mirroring the picture", Off::Light},
@@ -347,6 +353,44 @@ const ShowRow kShowRows[] = {
 
 // More than a rounding step in a colour channel.
 constexpr int kStep = 16;
+
+// Pixels that change from `whole` to `wholeLater` while the frames without the part stay.
+int OwnChanges(const Pixels& whole, const Pixels& wholeLater, const Pixels& without,
+               const Pixels& withoutLater) {
+  int changed = 0;
+  for (size_t i = 0; i < whole.values.size() && i < wholeLater.values.size(); ++i)
+    if (Differs(whole.values[i], wholeLater.values[i], kStep) &&
+        !Differs(without.values[i], withoutLater.values[i], kStep))
+      ++changed;
+  return changed;
+}
+
+// Red, green and blue as fractions of the largest of them; all 0 for black.
+template <class T>
+void Proportions(const T (&channels)[3], double (&out)[3]) {
+  const double largest = static_cast<double>(*std::max_element(channels, channels + 3));
+  for (int c = 0; c < 3; ++c) out[c] = largest > 0 ? static_cast<double>(channels[c]) / largest : 0;
+}
+
+// The red, green and blue that `whole` adds over `without`, summed over the pixels.
+void SummedBrightening(const Pixels& whole, const Pixels& without, int64_t (&sums)[3]) {
+  for (size_t i = 0; i < whole.values.size() && i < without.values.size(); ++i)
+    for (int c = 0; c < 3; ++c) {
+      const int shift = 16 - 8 * c;
+      sums[c] += std::max(0, static_cast<int>((whole.values[i] >> shift) & 0xFF) -
+                                 static_cast<int>((without.values[i] >> shift) & 0xFF));
+    }
+}
+
+// The red, green and blue bytes of the colour A of a generator's run-time object.
+bool GeneratorColourA(QXI_RenderObj* object, int (&rgb)[3]) {
+  const auto* run = dynamic_cast<DS_ParticlesObj*>(object);
+  const auto* generator = run ? dynamic_cast<const DS_TexParticleGenerator*>(run->Generator()) : nullptr;
+  if (!generator) return false;
+  const unsigned long colour = generator->colourA.Value();
+  for (int c = 0; c < 3; ++c) rgb[c] = static_cast<int>((colour >> (8 * c)) & 0xFF);
+  return true;
+}
 
 // The first picture node of a node system, depth first.
 QXI_PtclSysNode_Picture* FirstPicture(QXI_PtclSys_Node& node) {
@@ -472,6 +516,25 @@ TEST_F(DemoObjectsTest, EveryObjectShowsOnItsSlide) {
     const Pixels without = drawWithout(row, *slide);
     const int changed = ChangedPixels(whole, without, kStep, !(row.look & kDarkens));
     EXPECT_GE(changed, kShows) << "does not show";
+    if (row.look & kTakesItsColour) {
+      int stored[3] = {};
+      ASSERT_TRUE(GeneratorColourA(object, stored)) << "not a generator with a colour";
+      int64_t added[3] = {};
+      SummedBrightening(whole, without, added);
+      double want[3], got[3];
+      Proportions(stored, want);
+      Proportions(added, got);
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(got[c], want[c], 0.2)
+            << "channel " << c << " of what it adds: red, green, blue " << added[0] << ", " << added[1]
+            << ", " << added[2] << " for colour " << stored[0] << ", " << stored[1] << ", " << stored[2];
+    }
+    if (row.look & kMoves) {
+      for (int step = 0; step < 3; ++step) FrameAt(time += 0.1);
+      const Pixels wholeLater = draw();
+      const Pixels withoutLater = drawWithout(row, *slide);
+      EXPECT_GE(OwnChanges(whole, wholeLater, without, withoutLater), kShows) << "stands still";
+    }
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "effects/fire/fire_fx.h"
 #include "effects/fire/underwater_fx.h"
 #include "effects/shader_lights/fake_underwater.h"
@@ -7,6 +9,7 @@
 #include "fx_drawing_fixture.h"
 #include "player/slides/slide_container.h"
 #include "support/allocation_counter.h"
+#include "support/gfx/dds_image.h"
 #include "support/gfx/effect_library.h"
 
 namespace {
@@ -91,6 +94,47 @@ TEST_F(FxPixelsTest, TheFireBandCoversItsRows) {
     EXPECT_EQ(rgb & 0xFF00FF, 0xFF0000u) << "row " << y << ": " << std::hex << rgb;
     EXPECT_NEAR(static_cast<float>(rgb >> 8 & 0xFF), 255 * v, 3) << "row " << y;
   }
+}
+
+// The written fire flickers by its noise and pattern pictures, scrolled by the clock the
+// player hands it: the flame light's band (rows 12 to 31) and a fire on the slide above it
+// both change from one frame to the next.
+TEST_F(FxPixelsTest, FiresMoveWithTheirClocks) {
+  // The noise dark to bright down its rows, the pattern opaque: the flicker is the noise.
+  std::vector<uint32_t> rows;
+  for (uint32_t y = 0; y < 8; ++y) rows.push_back(0xFF000000 | y * 36 * 0x010101);
+  const auto storePicture = [&](const DS_ImageFileLink& link, const std::vector<uint32_t>& pixels) {
+    const std::vector<uint8_t> bytes = MakeDdsImage(1, static_cast<uint32_t>(pixels.size()), pixels);
+    StoredResource record(link.Value().name);
+    record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    document->GetStoredResources(ResourceKey(link.Value())).push_back(record);
+  };
+  DS_FireFX fire;
+  const DS_FlameLight defaults;
+  storePicture(defaults.fire->noiseLink, rows);
+  for (const DS_ImageFileLink* pattern : {&defaults.fire->patternLink, &fire.patternLink})
+    storePicture(*pattern, std::vector<uint32_t>(8, 0xFFFFFFFF));
+  DS_FlameLight& flame = Flame(true);
+  fire.quad.SetCentered(D3DXVECTOR3(32, 4, 0), 64, 8);
+  std::vector<DS_SafePtr<QXI_RenderObj>> objects;
+  objects.emplace_back(fire.CreateRenderObject());
+  const auto frameAt = [&](float time) {
+    flame.Advance(time);
+    objects[0]->Update(time);
+    return DrawFrame(objects);
+  };
+  frameAt(0);
+  const Pixels first = frameAt(0.1f), second = frameAt(0.35f);
+  const auto changedRows = [&](UINT top, UINT bottom) {
+    int changed = 0;
+    for (UINT y = top; y <= bottom; ++y)
+      for (UINT x = 0; x < first.width; ++x)
+        changed += std::abs(static_cast<int>(first.At(x, y) >> 8 & 0xFF) -
+                            static_cast<int>(second.At(x, y) >> 8 & 0xFF)) > 16;
+    return changed;
+  };
+  EXPECT_GE(changedRows(12, 31), 64 * 5) << "the band";
+  EXPECT_GE(changedRows(1, 6), 64 * 2) << "the fire on the slide";
 }
 
 TEST_F(FxPixelsTest, WithoutCompiledEffectsTheFlameLightShowsThePicture) {

@@ -444,8 +444,8 @@ TEST_F(EffectFamiliesTest, MaskedLayerComposesOverTheScene) {
   const Case cases[] = {
       // the layer's own colour and alpha: 0.502 red + 0.498 blue
       {"BlendMask", 0x00000000, 0x80007F},
-      // the white beneath shows through by 0.498: (1, 0.498, 0.498) at alpha 0.502
-      {"JoinMask", 0x00FFFFFF, 0x8040BF},
+      // the same: the white beneath holds no alpha, so none of it shows
+      {"JoinMask", 0x00FFFFFF, 0x80007F},
   };
   ID3DXEffect* effect = Effect("GeneratorEffect");
   ASSERT_NE(effect, nullptr);

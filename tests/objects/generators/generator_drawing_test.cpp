@@ -758,8 +758,8 @@ TEST_F(GeneratorDrawTest, BothFlipsTurnTheRectangleOver) {
 }
 
 // A half-covering red sprite through the written effect, then blended normally over the
-// grey by the target's alpha of 1/2. Masked into transparent black it stays red; joined
-// over transparent white, the white shows through it by half.
+// grey by the target's alpha of 1/2. Masked into transparent black or joined over
+// transparent white, it stays red: what a target was cleared to never shows.
 TEST_F(GeneratorDrawTest, ALayerComposedThroughTheWrittenEffect) {
   StoreGeneratorEffect();
   MaskedSprites masked;
@@ -767,8 +767,7 @@ TEST_F(GeneratorDrawTest, ALayerComposedThroughTheWrittenEffect) {
   const struct {
     const char* path;
     MaskedSprites* gen;
-    int greenAndBlue;
-  } cases[] = {{"masked", &masked, 0x20}, {"joined", &joined, 0x20 + 0x40}};
+  } cases[] = {{"masked", &masked}, {"joined", &joined}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     c.gen->effectLink.Set(kEffect);
@@ -780,10 +779,28 @@ TEST_F(GeneratorDrawTest, ALayerComposedThroughTheWrittenEffect) {
     const Pixels pixels = Frame(0.1f);
     const uint32_t inside = pixels.RgbAt(16, 16);
     EXPECT_NEAR(static_cast<int>(inside >> 16), 0xA0, 3);
-    EXPECT_NEAR(static_cast<int>((inside >> 8) & 0xFF), c.greenAndBlue, 3);
-    EXPECT_NEAR(static_cast<int>(inside & 0xFF), c.greenAndBlue, 3);
+    EXPECT_NEAR(static_cast<int>((inside >> 8) & 0xFF), 0x20, 3);
+    EXPECT_NEAR(static_cast<int>(inside & 0xFF), 0x20, 3);
     EXPECT_EQ(pixels.RgbAt(40, 16), kBackground & 0xFFFFFF);
   }
+}
+
+// Two half-covering sprites of one colour, half-bright red, joined one over the other:
+// together they cover 3/4, and their colour stays half-bright red instead of adding up.
+// Blended normally over the grey by that alpha.
+TEST_F(GeneratorDrawTest, SpritesOfOneColourJoinedKeepThatColour) {
+  StoreGeneratorEffect();
+  JoinedSprites joined;
+  joined.effectLink.Set(kEffect);
+  const DS_ImageFileLink red = Picture(L"red.dds", 1, 1, {kRed});
+  joined.images = {red, red};
+  joined.sprites = {{16, 16}, {16, 16}};
+  joined.colour = 0x80808080;
+  Make(joined);
+  const uint32_t inside = Frame(0.1f).RgbAt(16, 16);
+  EXPECT_NEAR(static_cast<int>(inside >> 16), 0x80 * 3 / 4 + 0x40 / 4, 3);
+  EXPECT_NEAR(static_cast<int>((inside >> 8) & 0xFF), 0x40 / 4, 3);
+  EXPECT_NEAR(static_cast<int>(inside & 0xFF), 0x40 / 4, 3);
 }
 
 // Two layers drawn through the two targets with the slots' textures: layer 0 into the

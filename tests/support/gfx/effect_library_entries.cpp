@@ -4,21 +4,49 @@
 
 namespace {
 
-std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> StatesFor(Blend blend) {
-  std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> states = {{D3DRS_CULLMODE, D3DCULL_NONE}};
-  if (blend == Blend::Opaque) {
-    states.push_back({D3DRS_ALPHABLENDENABLE, FALSE});
-    return states;
+using States = std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>>;
+
+constexpr DWORD kWriteColour = D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE;
+
+// Blending on with `op`, source and target factors for colour and alpha alike.
+States Blending(DWORD op, DWORD source, DWORD target) {
+  return {{D3DRS_CULLMODE, D3DCULL_NONE},
+          {D3DRS_ALPHABLENDENABLE, TRUE},
+          {D3DRS_BLENDOP, op},
+          {D3DRS_SRCBLEND, source},
+          {D3DRS_DESTBLEND, target}};
+}
+
+// The passes of a technique, each pass's states. A join takes three: the target's colour
+// weighed by the target's alpha under the layer, then by one minus the layer's alpha, both
+// keeping the target's alpha; then the larger of that and the layer's colour, the layer's
+// alpha laid over the target's.
+std::vector<States> PassStates(Blend blend) {
+  switch (blend) {
+    case Blend::Opaque:
+      return {{{D3DRS_CULLMODE, D3DCULL_NONE}, {D3DRS_ALPHABLENDENABLE, FALSE}}};
+    case Blend::Normal:
+      return {Blending(D3DBLENDOP_ADD, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA)};
+    case Blend::Sum:
+      return {Blending(D3DBLENDOP_ADD, D3DBLEND_SRCALPHA, D3DBLEND_ONE)};
+    case Blend::Over:
+      return {Blending(D3DBLENDOP_ADD, D3DBLEND_ONE, D3DBLEND_INVSRCALPHA)};
+    case Blend::Max:
+      return {
+          {{D3DRS_CULLMODE, D3DCULL_NONE}, {D3DRS_ALPHABLENDENABLE, TRUE}, {D3DRS_BLENDOP, D3DBLENDOP_MAX}}};
+    case Blend::Join: {
+      std::vector<States> passes = {Blending(D3DBLENDOP_ADD, D3DBLEND_ZERO, D3DBLEND_DESTALPHA),
+                                    Blending(D3DBLENDOP_ADD, D3DBLEND_ZERO, D3DBLEND_INVSRCALPHA),
+                                    Blending(D3DBLENDOP_MAX, D3DBLEND_ONE, D3DBLEND_ONE)};
+      for (size_t i = 0; i < 2; ++i) passes[i].push_back({D3DRS_COLORWRITEENABLE, kWriteColour});
+      passes[2].insert(passes[2].end(), {{D3DRS_SEPARATEALPHABLENDENABLE, TRUE},
+                                         {D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD},
+                                         {D3DRS_SRCBLENDALPHA, D3DBLEND_ONE},
+                                         {D3DRS_DESTBLENDALPHA, D3DBLEND_INVSRCALPHA}});
+      return passes;
+    }
   }
-  states.push_back({D3DRS_ALPHABLENDENABLE, TRUE});
-  if (blend == Blend::Max) {
-    states.push_back({D3DRS_BLENDOP, D3DBLENDOP_MAX});
-    return states;
-  }
-  states.push_back({D3DRS_BLENDOP, D3DBLENDOP_ADD});
-  states.push_back({D3DRS_SRCBLEND, blend == Blend::Over ? D3DBLEND_ONE : D3DBLEND_SRCALPHA});
-  states.push_back({D3DRS_DESTBLEND, blend == Blend::Sum ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA});
-  return states;
+  return {};
 }
 
 std::string SamplerOf(const std::string& texture) { return texture + "Sampler"; }
@@ -41,16 +69,17 @@ EffectDescription Describe(const EffectEntry& entry) {
                                {D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP}}});
   }
   for (const TechniqueEntry& t : entry.techniques) {
-    EffectPass pass{t.name, "P0", StatesFor(t.blend), {}, {t.shader, {}}};
-    if (t.writesAlpha)
-      pass.renderStates.push_back(
-          {D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN |
-                                       D3DCOLORWRITEENABLE_BLUE | D3DCOLORWRITEENABLE_ALPHA});
+    EffectShader shader{t.shader, {}};
     for (size_t i = 0; i < t.textures.size(); ++i)
-      pass.pixelShader.constants.push_back({"s" + std::to_string(i), SamplerOf(t.textures[i])});
+      shader.constants.push_back({"s" + std::to_string(i), SamplerOf(t.textures[i])});
     for (size_t i = 0; i < t.numbers.size(); ++i)
-      pass.pixelShader.constants.push_back({"c" + std::to_string(i), t.numbers[i]});
-    d.passes.push_back(std::move(pass));
+      shader.constants.push_back({"c" + std::to_string(i), t.numbers[i]});
+    std::vector<States> passes = PassStates(t.blend);
+    // Only the last pass lays the layer's alpha.
+    if (t.writesAlpha)
+      passes.back().push_back({D3DRS_COLORWRITEENABLE, kWriteColour | D3DCOLORWRITEENABLE_ALPHA});
+    for (size_t i = 0; i < passes.size(); ++i)
+      d.passes.push_back({t.name, "P" + std::to_string(i), std::move(passes[i]), {}, shader});
   }
   return d;
 }

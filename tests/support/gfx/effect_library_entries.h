@@ -20,7 +20,12 @@ enum class Blend {
   Normal,  // source alpha / inverse source alpha
   Sum,     // source alpha / one
   Over,    // one / inverse source alpha: on a cleared target a layer leaves its colour and alpha
-  Max,     // the larger of source and target, channel by channel
+  // colour: the larger of the source's and the target's weighed by the target's alpha and
+  // one minus the source's; alpha: one / inverse source alpha. The colour a target was
+  // cleared to never shows where it holds no alpha, and overlapping sources of one colour
+  // keep that colour.
+  Join,
+  Max,  // the larger of source and target, channel by channel
 };
 
 struct TechniqueEntry {

@@ -4,24 +4,25 @@
 
 namespace {
 
-// c0 as it is, opaque.
-const char kSolidColour[] = R"(ps_2_0
-def c9, 1, 1, 1, 1
-mov r0, c9
-mov r0.xyz, c0
-mov oC0, r0
-)";
+// The fire's flicker f: the red of s0 (the noise) read at t0 + c2, times the alpha of s1
+// (the pattern) read at t0 + c3, each coordinate wrapped into 0..1 so that the pictures
+// scroll for ever. Without pictures f is 0.
+std::string Flicker(const char* noiseOffset, const char* patternOffset) {
+  return std::string("dcl t0.xy\ndcl_2d s0\ndcl_2d s1\n") + "add r0.xy, t0, " + noiseOffset +
+         "\nfrc r0.xy, r0\nadd r1.xy, t0, " + patternOffset +
+         "\nfrc r1.xy, r1\ntexld r0, r0, s0\ntexld r1, r1, s1\nmul r2.x, r0.x, r1.w\n";
+}
+
+// The fire's colour ColorK1 (c0) + ColorK2 (c1) x f, opaque.
+const std::string kFlickeringFire = "ps_2_0\ndef c9, 1, 1, 1, 1\n" + Flicker("c2", "c3") +
+                                    "mov r3, c9\nmad r3.xyz, c1, r2.x, c0\nmov oC0, r3\n";
 
 // The fire's default colours, which the flame light's "AsEffect" draw leaves as they are:
-// from the base red (ColorK1 (1, 0, 0)) at v 0 by ColorK2 (0, 1, 0) to full-heat yellow at
-// v 1, opaque.
-const char kDefaultFire[] = R"(ps_2_0
-def c0, 1, 0, 0, 1
-def c1, 0, 1, 0, 0
-dcl t0.xy
-mad r0, c1, t0.y, c0
-mov oC0, r0
-)";
+// from the base red (ColorK1 (1, 0, 0)) at heat 0 by ColorK2 (0, 1, 0) to full-heat yellow
+// at heat 1, opaque. The heat is v + f / 2, f scrolled by c11 (c0) and c12 (c1).
+const std::string kDefaultFire = "ps_2_0\ndef c8, 1, 0, 0, 1\ndef c9, 0, 1, 0, 0\ndef c10, 0.5, 0, 0, 0\n" +
+                                 Flicker("c0", "c1") +
+                                 "mad r2.x, r2.x, c10.x, t0.y\nmad r3, c9, r2.x, c8\nmov oC0, r3\n";
 
 const std::string kScaled = SampleShader(At::Given, {"c0.x"});
 const std::string kMovedForward = SampleShader(At::PlusC0, {});
@@ -63,9 +64,13 @@ const std::vector<EffectEntry>& ScreenEffectEntries() {
         {"Background", T::Texture},
         {"Brightness", T::Float},
         {"Density", T::Float}},
-       {{"Main", kSolidColour, Blend::Opaque, {}, {"ColorK1"}},
-        {"MainFX", kSolidColour, Blend::Opaque, {}, {"ColorK1"}},
-        {"AsEffect", kDefaultFire, Blend::Opaque, {}, {}}}},
+       {{"Main", kFlickeringFire, Blend::Opaque, {"Noise", "Pattern"}, {"ColorK1", "ColorK2", "c11", "c12"}},
+        {"MainFX",
+         kFlickeringFire,
+         Blend::Opaque,
+         {"Noise", "Pattern"},
+         {"ColorK1", "ColorK2", "c11", "c12"}},
+        {"AsEffect", kDefaultFire, Blend::Opaque, {"Noise", "Pattern"}, {"c11", "c12"}}}},
       {"UnderwaterEffect",
        "assetpak.dll",
        88,

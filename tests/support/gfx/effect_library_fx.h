@@ -7,11 +7,13 @@
 // written opaque. The parameters listed as declared are read by no technique: they are
 // there so that the player's setters find them.
 //
-// "FireEffect" (92): "Main", "MainFX" draw the float3 "ColorK1". "AsEffect", drawn by the
-// flame light without colours, draws the fire's default ones: (1, v, 0), red at v 0 to
-// yellow at v 1. Declared: float4x4 "WorldViewProj", "ViewProj"; textures "Noise",
-// "Pattern", "Mask", "Background"; float2 "c11", "c12", "c13", "bg_scale_factor"; float3
-// "ColorK2"; floats "Brightness", "Density".
+// "FireEffect" (92): the flicker f is the red of "Noise" read at uv + the float2 "c11" times
+// the alpha of "Pattern" read at uv + "c12", both coordinates wrapped into 0..1, so the
+// flames move with the clock the player hands; f is 0 without those pictures. "Main",
+// "MainFX" draw the float3 "ColorK1" + "ColorK2" x f. "AsEffect", drawn by the flame light
+// without colours, draws the fire's default ones: (1, v + f / 2, 0), red at heat 0 to
+// yellow at 1. Declared: float4x4 "WorldViewProj", "ViewProj"; textures "Mask",
+// "Background"; float2 "c13", "bg_scale_factor"; floats "Brightness", "Density".
 //
 // "UnderwaterEffect" (88): "Main", "MainFX" copy "Background". Declared: float4 "Scale",
 // texture "Mask", float2 "frequency", floats "amplitude", "time".

@@ -42,7 +42,7 @@ const std::vector<EffectEntry>& GeneratorEffectEntries() {
         {"BMagnitude", T::Float},
         {"color", T::Float4}},
        {{"BlendMask", kModulate, Blend::Over, {"Texture1"}, {}, true},
-        {"JoinMask", kModulate, Blend::Over, {"Texture1"}, {}, true},
+        {"JoinMask", kModulate, Blend::Join, {"Texture1"}, {}, true},
         {"CommonTex", kCopy, Blend::Normal, {"Texture1"}, {}},
         {"Blend_ScreenTex",
          BlendShader(BlendInputs::LayerOverScene, BlendFormula::Screen),

@@ -7,10 +7,13 @@
 // textures "Texture1", "Texture2", "Texture3", "Texture", float4 "Color"; and, declared for
 // the plant's setters only, floats "Time", "Frequency", "WMagnitude", "BMagnitude" and
 // float4 "color".
-// - "BlendMask", "JoinMask": "Texture1" x vertex colour, added over the target weighed by
-//   one minus its alpha (colour and alpha alike): into a target cleared to transparent
-//   black a layer leaves its own colour and alpha; cleared to transparent white, the white
-//   shows through by one minus the layer's alpha;
+// - "BlendMask": "Texture1" x vertex colour, added over the target weighed by one minus its
+//   alpha (colour and alpha alike): into a target cleared to transparent black a layer
+//   leaves its own colour and alpha;
+// - "JoinMask": the same colour c with its alpha a; the target's colour becomes the larger
+//   of c and the target's colour x the target's alpha x (1 - a), its alpha a plus the
+//   target's x (1 - a). Into a target cleared to transparent white a layer leaves its own
+//   colour and alpha; sprites of one colour overlapping keep that colour;
 // - "BlendMask_Max": "Texture1" x vertex colour, the larger of it and the target per
 //   channel;
 // - these three draw into the generator's targets and write alpha there whatever the
