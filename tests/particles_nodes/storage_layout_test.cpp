@@ -64,19 +64,22 @@ double ShareOfStepsBack(const ParticleList& particles) {
   return steps ? static_cast<double>(back) / static_cast<double>(steps) : 1;
 }
 
-// A newborn takes up a dead particle's blocks whole, in each lane of its node, so the
-// particles stay in memory in the order they were born, which is the order a frame walks
-// them. Steps back remain where the population grows past the blocks freed and where a
-// lane's chunks follow each other down in memory; taken out of turn (a transform list
-// regrown at birth, or the transforms given after the records in the records' lane), a
-// fifth of the steps go back.
+// A newborn's blocks are cut after the last newborn's, in each lane of its node, so the
+// particles lie in memory in the order they were born, which is the order a frame walks
+// them, whether they die in that order or not. Steps back remain where a lane's chunks
+// follow each other down in memory; taken out of turn (a transform list regrown at birth,
+// the transforms given after the records in the records' lane, or a dead particle's blocks
+// reused when deaths do not follow births), a fifth of the steps or more go back.
 TEST(StorageLayoutTest, AFrameWalksEachNodesParticlesInMemoryOrder) {
   RegisterNodeParticleClasses();
-  SteadyNodeSystem steady(600);
-  for (int i = 0; i < 200; ++i) steady.Frame();
-  ASSERT_GT(steady.picture->physics->particles.size(), 500u);
-  EXPECT_LT(ShareOfStepsBack(steady.emitter->physics->particles), 0.12);
-  EXPECT_LT(ShareOfStepsBack(steady.picture->physics->particles), 0.12);
+  for (Lifetimes lifetimes : {Lifetimes::kEqual, Lifetimes::kVaried}) {
+    SCOPED_TRACE(static_cast<int>(lifetimes));
+    SteadyNodeSystem steady(600, lifetimes);
+    for (int i = 0; i < 200; ++i) steady.Frame();
+    ASSERT_GT(steady.picture->physics->particles.size(), 500u);
+    EXPECT_LT(ShareOfStepsBack(steady.emitter->physics->particles), 0.12);
+    EXPECT_LT(ShareOfStepsBack(steady.picture->physics->particles), 0.12);
+  }
 }
 
 // A running digest of bytes (FNV-1a, 64 bits).

@@ -202,14 +202,16 @@ TEST(PictureVerticesTest, ExplodingPiecesShowThePictureUnderThem) {
   }
 }
 
-// Whether the particles die in the order they were born or not.
+// Whether the particles die in the order they were born or not. Warm is when the storage
+// has met its most particles at once: with varied lifetimes, some seconds.
 TEST(PictureVerticesTest, SteadyFramesAllocateNothing) {
   RegisterNodeParticleClasses();
-  for (Lifetimes lifetimes : {Lifetimes::kEqual, Lifetimes::kVaried}) {
+  const std::pair<Lifetimes, int> cases[] = {{Lifetimes::kEqual, 60}, {Lifetimes::kVaried, 120}};
+  for (const auto& [lifetimes, warmFrames] : cases) {
     SCOPED_TRACE(static_cast<int>(lifetimes));
     std::srand(1);  // the same draws, and with them the same deaths, in every run
     SteadyNodeSystem steady(2000, lifetimes);
-    for (int i = 0; i < 60; ++i) steady.Frame();
+    for (int i = 0; i < warmFrames; ++i) steady.Frame();
     const size_t live = steady.picture->physics->particles.size();
     EXPECT_NEAR(static_cast<double>(live), 2000, 150);
     AllocationCounter counter;
