@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Frame timing for the particle benchmarks: time per particle, and how it grows with the
@@ -52,6 +53,34 @@ void TimePerParticle(benchmark::State& state, const std::string& key, int warmFr
   }
   state.counters["particles"] = particles / static_cast<double>(state.iterations());
   ReportPerParticle(state, key, particles > 0 ? seconds / particles : 0);
+}
+
+// Frames `a` and `b` in turn after `warmFrames` untimed pairs, a pair for each benchmark
+// iteration; answers the seconds each spent. Timed side by side, their ratio holds whatever
+// the machine's load. With `rewarmA`, an untimed frame of `a` comes before its timed one, so
+// that `a` is timed in the caches as when it runs alone, not after `b` has put it out of them.
+template <class A, class B>
+std::pair<double, double> FramesInTurn(benchmark::State& state, int warmFrames, A& a, B& b,
+                                       bool rewarmA = false) {
+  for (int i = 0; i < warmFrames; ++i) {
+    a.Frame();
+    b.Frame();
+  }
+  double ta = 0, tb = 0;
+  for (auto _ : state) {
+    if (rewarmA) {
+      state.PauseTiming();
+      a.Frame();
+      state.ResumeTiming();
+    }
+    auto start = std::chrono::steady_clock::now();
+    a.Frame();
+    ta += SecondsSince(start);
+    start = std::chrono::steady_clock::now();
+    b.Frame();
+    tb += SecondsSince(start);
+  }
+  return {ta, tb};
 }
 
 // Scatters the heap as a long-running player's would be after other work: blocks of mixed

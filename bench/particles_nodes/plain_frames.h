@@ -14,9 +14,12 @@
 // picture with a random alpha factor and a spin, written straight over plain arrays. Each
 // frame ages, moves and turns every particle, drops the dead in order, replaces them, and
 // (with quads) writes each picture's quad placed by its model matrix below its source's.
+// Particles live a second, or with `variedLifetimes` each draws its lifetime from 0.4 s to
+// 1.6 s, as the steady systems' varied source does.
 class PlainNodeFrame {
  public:
-  PlainNodeFrame(size_t live, bool withPictures) : live_(live), pictures_(withPictures) {
+  PlainNodeFrame(size_t live, bool withPictures, bool variedLifetimes = false)
+      : live_(live), pictures_(withPictures), varied_(variedLifetimes) {
     const size_t room = live + live / 2;
     sources_.reserve(room);
     if (pictures_) {
@@ -57,7 +60,7 @@ class PlainNodeFrame {
     Particle p{};
     p.velocity = D3DXVECTOR3(10, -5, 0);
     p.direction = D3DXVECTOR3(0, 1, 0);
-    p.lifetime = 1;
+    p.lifetime = varied_ ? 1.6f * (0.75f * static_cast<float>(rand()) / RAND_MAX + 0.25f) : 1;
     p.factor = 0.5f + 0.5f * static_cast<float>(rand()) / RAND_MAX;
     p.spin = static_cast<float>(rand()) / RAND_MAX;
     p.parent = parent;
@@ -139,6 +142,7 @@ class PlainNodeFrame {
 
   size_t live_;
   bool pictures_;
+  bool varied_;
   std::vector<Particle> sources_, pictureList_;
   std::vector<int> sourceMoves_, pictureMoves_;
   std::vector<DX_V::PCT2> vertices_;

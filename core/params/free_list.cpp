@@ -21,6 +21,12 @@ constexpr std::size_t kClasses = 64;  // blocks up to 1 KiB
 constexpr std::size_t kChunkBytes = 4096;
 // A storage's chunks hold blocks of every class, about 30 particles with all they own.
 constexpr std::size_t kStorageChunkBytes = 16384;
+// An in-turn lane may hold chunks of up to this many times the bytes it has out, and this
+// many chunks more; past that, blocks that outlive their neighbours pin too much memory,
+// and it reuses freed blocks as the storage's shared lane does until its chunks have
+// emptied. Lifetimes drawn from a base and a spread keep a lane under twice.
+constexpr std::size_t kMostChunkBytesPerByteOut = 3;
+constexpr std::size_t kSpareChunks = 8;
 
 struct FreeBlock {
   FreeBlock* next;
@@ -48,7 +54,9 @@ struct FreeQueue {
 };
 
 struct alignas(kGranule) ChunkHeader {
-  ChunkHeader* next;
+  ChunkHeader* next;       // the pool's chunks, every one
+  ChunkHeader* nextEmpty;  // the pool's emptied chunks, cut again before any new one
+  std::size_t out;         // an in-turn lane's blocks of this chunk not yet freed
 };
 
 // The thread's storage chunks by address, so a freed block finds the lane it came from.
@@ -82,28 +90,35 @@ ThreadLists& Lists() {
   return *lists;
 }
 
-Lane* LaneHolding(const std::vector<ChunkEntry>* chunkEntries, const void* block) {
+// The storage chunk holding `block`, if any.
+ChunkEntry* ChunkHolding(std::vector<ChunkEntry>* chunkEntries, const void* block) {
   if (!chunkEntries || chunkEntries->empty()) return nullptr;
   const auto address = reinterpret_cast<std::uintptr_t>(block);
   auto after = std::upper_bound(chunkEntries->begin(), chunkEntries->end(), address,
                                 [](std::uintptr_t a, const ChunkEntry& e) { return a < e.begin; });
   if (after == chunkEntries->begin()) return nullptr;
   --after;
-  return address - after->begin < kStorageChunkBytes ? after->lane : nullptr;
+  return address - after->begin < kStorageChunkBytes ? &*after : nullptr;
 }
 
 }  // namespace
 
 // Blocks of one owner within a storage: free queues and chunks of its own, so that what the
-// owner makes is not mixed with what the storage's other owners make.
+// owner makes is not mixed with what the storage's other owners make. An in-turn lane keeps
+// no queues: it cuts every block after the one before, and takes a chunk back whole once
+// all its blocks are freed.
 struct Lane {
-  explicit Lane(Pool* pool, const void* key) : pool(pool), key(key) {}
+  Lane(Pool* pool, const void* key, bool inTurn) : pool(pool), key(key), inTurn(inTurn) {}
 
   Pool* pool;
   const void* key;
+  bool inTurn;
   FreeQueue classes[kClasses];
+  ChunkHeader* cutting = nullptr;
   char* next = nullptr;
   char* end = nullptr;
+  std::size_t chunks = 0;    // an in-turn lane's chunks with blocks out, or being cut
+  std::size_t bytesOut = 0;  // an in-turn lane's blocks not yet freed
 };
 
 // A storage's blocks are cut one after another from its newest chunk, whatever their class,
@@ -113,10 +128,11 @@ struct Lane {
 // own (a node of a tree) keeps its blocks apart, so a walk over its particles does not step
 // over another owner's.
 struct Pool {
-  Lane shared{this, nullptr};
+  Lane shared{this, nullptr, false};
   std::vector<Lane*> lanes;  // the owners' lanes by key, made at their first use and kept
   Lane* current = &shared;
   ChunkHeader* chunks = nullptr;
+  ChunkHeader* emptied = nullptr;
   std::size_t out = 0;
   bool owned = true;
 
@@ -132,18 +148,25 @@ struct Pool {
     for (Lane* lane : lanes) delete lane;
   }
 
-  // Searched, not walked: every node of a large tree opens its lane each frame.
-  Lane* LaneOf(const void* key) {
+  // Searched, not walked: every node of a large tree opens its lane each frame. A lane is
+  // in turn or not as first opened.
+  Lane* LaneOf(const void* key, bool inTurn) {
     const auto at = std::lower_bound(lanes.begin(), lanes.end(), key, [](const Lane* lane, const void* k) {
       return std::less<const void*>()(lane->key, k);
     });
     if (at != lanes.end() && (*at)->key == key) return *at;
-    return *lanes.insert(at, new Lane(this, key));
+    return *lanes.insert(at, new Lane(this, key, inTurn));
   }
 
   void* Take(std::size_t c) {
-    Lane& lane = *current;
-    FreeQueue& queue = lane.classes[c];
+    Lane* lane = current;
+    if (lane->inTurn) {
+      if (lane->chunks * kStorageChunkBytes <=
+          kMostChunkBytesPerByteOut * lane->bytesOut + kSpareChunks * kStorageChunkBytes)
+        return Cut(*lane, c);
+      lane = &shared;
+    }
+    FreeQueue& queue = lane->classes[c];
     ++out;
     if (FreeBlock* block = queue.head) {
       queue.head = block->next;
@@ -151,13 +174,18 @@ struct Pool {
       return block;
     }
     const std::size_t bytes = (c + 1) * kGranule;
-    if (static_cast<std::size_t>(lane.end - lane.next) < bytes) AddChunk(lane);
-    void* block = lane.next;
-    lane.next += bytes;
+    if (static_cast<std::size_t>(lane->end - lane->next) < bytes) AddChunk(*lane);
+    void* block = lane->next;
+    lane->next += bytes;
     return block;
   }
 
-  void Give(Lane& lane, void* memory, std::size_t c) {
+  void Give(ChunkEntry& entry, void* memory, std::size_t c) {
+    Lane& lane = *entry.lane;
+    if (lane.inTurn) {
+      TakeBack(lane, *reinterpret_cast<ChunkHeader*>(entry.begin), c);
+      return;
+    }
     auto* block = static_cast<FreeBlock*>(memory);
     block->next = nullptr;
     FreeQueue& queue = lane.classes[c];
@@ -171,17 +199,59 @@ struct Pool {
   }
 
  private:
+  // An in-turn lane's next block, after the one before.
+  void* Cut(Lane& lane, std::size_t c) {
+    const std::size_t bytes = (c + 1) * kGranule;
+    if (static_cast<std::size_t>(lane.end - lane.next) < bytes) {
+      // The full chunk is let go once its last block is back.
+      AddChunk(lane);
+      ++lane.chunks;
+    }
+    void* block = lane.next;
+    lane.next += bytes;
+    ++lane.cutting->out;
+    lane.bytesOut += bytes;
+    ++out;
+    return block;
+  }
+
+  void TakeBack(Lane& lane, ChunkHeader& chunk, std::size_t c) {
+    lane.bytesOut -= (c + 1) * kGranule;
+    --out;
+    if (--chunk.out > 0) return;
+    if (&chunk == lane.cutting) {
+      lane.next = reinterpret_cast<char*>(&chunk + 1);  // cut again from its start
+    } else {
+      Release(lane, chunk);
+    }
+  }
+
+  void Release(Lane& lane, ChunkHeader& chunk) {
+    --lane.chunks;
+    chunk.nextEmpty = emptied;
+    emptied = &chunk;
+  }
+
+  // Gives `lane` a chunk to cut: an emptied one, else a new one.
   void AddChunk(Lane& lane) {
     std::vector<ChunkEntry>*& chunkEntries = Lists().chunkEntries;
     if (!chunkEntries) chunkEntries = new std::vector<ChunkEntry>;
-    auto* chunk = static_cast<ChunkHeader*>(::operator new(kStorageChunkBytes));
-    const ChunkEntry entry{reinterpret_cast<std::uintptr_t>(chunk), &lane};
-    chunkEntries->insert(
-        std::upper_bound(chunkEntries->begin(), chunkEntries->end(), entry,
-                         [](const ChunkEntry& a, const ChunkEntry& b) { return a.begin < b.begin; }),
-        entry);
-    chunk->next = chunks;
-    chunks = chunk;
+    ChunkHeader* chunk = emptied;
+    if (chunk) {
+      emptied = chunk->nextEmpty;
+      ChunkHolding(chunkEntries, chunk)->lane = &lane;
+    } else {
+      chunk = static_cast<ChunkHeader*>(::operator new(kStorageChunkBytes));
+      const ChunkEntry entry{reinterpret_cast<std::uintptr_t>(chunk), &lane};
+      chunkEntries->insert(
+          std::upper_bound(chunkEntries->begin(), chunkEntries->end(), entry,
+                           [](const ChunkEntry& a, const ChunkEntry& b) { return a.begin < b.begin; }),
+          entry);
+      chunk->next = chunks;
+      chunks = chunk;
+    }
+    chunk->out = 0;
+    lane.cutting = chunk;
     lane.next = reinterpret_cast<char*>(chunk + 1);
     lane.end = reinterpret_cast<char*>(chunk) + kStorageChunkBytes;
   }
@@ -207,9 +277,9 @@ void Free(void* block, std::size_t bytes) noexcept {
     return;
   }
   ThreadLists& lists = Lists();
-  if (Lane* lane = LaneHolding(lists.chunkEntries, block)) {
-    Pool* pool = lane->pool;
-    pool->Give(*lane, block, c);
+  if (ChunkEntry* chunk = ChunkHolding(lists.chunkEntries, block)) {
+    Pool* pool = chunk->lane->pool;
+    pool->Give(*chunk, block, c);
     if (!pool->owned && pool->out == 0) delete pool;
     return;
   }
@@ -236,10 +306,10 @@ FreeListStorage::Scope::Scope(const FreeListStorage& storage) : previous_(free_l
 
 FreeListStorage::Scope::~Scope() { free_list::Lists().currentPool = previous_; }
 
-FreeListStorage::Lane::Lane(const void* owner) : pool_(free_list::Lists().currentPool) {
+FreeListStorage::Lane::Lane(const void* owner, Order order) : pool_(free_list::Lists().currentPool) {
   if (!pool_) return;
   previous_ = pool_->current;
-  pool_->current = pool_->LaneOf(owner);
+  pool_->current = pool_->LaneOf(owner, order == Order::kInTurn);
 }
 
 FreeListStorage::Lane::~Lane() {
@@ -247,8 +317,8 @@ FreeListStorage::Lane::~Lane() {
 }
 
 bool FreeListStorage::Holds(const void* block) const {
-  const free_list::Lane* lane = free_list::LaneHolding(free_list::Lists().chunkEntries, block);
-  return lane && lane->pool == pool_;
+  const free_list::ChunkEntry* chunk = free_list::ChunkHolding(free_list::Lists().chunkEntries, block);
+  return chunk && chunk->lane->pool == pool_;
 }
 
 std::size_t FreeListStorage::BlocksOut() const { return pool_->out; }

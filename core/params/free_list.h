@@ -50,10 +50,21 @@ class FreeListStorage {
   // Within the scope of whichever storage the thread has open, keeps what is allocated for
   // `owner` apart from the storage's other blocks, in chunks of the owner's own, until the
   // lane ends; lanes nest. With no storage open it does nothing. An owner's lane is made at
-  // its first use and kept with the storage.
+  // its first use, in the order then asked for, and kept with the storage.
   class Lane {
    public:
-    explicit Lane(const void* owner);
+    enum class Order {
+      // Freed blocks are reused oldest first: an owner that frees in the order it made
+      // keeps its blocks in that order.
+      kOldestFirst,
+      // Each block is cut after the one made before, whatever order blocks are freed in,
+      // and a chunk is cut again once all its blocks are back: what the owner makes lies in
+      // the order it was made, a little spread by the holes of the freed. While holes
+      // would hold more than the blocks out (blocks outliving their neighbours pin their
+      // chunks), freed blocks are reused instead, from the storage's shared chunks.
+      kInTurn,
+    };
+    explicit Lane(const void* owner, Order order = Order::kOldestFirst);
     ~Lane();
     Lane(const Lane&) = delete;
     Lane& operator=(const Lane&) = delete;

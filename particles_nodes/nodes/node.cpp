@@ -21,6 +21,10 @@ void SaveList(DS_IOF_Archive& archive, const List& list) {
   for (const auto& item : list) item->Save(archive);
 }
 
+// A node's particles, and what they are given, lie in the order they were made, which is
+// the order a frame walks them, whatever order they die in.
+constexpr FreeListStorage::Lane::Order kInTurn = FreeListStorage::Lane::Order::kInTurn;
+
 void Translate(D3DXMATRIX& m, const D3DXVECTOR3& by) {
   D3DXMATRIX t;
   D3DXMatrixTranslation(&t, by.x, by.y, by.z);
@@ -189,10 +193,9 @@ void QXI_PtclSysNode_Emitter::AttachTransforms(const DS_SafePtr<PtclSysParticle>
 void QXI_PtclSysNode_Emitter::HandOnNewborn() {
   {
     // What the newborn are given goes to a lane apart from their records: made after all of
-    // this frame's records, it would lie between them, and a dead particle's blocks would go
-    // to several newborn. Apart, each newborn takes one dead particle's blocks whole in each
-    // lane, and a frame walks both lanes in order.
-    FreeListStorage::Lane apart(&newborn_);
+    // this frame's records, it would lie between them. Apart, each lane holds the newborn one
+    // after another, and a frame walks both lanes in order.
+    FreeListStorage::Lane apart(&newborn_, kInTurn);
     for (const auto& particle : newborn_) AttachTransforms(particle);
   }
   for (const auto& child : children.Value()) child->TakeParentParticles(newborn_);
@@ -205,14 +208,14 @@ int QXI_PtclSysNode_Emitter::UpdateChildren(float dt, const ParticleList& rootPa
 }
 
 void QXI_PtclSysNode_Emitter::TakeParentParticles(const ParticleList& parents) {
-  FreeListStorage::Lane apart(this);
+  FreeListStorage::Lane apart(this, kInTurn);
   physics->Emit(parents, newborn_);
   HandOnNewborn();
   newborn_.clear();
 }
 
 int QXI_PtclSysNode_Emitter::Update(float dt, const ParticleList& rootParticles) {
-  FreeListStorage::Lane apart(this);
+  FreeListStorage::Lane apart(this, kInTurn);
   physics->Update(PhysicsParents(rootParticles), dt, newborn_);
   HandOnNewborn();
   const int count = UpdateChildren(dt, rootParticles);
@@ -244,7 +247,7 @@ QXI_PtclSysNode_Track::QXI_PtclSysNode_Track() {
 }
 
 int QXI_PtclSysNode_Track::Update(float dt, const ParticleList& rootParticles) {
-  FreeListStorage::Lane apart(this);
+  FreeListStorage::Lane apart(this, kInTurn);
   physics->Update(rootParticles, dt, newborn_);
   newborn_.clear();
   return UpdateChildren(dt, rootParticles);

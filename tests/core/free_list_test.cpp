@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/allocation_counter.h"
@@ -173,6 +174,76 @@ TEST(FreeListTest, EachOwnersLaneKeepsItsBlocksTogether) {
   free_list::Free(plain, kBlock);
   for (const std::vector<char*>* blocks : {&a, &b, &shared})
     for (char* block : *blocks) free_list::Free(block, kBlock);
+  EXPECT_EQ(storage.BlocksOut(), 0u);
+}
+
+// An in-turn lane cuts each block after the one before, whatever order blocks were freed
+// in, so what its owner makes lies in the order it was made; a chunk whose blocks have all
+// come back is cut again, so a lane that frees as much as it makes stops allocating.
+TEST(FreeListTest, AnInTurnLaneCutsEachBlockAfterTheLast) {
+  FreeListStorage storage;
+  FreeListStorage::Scope scope(storage);
+  const int owner = 0;
+  FreeListStorage::Lane lane(&owner, FreeListStorage::Lane::Order::kInTurn);
+  std::vector<char*> blocks;
+  for (int i = 0; i < 4; ++i) blocks.push_back(static_cast<char*>(free_list::Allocate(kBlock)));
+  free_list::Free(blocks[1], kBlock);
+  free_list::Free(blocks[0], kBlock);
+  for (int i = 0; i < 2; ++i) blocks.push_back(static_cast<char*>(free_list::Allocate(kBlock)));
+  for (size_t i = 3; i < blocks.size(); ++i)
+    EXPECT_EQ(blocks[i] - blocks[i - 1], static_cast<ptrdiff_t>(kBlock));
+  EXPECT_EQ(storage.BlocksOut(), 4u);
+  for (size_t i = 2; i < blocks.size(); ++i) free_list::Free(blocks[i], kBlock);
+  EXPECT_EQ(storage.BlocksOut(), 0u);
+  void* again = free_list::Allocate(kBlock);
+  EXPECT_EQ(again, blocks[0]);
+  free_list::Free(again, kBlock);
+
+  std::vector<void*> many(2000);  // some six chunks
+  for (void*& block : many) block = free_list::Allocate(kBlock);
+  for (size_t i = 0; i < many.size(); ++i) free_list::Free(many[(i * 7) % many.size()], kBlock);
+  AllocationCounter counter;
+  for (void*& block : many) block = free_list::Allocate(kBlock);
+  EXPECT_EQ(counter.Count(), 0);
+  for (void* block : many) free_list::Free(block, kBlock);
+}
+
+// Blocks that outlive their neighbours pin the chunks they were cut from; an in-turn lane
+// stops cutting while its chunks hold more than a few times the bytes it has out, and
+// reuses freed blocks instead, so its memory stays bounded. Here one block in 50 is kept,
+// the others freed 100 blocks later: cut in turn alone, 100,000 blocks would take over 400
+// chunks of 16 KiB.
+TEST(FreeListTest, BlocksThatOutliveTheirNeighboursPinBoundedMemory) {
+  FreeListStorage storage;
+  std::vector<std::pair<void*, size_t>> kept, recent;
+  AllocationCounter counter;
+  {
+    FreeListStorage::Scope scope(storage);
+    const int owner = 0;
+    FreeListStorage::Lane lane(&owner, FreeListStorage::Lane::Order::kInTurn);
+    kept.reserve(2000);
+    recent.reserve(100);
+    for (size_t i = 0; i < 100000; ++i) {
+      const size_t bytes = 16 * (1 + i % 8);
+      void* block = free_list::Allocate(bytes);
+      if (i % 50 == 0) {
+        kept.push_back({block, bytes});
+        continue;
+      }
+      if (recent.size() == 100) {
+        free_list::Free(recent[i % 100].first, recent[i % 100].second);
+        recent[i % 100] = {block, bytes};
+      } else {
+        recent.push_back({block, bytes});
+      }
+    }
+  }
+  EXPECT_LT(counter.Count(), 100);
+  for (const auto* list : {&kept, &recent})
+    for (const auto& block : *list) {
+      EXPECT_TRUE(storage.Holds(block.first));
+      free_list::Free(block.first, block.second);
+    }
   EXPECT_EQ(storage.BlocksOut(), 0u);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -62,19 +64,76 @@ double ShareOfStepsBack(const ParticleList& particles) {
   return steps ? static_cast<double>(back) / static_cast<double>(steps) : 1;
 }
 
-// A newborn takes up a dead particle's blocks whole, in each lane of its node, so the
-// particles stay in memory in the order they were born, which is the order a frame walks
-// them. Steps back remain where the population grows past the blocks freed and where a
-// lane's chunks follow each other down in memory; taken out of turn (a transform list
-// regrown at birth, or the transforms given after the records in the records' lane), a
-// fifth of the steps go back.
+// A newborn's blocks are cut after the last newborn's, in each lane of its node, so the
+// particles lie in memory in the order they were born, which is the order a frame walks
+// them, whether they die in that order or not. Steps back remain where a lane's chunks
+// follow each other down in memory; taken out of turn (a transform list regrown at birth,
+// the transforms given after the records in the records' lane, or a dead particle's blocks
+// reused when deaths do not follow births), a fifth of the steps or more go back.
 TEST(StorageLayoutTest, AFrameWalksEachNodesParticlesInMemoryOrder) {
   RegisterNodeParticleClasses();
-  SteadyNodeSystem steady(600);
-  for (int i = 0; i < 200; ++i) steady.Frame();
-  ASSERT_GT(steady.picture->physics->particles.size(), 500u);
-  EXPECT_LT(ShareOfStepsBack(steady.emitter->physics->particles), 0.12);
-  EXPECT_LT(ShareOfStepsBack(steady.picture->physics->particles), 0.12);
+  for (Lifetimes lifetimes : {Lifetimes::kEqual, Lifetimes::kVaried}) {
+    SCOPED_TRACE(static_cast<int>(lifetimes));
+    SteadyNodeSystem steady(600, lifetimes);
+    for (int i = 0; i < 200; ++i) steady.Frame();
+    ASSERT_GT(steady.picture->physics->particles.size(), 500u);
+    EXPECT_LT(ShareOfStepsBack(steady.emitter->physics->particles), 0.12);
+    EXPECT_LT(ShareOfStepsBack(steady.picture->physics->particles), 0.12);
+  }
+}
+
+// A running digest of bytes (FNV-1a, 64 bits).
+class Digest {
+ public:
+  void Add(const void* bytes, size_t count) {
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    for (size_t i = 0; i < count; ++i) value_ = (value_ ^ b[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void Add(const T& value) {
+    Add(&value, sizeof(T));
+  }
+  uint64_t Value() const { return value_; }
+
+ private:
+  uint64_t value_ = 14695981039346656037ull;
+};
+
+// Where a system keeps its particles changes nothing a frame works out: 300 frames of a
+// system, from a fixed seed, give the figures they gave before, bit for bit: every source
+// particle's place and transparency, every picture's quad (place, colour, texture
+// coordinates), the counts, and the next random draw, which shows the draws' order.
+TEST(StorageLayoutTest, FramesGiveTheSameFiguresWhereverTheParticlesLie) {
+  RegisterNodeParticleClasses();
+  struct Case {
+    Lifetimes lifetimes;
+    uint64_t digest;
+    size_t pictures;
+    int nextDraw;
+  };
+  const Case cases[] = {{Lifetimes::kEqual, 0x1573ff070d7f03a0ull, 600, 19209},
+                        {Lifetimes::kVaried, 0xa9b28b556eabf180ull, 622, 30576}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.lifetimes));
+    std::srand(7);
+    SteadyNodeSystem steady(600, c.lifetimes);
+    Digest digest;
+    for (int frame = 0; frame < 300; ++frame) {
+      steady.Frame();
+      for (const auto& p : steady.emitter->physics->particles) {
+        digest.Add(p->position);
+        digest.Add(p->alpha);
+      }
+      const size_t pictures = steady.picture->physics->particles.size();
+      digest.Add(pictures);
+      digest.Add(steady.vertices.data(), 4 * pictures * sizeof(DX_V::PCT2));
+    }
+    const size_t pictures = steady.picture->physics->particles.size();
+    const int nextDraw = std::rand();
+    EXPECT_EQ(digest.Value(), c.digest);
+    EXPECT_EQ(pictures, c.pictures);
+    EXPECT_EQ(nextDraw, c.nextDraw);
+  }
 }
 
 }  // namespace

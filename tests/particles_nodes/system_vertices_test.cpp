@@ -202,16 +202,23 @@ TEST(PictureVerticesTest, ExplodingPiecesShowThePictureUnderThem) {
   }
 }
 
+// Whether the particles die in the order they were born or not. Warm is when the storage
+// has met its most particles at once: with varied lifetimes, some seconds.
 TEST(PictureVerticesTest, SteadyFramesAllocateNothing) {
   RegisterNodeParticleClasses();
-  SteadyNodeSystem steady(2000);
-  for (int i = 0; i < 60; ++i) steady.Frame();
-  const size_t live = steady.picture->physics->particles.size();
-  EXPECT_NEAR(static_cast<double>(live), 2000, 150);
-  AllocationCounter counter;
-  for (int i = 0; i < 100; ++i) steady.Frame();
-  EXPECT_EQ(counter.Count(), 0);
-  EXPECT_NEAR(static_cast<double>(steady.picture->physics->particles.size()), 2000, 150);
+  const std::pair<Lifetimes, int> cases[] = {{Lifetimes::kEqual, 60}, {Lifetimes::kVaried, 120}};
+  for (const auto& [lifetimes, warmFrames] : cases) {
+    SCOPED_TRACE(static_cast<int>(lifetimes));
+    std::srand(1);  // the same draws, and with them the same deaths, in every run
+    SteadyNodeSystem steady(2000, lifetimes);
+    for (int i = 0; i < warmFrames; ++i) steady.Frame();
+    const size_t live = steady.picture->physics->particles.size();
+    EXPECT_NEAR(static_cast<double>(live), 2000, 150);
+    AllocationCounter counter;
+    for (int i = 0; i < 100; ++i) steady.Frame();
+    EXPECT_EQ(counter.Count(), 0);
+    EXPECT_NEAR(static_cast<double>(steady.picture->physics->particles.size()), 2000, 150);
+  }
 }
 
 // What a system's frames and bursts make lives in its own storage, apart from another
