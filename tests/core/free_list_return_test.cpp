@@ -2,12 +2,14 @@
 
 #include <cstring>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "core/params/free_list.h"
 #include "support/allocation_counter.h"
 
-// How a block comes back: to its storage's queue, and to a storage whose owner has gone.
+// How a block comes back: to its storage's queue, to a storage whose owner has gone, and
+// from a thread the storage does not serve.
 
 namespace {
 
@@ -76,6 +78,46 @@ TEST(FreeListReturnTest, AStorageWhoseOwnerHasGoneGoesWithItsLastBlock) {
     AllocationCounter counter;
     for (int i = 0; i < 20; ++i) makeAndDrop(c);
     EXPECT_EQ(counter.Held(), 0);
+  }
+}
+
+// A storage serves one thread. A block of it freed on another thread is refused: it is left
+// as it was and still counted out by its storage, and the other thread's lists never take
+// it, whether that thread has a storage of its own or not. A block of the plain lists may
+// come back on any thread.
+TEST(FreeListReturnTest, AStoragesBlockFreedOnAnotherThreadIsRefused) {
+  for (bool otherHasStorage : {false, true}) {
+    SCOPED_TRACE(otherHasStorage ? "other thread with a storage" : "other thread without one");
+    FreeListStorage storage;
+    void* block = nullptr;
+    {
+      FreeListStorage::Scope scope(storage);
+      block = free_list::Allocate(kBlock);
+    }
+    std::memset(block, kMark, kBlock);
+    void* plain = free_list::Allocate(kBlock);
+    void* takenAfterBlock = nullptr;
+    void* takenAfterPlain = nullptr;
+    std::thread([&] {
+      FreeListStorage own;
+      if (otherHasStorage) {
+        FreeListStorage::Scope scope(own);
+        free_list::Free(free_list::Allocate(kBlock), kBlock);
+      }
+      free_list::Free(block, kBlock);
+      takenAfterBlock = free_list::Allocate(kBlock);
+      free_list::Free(plain, kBlock);
+      takenAfterPlain = free_list::Allocate(kBlock);
+      free_list::Free(takenAfterBlock, kBlock);
+      free_list::Free(takenAfterPlain, kBlock);
+    }).join();
+    EXPECT_NE(takenAfterBlock, block);
+    EXPECT_EQ(takenAfterPlain, plain);
+    EXPECT_TRUE(Intact(block));
+    EXPECT_EQ(storage.BlocksOut(), 1u);
+    // Its own thread takes it back.
+    free_list::Free(block, kBlock);
+    EXPECT_EQ(storage.BlocksOut(), 0u);
   }
 }
 
