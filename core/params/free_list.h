@@ -13,8 +13,8 @@ namespace free_list {
 
 void* Allocate(std::size_t bytes);
 // `bytes` must be the size the block was allocated with. A storage's block goes back to its
-// storage, whichever is open, if the storage serves this thread; any other goes on the
-// thread's lists.
+// storage, whichever is open, or is refused on a thread the storage does not serve; any
+// other goes on the thread's lists.
 void Free(void* block, std::size_t bytes) noexcept;
 
 struct Pool;
