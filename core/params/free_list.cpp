@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -73,6 +74,35 @@ struct ThreadLists {
   std::vector<ChunkEntry>* chunkEntries = nullptr;
   // The storage whose scope is open on this thread, if any.
   Pool* currentPool = nullptr;
+  // Taken by the thread to change its chunk entries, and by another to search them.
+  SRWLOCK chunkLock = SRWLOCK_INIT;
+  ThreadLists* nextStorageThread = nullptr;
+};
+
+// The threads that have storage chunks, newest first. Records are never freed, so the chain
+// is walked without a lock.
+std::atomic<ThreadLists*> storageThreads{nullptr};
+
+void EnlistStorageThread(ThreadLists& lists) {
+  lists.chunkEntries = new std::vector<ChunkEntry>;
+  lists.nextStorageThread = storageThreads.load(std::memory_order_relaxed);
+  while (!storageThreads.compare_exchange_weak(lists.nextStorageThread, &lists, std::memory_order_release,
+                                               std::memory_order_relaxed)) {
+  }
+}
+
+// Held while a thread changes its chunk entries.
+class ChunkEntriesChange {
+ public:
+  explicit ChunkEntriesChange(ThreadLists& lists) : lock_(&lists.chunkLock) {
+    AcquireSRWLockExclusive(lock_);
+  }
+  ~ChunkEntriesChange() { ReleaseSRWLockExclusive(lock_); }
+  ChunkEntriesChange(const ChunkEntriesChange&) = delete;
+  ChunkEntriesChange& operator=(const ChunkEntriesChange&) = delete;
+
+ private:
+  SRWLOCK* lock_;
 };
 // The thread's record is reached through a slot of the platform's own: the compiler's
 // thread-local lookup takes a lock on every call, and every allocation and free makes one.
@@ -99,6 +129,20 @@ ChunkEntry* ChunkHolding(std::vector<ChunkEntry>* chunkEntries, const void* bloc
   if (after == chunkEntries->begin()) return nullptr;
   --after;
   return address - after->begin < kStorageChunkBytes ? &*after : nullptr;
+}
+
+// Whether `block` lies in a storage chunk of another thread. While the storages all serve
+// one thread, that thread only finds its own record in the chain.
+bool ServedElsewhere(const ThreadLists& lists, const void* block) {
+  for (ThreadLists* other = storageThreads.load(std::memory_order_acquire); other;
+       other = other->nextStorageThread) {
+    if (other == &lists) continue;
+    AcquireSRWLockShared(&other->chunkLock);
+    const bool held = ChunkHolding(other->chunkEntries, block) != nullptr;
+    ReleaseSRWLockShared(&other->chunkLock);
+    if (held) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -137,10 +181,13 @@ struct Pool {
   bool owned = true;
 
   ~Pool() {
-    if (std::vector<ChunkEntry>* chunkEntries = Lists().chunkEntries)
+    ThreadLists& lists = Lists();
+    if (std::vector<ChunkEntry>* chunkEntries = lists.chunkEntries) {
+      const ChunkEntriesChange change(lists);
       chunkEntries->erase(std::remove_if(chunkEntries->begin(), chunkEntries->end(),
                                          [this](const ChunkEntry& e) { return e.lane->pool == this; }),
                           chunkEntries->end());
+    }
     while (ChunkHeader* chunk = chunks) {
       chunks = chunk->next;
       ::operator delete(chunk);
@@ -234,8 +281,10 @@ struct Pool {
 
   // Gives `lane` a chunk to cut: an emptied one, else a new one.
   void AddChunk(Lane& lane) {
-    std::vector<ChunkEntry>*& chunkEntries = Lists().chunkEntries;
-    if (!chunkEntries) chunkEntries = new std::vector<ChunkEntry>;
+    ThreadLists& lists = Lists();
+    if (!lists.chunkEntries) EnlistStorageThread(lists);
+    std::vector<ChunkEntry>* chunkEntries = lists.chunkEntries;
+    const ChunkEntriesChange change(lists);
     ChunkHeader* chunk = emptied;
     if (chunk) {
       emptied = chunk->nextEmpty;
@@ -283,6 +332,8 @@ void Free(void* block, std::size_t bytes) noexcept {
     if (!pool->owned && pool->out == 0) delete pool;
     return;
   }
+  // Refused: another thread's storage keeps it counted out, and so keeps its memory.
+  if (ServedElsewhere(lists, block)) return;
   auto* free = static_cast<FreeBlock*>(block);
   free->next = lists.heads[c];
   lists.heads[c] = free;

@@ -13,7 +13,8 @@ namespace free_list {
 
 void* Allocate(std::size_t bytes);
 // `bytes` must be the size the block was allocated with. A storage's block goes back to its
-// storage, whichever is open; any other goes on the thread's lists.
+// storage, whichever is open, or is refused on a thread the storage does not serve; any
+// other goes on the thread's lists.
 void Free(void* block, std::size_t bytes) noexcept;
 
 struct Pool;
@@ -25,8 +26,10 @@ struct Lane;
 // its scopes is open comes from its chunks, cut in the order asked for and reused oldest
 // first, so the blocks the owner makes in turn lie side by side and stay so as it renews
 // them. A block may outlive its owner (a particle handed to another list): the chunks go
-// back to the heap with the later of the owner and its last block. A storage serves the
-// thread that owns it.
+// back to the heap with the later of the owner and its last block. A storage serves one
+// thread, the one that opens its scopes: a block of it freed on another thread is refused,
+// left as it is and counted out, so that the storage and its chunks stay (a leak, never a
+// write into lists of another thread). Frees on its own thread pay nothing for the check.
 class FreeListStorage {
  public:
   FreeListStorage();
