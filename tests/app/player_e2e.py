@@ -11,7 +11,6 @@ draws the device into a child window that a grab of the root does not see), poll
 they show what is expected or a deadline passes. Every test ends its player: a close
 message first, a kill only when it does not end.
 """
-import argparse
 import glob
 import os
 import re
@@ -20,7 +19,7 @@ import sys
 import time
 import unittest
 
-from wine_session import DEADLINE, WineSession, windows_path
+from wine_session import DEADLINE, WineSession, parse_arguments, windows_path
 
 ARGS = None
 SESSION = None
@@ -141,11 +140,8 @@ class PlayerProgramTest(unittest.TestCase):
 
 def main():
     global ARGS, SESSION
-    parser = argparse.ArgumentParser()
-    for name in ("--wine-run", "--state", "--player", "--probe", "--make-demo", "--scratch"):
-        parser.add_argument(name, required=True)
-    ARGS, rest = parser.parse_known_args()
-    SESSION = WineSession(ARGS.wine_run, ARGS.state, ARGS.player, ARGS.probe, ARGS.scratch)
+    ARGS, rest = parse_arguments()
+    SESSION = WineSession(ARGS)
     ARGS.state = SESSION.state
     SESSION.open()
     # What Wine played in earlier runs; nothing here reads it. Copies an earlier run's
@@ -153,11 +149,7 @@ def main():
     for leftover in [os.path.join(ARGS.state, "audio-out.raw"), *temporary_copies()]:
         if os.path.exists(leftover):
             os.remove(leftover)
-    try:
-        result = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2).result
-    finally:
-        SESSION.close()
-    return 0 if result.wasSuccessful() else 1
+    return SESSION.run_tests(rest)
 
 
 if __name__ == "__main__":

@@ -19,7 +19,7 @@ import tempfile
 import time
 import unittest
 
-from wine_session import DEADLINE, WineSession, windows_path
+from wine_session import DEADLINE, WineSession, parse_arguments, windows_path
 
 ARGS = None
 SESSION = None
@@ -137,17 +137,11 @@ class WholeTurnTest(unittest.TestCase):
 def main():
     global ARGS, SESSION
     parser = argparse.ArgumentParser()
-    for name in ("--wine-run", "--state", "--player", "--probe", "--make-demo", "--demo", "--scratch"):
-        parser.add_argument(name, required=True)
     parser.add_argument("--runs", type=int, default=20)
-    ARGS, rest = parser.parse_known_args()
-    SESSION = WineSession(ARGS.wine_run, ARGS.state, ARGS.player, ARGS.probe, ARGS.scratch)
+    ARGS, rest = parse_arguments(parser, "--demo")
+    SESSION = WineSession(ARGS)
     SESSION.open()
-    try:
-        result = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2).result
-    finally:
-        SESSION.close()
-    return 0 if result.wasSuccessful() else 1
+    return SESSION.run_tests(rest)
 
 
 if __name__ == "__main__":

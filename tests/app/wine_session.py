@@ -5,14 +5,26 @@ a scratch folder. window_probe.exe looks at the player's windows from inside the
 session. Every player a check starts is ended: a close message first, a kill only when it
 does not end.
 """
+import argparse
 import contextlib
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
+import unittest
 
 # Seconds for anything the player is expected to show or do, on a loaded machine.
 DEADLINE = 120
+
+
+def parse_arguments(parser=None, *required):
+    """The options every check takes (and `required` ones of its own, on `parser` when it
+    has others), and the rest of the command line, which names the tests to run."""
+    parser = parser or argparse.ArgumentParser()
+    for name in ("--wine-run", "--state", "--player", "--probe", "--make-demo", "--scratch", *required):
+        parser.add_argument(name, required=True)
+    return parser.parse_known_args()
 
 
 def windows_path(path):
@@ -20,12 +32,12 @@ def windows_path(path):
 
 
 class WineSession:
-    def __init__(self, wine_run, state, player, probe, scratch):
-        self.wine_run = wine_run
-        self.state = os.path.abspath(state)
-        self.player = player
-        self.probe_program = probe
-        self.scratch = scratch
+    def __init__(self, arguments):
+        self.wine_run = arguments.wine_run
+        self.state = os.path.abspath(arguments.state)
+        self.player = arguments.player
+        self.probe_program = arguments.probe
+        self.scratch = arguments.scratch
         self.had_display = False
 
     def start_player(self, *arguments):
@@ -123,6 +135,15 @@ class WineSession:
         os.makedirs(self.state, exist_ok=True)
         self.had_display = os.path.exists(os.path.join(self.state, "xvfb.pid"))
         self.wait_for_wine_server()
+
+    def run_tests(self, names):
+        """Runs the calling program's tests (those `names` names, all when none), then
+        closes the session; the program's exit code."""
+        try:
+            result = unittest.main(module="__main__", argv=[sys.argv[0], *names], exit=False, verbosity=2).result
+        finally:
+            self.close()
+        return 0 if result.wasSuccessful() else 1
 
     def close(self):
         # The Wine session ends before its display does: a session left on a dead display
