@@ -11,100 +11,23 @@ draws the device into a child window that a grab of the root does not see), poll
 they show what is expected or a deadline passes. Every test ends its player: a close
 message first, a kill only when it does not end.
 """
-import argparse
-import contextlib
 import glob
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
+from wine_session import DEADLINE, WineSession, parse_arguments, windows_path
+
 ARGS = None
+SESSION = None
 SCREEN = (1024, 768)
-DEADLINE = 120  # seconds for anything the player is expected to show or do, on a loaded machine
 # Every pixel of the demo's first picture has red 0xE0 and blue 0x20 (its green varies);
 # the second picture has them the other way round.
 FIRST_PICTURE_RED_BLUE = (0xE0, 0x20)
 SECOND_PICTURE_RED_BLUE = (0x20, 0xE0)
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
-def start_player(*arguments):
-    # Wine's error reports go to a log that a failing test shows.
-    log = tempfile.NamedTemporaryFile(mode="w+", prefix="player-", suffix=".log", dir=ARGS.scratch, delete=False)
-    player = subprocess.Popen([ARGS.wine_run, "--state", ARGS.state, ARGS.player, *arguments],
-                              stdout=subprocess.DEVNULL, stderr=log,
-                              env=dict(os.environ, WINEDEBUG="err+all,fixme-all"))
-    player.log = log
-    return player
-
-
-def player_log(player):
-    """The last lines Wine reported for the player, for a failure message."""
-    player.log.seek(0)
-    return "the player's Wine log ends:\n" + "".join(player.log.readlines()[-40:])
-
-
-def probe(command, check=True):
-    """What window_probe answers. It writes its answer to a file of its own: its output comes
-    through copies that may still be running when it has ended, and a Wine server started
-    by the probe lives on with the probe's output handles."""
-    answer = os.path.join(ARGS.scratch, "probe-answer.txt")
-    if os.path.exists(answer):
-        os.remove(answer)
-    done = subprocess.run([ARGS.wine_run, "--state", ARGS.state, ARGS.probe, command, windows_path(answer)],
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=DEADLINE + 60)
-    if check and done.returncode != 0:
-        raise AssertionError(f"window_probe {command} found no window (exit {done.returncode})")
-    if not os.path.exists(answer):
-        return ""
-    with open(answer, encoding="utf-8", errors="replace") as f:
-        return f.read()
-
-
-def end_player(player):
-    """Closes the player's windows as the system would for a user, then waits; kills it
-    only when it has not ended by the deadline."""
-    if player.poll() is not None:
-        return
-    try:
-        probe("close", check=False)
-        player.wait(timeout=DEADLINE)
-    except subprocess.TimeoutExpired:
-        player.kill()
-        player.wait()
-
-
-@contextlib.contextmanager
-def running_player(*arguments):
-    player = start_player(*arguments)
-    try:
-        yield player
-    finally:
-        end_player(player)
-        player.log.close()
-        os.remove(player.log.name)
-
-
-def finish(player):
-    try:
-        return player.wait(timeout=DEADLINE)
-    except subprocess.TimeoutExpired:
-        raise AssertionError("the player did not end")
-
-
-def display():
-    if os.environ.get("DISPLAY"):
-        return os.environ["DISPLAY"]
-    with open(os.path.join(ARGS.state, "display")) as f:
-        return ":" + f.read().strip()
 
 
 def window_picture(player, timeout):
@@ -112,7 +35,7 @@ def window_picture(player, timeout):
     when no picture came in time."""
     path = os.path.join(ARGS.scratch, "window.ppm")
     shot = os.path.join(os.path.dirname(ARGS.wine_run), "window-shot")
-    done = subprocess.run([shot, "--display", display(), "--pid", str(player.pid),
+    done = subprocess.run([shot, "--display", SESSION.display(), "--pid", str(player.pid),
                            "--timeout", str(max(timeout, 0)), path],
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=timeout + 60)
     if done.returncode != 0:
@@ -173,20 +96,20 @@ class PlayerProgramTest(unittest.TestCase):
     def test_demo_plays_in_a_centred_window_of_the_table_size_and_any_key_closes_it(self):
         # No argument, or a path that does not exist: the embedded project, windowed.
         for arguments in ([], [windows_path(os.path.join(ARGS.scratch, "missing.prj"))]):
-            with self.subTest(arguments=arguments), running_player(*arguments) as player:
-                width, height, _, _, left, top, cx_full, cy_full = (int(v) for v in probe("client").split())
+            with self.subTest(arguments=arguments), SESSION.running_player(*arguments) as player:
+                width, height, _, _, left, top, cx_full, cy_full = (int(v) for v in SESSION.probe("client").split())
                 self.assertEqual((width, height), (455, 90))
                 # Centred on the full-screen client area before it grew by its frame.
                 self.assertEqual((left, top), ((cx_full - width) // 2, (cy_full - height) // 2))
                 _, size = wait_for_picture(player, picture_at(FIRST_PICTURE_RED_BLUE, [(227, 45), (20, 10)]))
                 self.assertEqual(size, (width, height))
-                probe("key")
-                self.assertEqual(finish(player), 0, player_log(player))
+                SESSION.probe("key")
+                self.assertEqual(SESSION.finish(player), 0, SESSION.player_log(player))
                 self.assertEqual(temporary_copies(), [])
 
     def test_project_file_plays_full_screen_showing_its_own_pictures(self):
-        with running_player(windows_path(self.project)) as player:
-            self.assertEqual([int(v) for v in probe("client").split()[:4]], [*SCREEN, 0, 0])
+        with SESSION.running_player(windows_path(self.project)) as player:
+            self.assertEqual([int(v) for v in SESSION.probe("client").split()[:4]], [*SCREEN, 0, 0])
             # The file's first slide shows the picture the embedded demo shows second. It is
             # fitted across the screen's width, centred; the camera wanders inside it, so
             # red and blue are what every one of its pixels has.
@@ -198,8 +121,8 @@ class PlayerProgramTest(unittest.TestCase):
                     for rows in (range(SCREEN[1]), range(SCREEN[1] - 1, -1, -1))]
             self.assertGreater(bars[0], 100)
             self.assertLessEqual(abs(bars[0] - (SCREEN[1] - 1 - bars[1])), 1, bars)
-            probe("key")
-            self.assertEqual(finish(player), 0, player_log(player))
+            SESSION.probe("key")
+            self.assertEqual(SESSION.finish(player), 0, SESSION.player_log(player))
             self.assertEqual(temporary_copies(), [])
 
     def test_wrong_signature_shows_one_message_box_and_ends_with_1(self):
@@ -208,53 +131,25 @@ class PlayerProgramTest(unittest.TestCase):
             demo = f.read()
         with open(project, "wb") as f:
             f.write(demo.replace("KTR v 5.0.0".encode("utf-16-le"), "KTR v 4.0.0".encode("utf-16-le"), 1))
-        with running_player(windows_path(project)) as player:
-            count, text = probe("messagebox").splitlines()[:2]
+        with SESSION.running_player(windows_path(project)) as player:
+            count, text = SESSION.probe("messagebox").splitlines()[:2]
             self.assertEqual(count, "1")
             self.assertEqual(text, "Cannot open file: Wrong file format.")
-            self.assertEqual(finish(player), 1, player_log(player))
-
-
-def wait_for_wine_session():
-    for server in ("/usr/lib/wine/wineserver64", "/usr/lib/x86_64-linux-gnu/wine/wineserver64",
-                   shutil.which("wineserver") or ""):
-        if server and os.access(server, os.X_OK):
-            env = dict(os.environ, WINEPREFIX=os.path.join(ARGS.state, "prefix"))
-            subprocess.run([server, "-w"], env=env, timeout=60)
-            return
+            self.assertEqual(SESSION.finish(player), 1, SESSION.player_log(player))
 
 
 def main():
-    global ARGS
-    parser = argparse.ArgumentParser()
-    for name in ("--wine-run", "--state", "--player", "--probe", "--make-demo", "--scratch"):
-        parser.add_argument(name, required=True)
-    ARGS, rest = parser.parse_known_args()
-    ARGS.state = os.path.abspath(ARGS.state)
-    os.makedirs(ARGS.scratch, exist_ok=True)
-    os.makedirs(ARGS.state, exist_ok=True)
-    display_file = os.path.join(ARGS.state, "xvfb.pid")
-    had_display = os.path.exists(display_file)
-    wait_for_wine_session()
+    global ARGS, SESSION
+    ARGS, rest = parse_arguments()
+    SESSION = WineSession(ARGS)
+    ARGS.state = SESSION.state
+    SESSION.open()
     # What Wine played in earlier runs; nothing here reads it. Copies an earlier run's
     # killed player left would be taken for this run's.
     for leftover in [os.path.join(ARGS.state, "audio-out.raw"), *temporary_copies()]:
         if os.path.exists(leftover):
             os.remove(leftover)
-    try:
-        result = unittest.main(argv=[sys.argv[0], *rest], exit=False, verbosity=2).result
-    finally:
-        # The Wine session ends before its display does: a session left on a dead display
-        # would greet the next run.
-        wait_for_wine_session()
-        # The virtual display this run started (wine-run starts one when none is set).
-        if not had_display and os.path.exists(display_file):
-            try:
-                os.kill(int(open(display_file).read()), 15)
-            except (OSError, ValueError):
-                pass
-            os.remove(display_file)
-    return 0 if result.wasSuccessful() else 1
+    return SESSION.run_tests(rest)
 
 
 if __name__ == "__main__":
