@@ -9,8 +9,6 @@
 #include "player/document/doc_res_manager.h"
 #include "player/render/scene_context.h"
 #include "player/slides/slide_show.h"
-#include "support/archive_writer.h"
-#include "support/writing_stream.h"
 
 std::vector<uint8_t> SilentMp3(float seconds) {
   // MPEG-1, Layer III, no CRC; 32 kbit/s at 48 kHz; mono. A frame holds 1,152 samples in
@@ -50,11 +48,7 @@ std::vector<uint8_t> SoundSlidesProjectBytes(int slides, const std::vector<uint8
     slide->objects.emplace_back(sound.CreateRenderObject());
     show.slides.push_back(slide);
   }
-  ArchiveWriter out;
-  out.WString(L"KTR v 5.0.0").Int(5);
-  DS_IOF_Archive archive(std::make_unique<WritingStream>(out));
-  show.Save(archive);
-  document.Save(archive);
+  const std::vector<uint8_t> bytes = ProjectFileBytes(show, document);
   SceneContext::MakeCurrent(context);
-  return out.bytes();
+  return bytes;
 }
