@@ -26,7 +26,9 @@
 // A frame that takes long in real time eats the fade it falls in: the show fades by the
 // clock. So each slide's counter ("sNN") is the longest frame of its first visit over the
 // median frame of that visit; "most" is the largest of them and "longest_ms" the longest
-// frame of the whole turn. A switching frame counts to the slide it switches to.
+// frame of the whole turn. A switching frame counts to the slide it switches to; "switch_most"
+// is the largest of the switching frames over their visit's median, apart from frames that
+// a loaded machine stretches anywhere in a visit.
 
 namespace {
 
@@ -101,7 +103,7 @@ void TimeFirstVisits(benchmark::State& state, ScenePlayer& player) {
       frames[index].push_back(took);
     }
   }
-  double most = 0.0, longest = 0.0;
+  double most = 0.0, longest = 0.0, switchMost = 0.0;
   for (size_t i = 0; i < count; ++i) {
     if (frames[i].empty()) continue;
     const double worst = *std::max_element(frames[i].begin(), frames[i].end());
@@ -110,10 +112,12 @@ void TimeFirstVisits(benchmark::State& state, ScenePlayer& player) {
     std::snprintf(name, sizeof name, "s%02u", static_cast<unsigned>(i));
     state.counters[name] = ratio;
     most = std::max(most, ratio);
+    switchMost = std::max(switchMost, frames[i].front() / Median(frames[i]));
     longest = std::max(longest, worst);
   }
   state.counters["most"] = most;
   state.counters["longest_ms"] = longest * 1e3;
+  state.counters["switch_most"] = switchMost;
   state.counters["slides_seen"] = static_cast<double>(
       std::count_if(frames.begin(), frames.end(), [](const auto& visit) { return !visit.empty(); }));
 }
