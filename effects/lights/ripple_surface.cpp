@@ -56,6 +56,12 @@ void RippleSurface::Build(GridSize size, float extent) {
   planes_.resize(2 * cells_.size());
 }
 
+float RippleSurface::MostHeight() const {
+  float most = 0.0f;
+  for (const D3DXVECTOR2& cell : cells_) most = std::fmax(most, std::fabs(cell.x));
+  return most;
+}
+
 void RippleSurface::Drop() {
   const int c = std::rand() % (gridWidth_ - 2) + 1;
   const int r = std::rand() % (gridHeight_ - 2);

@@ -1,7 +1,9 @@
 #pragma once
+#include <d3d9.h>
 #include <d3dx9math.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +16,8 @@ class RippleSurface {
  public:
   static constexpr int64_t kMaxCells = 65536;  // 16-bit indices reach every vertex
   static constexpr int kLeastSide = 4;
+  // A sixteenth of a pixel: more than the device's rounding of a row's place.
+  static constexpr float kCoverMargin = 1.0f / 16;
 
   // One entry per quantised cosine between the normal and the eye direction.
   struct Refraction {
@@ -51,6 +55,17 @@ class RippleSurface {
   void WriteVertices(DX_V::PNCT* out, const D3DXVECTOR3& eye) const;
   // A single strip snaking through the grid: a row pair left to right, the next back.
   void WriteIndices(uint16_t* out) const;
+  // The row pairs of the strip whose triangles can cover a pixel centre (integer screen
+  // coordinates) of `viewport` under `transform` (world x view x projection), as runs of
+  // neighbouring pairs [first, last] handed to `run`. A pair between two rows that fall
+  // between the same two pixel rows covers no centre, and drawing it changes nothing. The
+  // rows are placed by z, with a margin for what x and the heights add; a transform that is
+  // not orthographic gives one run of every pair.
+  template <class Run>
+  void ForEachCoveringRun(const D3DXMATRIX& transform, const D3DVIEWPORT9& viewport, Run&& run) const;
+
+  // The largest height's size, 0 for a flat surface.
+  float MostHeight() const;
 
   int GridWidth() const { return gridWidth_; }
   int GridHeight() const { return gridHeight_; }
@@ -77,3 +92,34 @@ class RippleSurface {
   // Step's working copy of the cells: all the heights, then all the velocities.
   std::vector<float> planes_ = std::vector<float>(32, 0.0f);
 };
+
+template <class Run>
+void RippleSurface::ForEachCoveringRun(const D3DXMATRIX& m, const D3DVIEWPORT9& viewport, Run&& run) const {
+  const int pairs = gridHeight_ - 1;
+  if (m._14 != 0.0f || m._24 != 0.0f || m._34 != 0.0f || m._44 != 1.0f) return run(0, pairs - 1);
+  // Pixels per unit of clip-space y, and the most that x and the heights move a row.
+  const float pixels = 0.5f * static_cast<float>(viewport.Height);
+  const float wobble =
+      (std::fabs(m._12) * width_ * 0.5f + (m._22 != 0.0f ? std::fabs(m._22) * MostHeight() : 0.0f)) * pixels;
+  const float margin = kCoverMargin + wobble;
+  const float stepZ = height_ / static_cast<float>(gridHeight_ - 1);
+  const auto screenY = [&](int row) {
+    const float z = -height_ * 0.5f + static_cast<float>(row) * stepZ;
+    return static_cast<float>(viewport.Y) + (1.0f - (z * m._32 + m._42)) * pixels;
+  };
+  int first = -1;
+  float above = screenY(0);
+  for (int pair = 0; pair < pairs; ++pair) {
+    const float below = screenY(pair + 1);
+    // A pixel row's centre between the two rows, margin included; not for a NaN.
+    const bool covers =
+        std::ceil(std::fmin(above, below) - margin) <= std::floor(std::fmax(above, below) + margin);
+    above = below;
+    if (covers && first < 0) first = pair;
+    if (!covers && first >= 0) {
+      run(first, pair - 1);
+      first = -1;
+    }
+  }
+  if (first >= 0) run(first, pairs - 1);
+}

@@ -207,9 +207,22 @@ void DS_WaterRingLight::DrawWater(IDirect3DTexture9* texture) {
     d->SetFVF(DX_V::PNCT::kFVF);
     d->SetStreamSource(0, vertices_.Get(), 0, sizeof(DX_V::PNCT));
     d->SetIndices(indices_.Get());
-    d->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 0, surface_.VertexCount(), 0, surface_.IndexCount() - 2);
+    DrawSurface(d, world * surfaceWorld_ * ortho_);
   }
   d->SetRenderState(D3DRS_CLIPPLANEENABLE, clipping);
+}
+
+void DS_WaterRingLight::DrawSurface(IDirect3DDevice9* d, const D3DXMATRIX& transform) {
+  D3DVIEWPORT9 viewport{};
+  d->GetViewport(&viewport);
+  const UINT w = static_cast<UINT>(surface_.GridWidth());
+  // A run's strip begins at an even index, so its triangles keep the corner order they
+  // have in the whole strip; the two at each turn have no area.
+  surface_.ForEachCoveringRun(transform, viewport, [&](int first, int last) {
+    const UINT pairs = static_cast<UINT>(last - first + 1);
+    d->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, static_cast<UINT>(first) * w, (pairs + 1) * w,
+                            2 * w * static_cast<UINT>(first), 2 * w * pairs - 2);
+  });
 }
 
 void DS_WaterRingLight::ClearAndDrawQuad() {

@@ -48,6 +48,13 @@ class DS_WaterRingLight : public DS_2D_Light {
   UINTSclaleTo<float> shade{0.01f, 0.0f, 0};
   UINTSclaleTo<float> shininess{0.8f, 0.0f, 50};
 
+ protected:
+  // Draws the surface's strip from the bound buffers under `transform` (world x view x
+  // projection): the row pairs that cover a pixel centre, a run of neighbouring pairs a
+  // call. The rows of a large grid on a small target lie closer than the pixels; the pairs
+  // left out would have drawn nothing. Virtual so that a test can draw the whole strip.
+  virtual void DrawSurface(IDirect3DDevice9* d, const D3DXMATRIX& transform);
+
  private:
   // The surface values from the parameters, a new grid with its buffers, and one drop.
   void BuildSurface();

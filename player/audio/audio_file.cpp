@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "core/archive/archive.h"
@@ -47,6 +48,9 @@ HANDLE CreateOwnFile(const qxi_string& folder, const qxi_string& safeName, qxi_s
   // Enough for any folder that is not being flooded with names on purpose.
   constexpr int kTriesPerCopy = 1000;
   static std::map<qxi_string, unsigned int> nextNumbers;
+  // Sounds opened ahead make their copies on the sound opener's thread.
+  static std::mutex numbering;
+  const std::lock_guard<std::mutex> lock(numbering);
   const qxi_string extension =
       safeName.rfind(L'.') == qxi_string::npos ? qxi_string() : safeName.substr(safeName.rfind(L'.'));
   const qxi_string stem = safeName.substr(0, safeName.size() - extension.size());

@@ -32,6 +32,11 @@ void DS_MP3_Constructor::Load(DS_IOF_Archive& archive, int) {
 qxi_string DS_MP3_Constructor::PlayedPath() const { return track_ ? track_->Path() : qxi_string(); }
 
 void DS_MP3_Constructor::Open() {
+  OpenOffThread();
+  FinishOpen();
+}
+
+void DS_MP3_Constructor::OpenOffThread() {
   graph_ = std::make_unique<MusicGraph>();
   graph_->Init(nullptr);
   track_ = std::make_unique<DS_AudioFile>();
@@ -43,8 +48,12 @@ void DS_MP3_Constructor::Open() {
   playable_ = graph_->Rendered();
   LONGLONG duration = 0;
   if (playable_ && graph_->seeking && SUCCEEDED(graph_->seeking->GetDuration(&duration)) && duration > 0)
-    TakeLength(static_cast<int32_t>(std::min<LONGLONG>(duration / 10000000 * 100, INT32_MAX)));
+    openedLength_ = static_cast<int32_t>(std::min<LONGLONG>(duration / 10000000 * 100, INT32_MAX));
   Stop();
+}
+
+void DS_MP3_Constructor::FinishOpen() {
+  if (openedLength_ >= 0) TakeLength(openedLength_);
 }
 
 void DS_MP3_Constructor::Stop() {

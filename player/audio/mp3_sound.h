@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "core/archive/records.h"
@@ -29,6 +30,9 @@ class DS_MP3_Constructor final : public DS_Sound_Ctrl {
   // seconds and stops. A file that does not render leaves the object silent for good.
   void Open() override;
   bool OpensWhenNeeded() const override { return true; }
+  // All of Open but taking the length, which changes the timing.
+  void OpenOffThread() override;
+  void FinishOpen() override;
   void Stop() override;
   // While the timeline is on, a stopped graph starts again from the beginning at the
   // object's levels; at the end of the file, or with the timeline off, the graph stops.
@@ -50,4 +54,6 @@ class DS_MP3_Constructor final : public DS_Sound_Ctrl {
   std::unique_ptr<MusicGraph> graph_;
   // Whether the source rendered when it was last tried.
   bool playable_ = false;
+  // The length found by opening, in hundredths; none below 0.
+  int32_t openedLength_ = -1;
 };

@@ -91,24 +91,40 @@ void DS_Sound_Ctrl::TakeLength(int32_t hundredths) {
 }
 
 DS_Sound::DS_Sound(DS_Sound_Ctrl* controller) : DS_ABObj(controller), controller_(controller) {
-  if (!controller_->OpensWhenNeeded()) OpenOnce();
+  if (!controller_->OpensWhenNeeded()) Open();
 }
 
-void DS_Sound::OpenOnce() {
+DS_Sound::~DS_Sound() {
+  if (ahead_) ahead_->Drop();
+}
+
+void DS_Sound::Open() {
   if (open_) return;
   open_ = true;
-  controller_->Open();
+  if (!ahead_) return controller_->Open();
+  ahead_->Finish();
+  ahead_.reset();
+  controller_->FinishOpen();
+}
+
+void DS_Sound::OpenAhead() {
+  if (open_ || ahead_ || !controller_->OpensWhenNeeded()) return;
+  SoundOpener* opener = SoundOpener::Current();
+  if (!opener) return;
+  DS_Sound_Ctrl* controller = controller_;
+  ahead_ = opener->Queue([controller] { controller->OpenOffThread(); });
 }
 
 bool DS_Sound::SetEnabled(bool enabled) {
-  if (enabled) OpenOnce();
-  if (!enabled) controller_->Stop();
+  if (enabled) Open();
+  // A clone still opening ahead plays nothing, and its graph is not this thread's to touch.
+  if (!enabled && !ahead_) controller_->Stop();
   playing_ = enabled;
   return DS_ABObj::SetEnabled(enabled);
 }
 
 void DS_Sound::Update(float localTime) {
   if (!playing_) return;
-  if (!open_ && controller_->timing.Current()->GetState() == kTimelineOn) OpenOnce();
+  if (!open_ && controller_->timing.Current()->GetState() == kTimelineOn) Open();
   if (open_) controller_->Update(localTime);
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
+#include "player/audio/sound_opener.h"
 #include "player/scene/render_object.h"
 
 // A scene object that plays one sound while its timeline allows; it never draws. The
@@ -29,6 +31,11 @@ class DS_Sound_Ctrl : public DS_ABObj_Constructor {
   // object enabled) or a frame with the timeline on. Otherwise the run-time object opens
   // it when it is made.
   virtual bool OpensWhenNeeded() const { return false; }
+  // Open in two parts, for a sound that opens when needed: OpenOffThread, the slow part,
+  // touches nothing but the object's own graph and file, so another thread may do it ahead of
+  // need; FinishOpen then runs on the thread that plays the sound. Open is the two in turn.
+  virtual void OpenOffThread() {}
+  virtual void FinishOpen() {}
   virtual void Stop() = 0;
   // One frame: starts, restarts or stops the sound by the current timeline's state.
   virtual void Update(float time) = 0;
@@ -59,7 +66,15 @@ class DS_Sound_Ctrl : public DS_ABObj_Constructor {
 class DS_Sound final : public DS_ABObj {
  public:
   explicit DS_Sound(DS_Sound_Ctrl* controller);
+  // An opening begun ahead and not yet taken is dropped, or waited for while it runs.
+  ~DS_Sound() override;
 
+  // Opens the clone unless it is open, taking an opening begun ahead (waiting for it while
+  // the opener runs it).
+  void Open();
+  // For a clone that waits to be needed: has the process's sound opener (when one runs)
+  // open it on its thread, so that the frame that first needs it finds it open.
+  void OpenAhead();
   // Enabling opens the clone if it waits for that; disabling stops the sound, and while
   // disabled, frames are not forwarded.
   bool SetEnabled(bool enabled) override;
@@ -69,11 +84,13 @@ class DS_Sound final : public DS_ABObj {
   DS_Sound_Ctrl* Controller() const { return controller_; }
   bool IsPlaying() const { return playing_; }
   bool IsOpen() const { return open_; }
+  // Whether an opening was begun ahead and not yet taken, and whether it has ended.
+  bool OpeningAhead() const { return ahead_ != nullptr; }
+  bool OpenedAhead() const { return ahead_ && ahead_->Done(); }
 
  private:
-  void OpenOnce();
-
   DS_Sound_Ctrl* controller_;
   bool playing_ = true;
   bool open_ = false;
+  std::shared_ptr<SoundOpener::Job> ahead_;
 };

@@ -52,6 +52,7 @@ bool ScenePlayer::InitDevice(HWND focusWindow, HWND deviceWindow, bool windowed)
   if (graph_) graph_->Init(focusWindow);  // none after Shutdown: the player stays silent
   // Without the device the WAV objects stay silent; the rest plays on.
   CreateSharedDirectSound(focusWindow);
+  if (!opener_) opener_ = std::make_unique<SoundOpener>();
   g_readyPlayer = this;
   return true;
 }
@@ -61,8 +62,10 @@ void ScenePlayer::Shutdown() {
   // The graph's threads must end before the process does, or they fault during its exit.
   playlist_ = MusicPlaylist(nullptr);
   graph_.reset();
-  // Sound buffers go before the device they were made on.
+  // Sound buffers go before the device they were made on, and sounds before the thread that
+  // may be opening them.
   document_.reset();
+  opener_.reset();
   ReleaseSharedDirectSound();
   framework_.Shutdown();
   SetCurrentDevice(nullptr);
@@ -109,6 +112,8 @@ void ScenePlayer::PrepareDocument() {
   }
   for (const auto& slide : document_->slides)
     if (slide) slide->BuildRenderObjects();
+  // The first slide is shown from the first frame on: its sounds open before that frame.
+  if (!document_->slides.empty() && document_->slides.front()) document_->slides.front()->OpenSounds(false);
   playlist_.Bind(document_->soundTracks);
 }
 

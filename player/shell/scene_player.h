@@ -11,6 +11,7 @@
 //
 #include "player/audio/music_graph.h"
 #include "player/audio/music_playlist.h"
+#include "player/audio/sound_opener.h"
 
 // The process's one player: it makes the device, owns the current document, drives it
 // from the framework's callbacks and runs the document's music.
@@ -39,7 +40,8 @@ class ScenePlayer {
   void LoadEmbeddedProject(unsigned int id);
   // Makes `document` the player's (the old one is destroyed) and prepares it.
   void SetDocument(std::unique_ptr<DS_SlideShow_Light> document);
-  // The run-time objects of every slide; the tracks' files, the first track started silent.
+  // The run-time objects of every slide and the sounds of the first; the tracks' files, the
+  // first track started silent.
   void PrepareDocument();
   void SetRenderMode(int mode);
   void SetVolume(int volume, bool mute);
@@ -71,5 +73,7 @@ class ScenePlayer {
   std::unique_ptr<ResourceCache> cache_;
   std::unique_ptr<MusicGraph> graph_;
   MusicPlaylist playlist_;
+  // Opens each slide's compressed sounds while the slide before it plays.
+  std::unique_ptr<SoundOpener> opener_;
   DeviceFramework framework_;
 };

@@ -5,6 +5,7 @@
 
 #include "core/params/param_archive.h"
 #include "core/params/scaled_param.h"
+#include "player/audio/sound_ctrl.h"
 #include "player/render/device.h"
 #include "player/scene/render_object.h"
 
@@ -151,6 +152,14 @@ void DS_SlideContainer::SetObjectsEnabled(bool enabled) {
     if (object) object->SetEnabled(enabled);
   for (const auto& object : objects)
     if (object) object->SetEnabled(enabled);
+}
+
+void DS_SlideContainer::OpenSounds(bool ahead) {
+  for (const auto& object : objects) {
+    auto* sound = dynamic_cast<DS_Sound*>(object.Get());
+    if (sound && ahead) sound->OpenAhead();
+    if (sound && !ahead) sound->Open();
+  }
 }
 
 int DrawSlideFrame(DS_2D_Light& renderer, const std::vector<DS_SafePtr<QXI_RenderObj>>& objects) {

@@ -116,6 +116,9 @@ void DS_SlideShow_Light::LayOutCurrentSlide() {
   }
   slide->Restart();
   slide->SetObjectsEnabled(true);
+  // The next slide's sounds open while this one plays, so that the switch finds them open.
+  if (static_cast<size_t>(nextIndex) < slides.size() && slides[nextIndex])
+    slides[nextIndex]->OpenSounds(true);
 }
 
 QuadCorners& DS_SlideShow_Light::GetFullScreenCorners(QuadCorners& corners) {

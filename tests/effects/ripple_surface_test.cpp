@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -284,6 +285,69 @@ TEST(RippleSurfaceTest, OneStripSnakesThroughTheGrid) {
   const std::vector<uint16_t> expected = {0, 4, 1, 5, 2, 6,  3, 7,  7,  11, 6,  10,
                                           5, 9, 4, 8, 8, 12, 9, 13, 10, 14, 11, 15};
   EXPECT_EQ(indices, expected);
+}
+
+// Nine rows over a viewport: under the light's chain (clip y = -2 z), row r of a surface one
+// unit high lies at screen y = (r / 8) x the viewport's height, shifted by the transform.
+TEST(RippleSurfaceTest, OnlyPairsAcrossAPixelCentreAreDrawn) {
+  RippleSurface surface;
+  surface.Build({4, 9}, 1.0f);
+  using Runs = std::vector<std::pair<int, int>>;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    UINT height;
+    float shift, tilt, perspective;
+    Runs runs;
+  };
+  const Case cases[] = {
+      {"rows a quarter pixel apart: those at 0, 1 and 2 keep both pairs beside them",
+       2,
+       0,
+       0,
+       0,
+       {{0, 0}, {3, 4}, {7, 7}}},
+      {"rows on pixel centres", 8, 0, 0, 0, {{0, 7}}},
+      {"rows shifted an eighth of a pixel", 2, 0.125f, 0, 0, {{0, 0}, {4, 4}}},
+      {"x moving the rows by up to 0.3 pixels", 2, 0, 0.02f, 0, {{0, 7}}},
+      {"a perspective transform", 2, 0, 0, 1, {{0, 7}}},
+      {"a NaN place", 2, nan, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
+    m._11 = 1.0f / 15;
+    m._22 = m._33 = 0.0f;
+    m._32 = -2.0f;
+    m._42 = c.shift;
+    m._12 = c.tilt;
+    if (c.perspective != 0) m._34 = c.perspective, m._44 = 0;
+    const D3DVIEWPORT9 viewport{0, 0, 4, c.height, 0.0f, 1.0f};
+    Runs runs;
+    surface.ForEachCoveringRun(m, viewport, [&](int first, int last) { runs.emplace_back(first, last); });
+    EXPECT_EQ(runs, c.runs);
+  }
+}
+
+// The heights move the rows only where the transform takes y from them: then every pair
+// within the largest height's reach of a centre is drawn.
+TEST(RippleSurfaceTest, HeightsThatMoveTheRowsWidenTheMargin) {
+  RippleSurface surface;
+  surface.Build({4, 9}, 1.0f);
+  D3DXMATRIX m;
+  D3DXMatrixIdentity(&m);
+  m._22 = 0.5f;  // half a unit of clip y per unit of height
+  m._33 = 0.0f;
+  m._32 = -2.0f;
+  const D3DVIEWPORT9 viewport{0, 0, 4, 2, 0.0f, 1.0f};
+  int flat = 0, waved = 0;
+  surface.ForEachCoveringRun(m, viewport, [&](int first, int last) { flat += last - first + 1; });
+  EXPECT_EQ(flat, 4);
+  surface.Cell(4, 1).x = -0.5f;  // a quarter pixel
+  EXPECT_FLOAT_EQ(surface.MostHeight(), 0.5f);
+  surface.ForEachCoveringRun(m, viewport, [&](int first, int last) { waved += last - first + 1; });
+  EXPECT_EQ(waved, 8);
 }
 
 }  // namespace

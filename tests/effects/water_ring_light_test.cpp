@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <set>
+
 #include "lights/light_archive.h"
 #include "lights/light_frames.h"
 #include "support/allocation_counter.h"
@@ -80,6 +83,18 @@ class WaterLightTest : public LightFramesTest {
     ShowPicture(picture);
     return water;
   }
+
+  // Red growing to the right and green downwards, so that any bend of the picture shows.
+  DS_ImageFileLink Gradient(uint32_t width, uint32_t height) {
+    std::vector<uint32_t> pixels;
+    for (uint32_t y = 0; y < height; ++y)
+      for (uint32_t x = 0; x < width; ++x)
+        pixels.push_back(0xFF000000u | (x * 255 / width) << 16 | (y * 255 / height) << 8);
+    StoredResource record(L"gradient.dds");
+    const std::vector<uint8_t> bytes = MakeDdsImage(width, height, pixels);
+    record.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return document->LoadImageLink(record);
+  }
 };
 
 bool Near(uint32_t rgb, uint32_t expected) {
@@ -127,6 +142,35 @@ TEST_F(WaterLightTest, AResetKeepsTheWater) {
   const Pixels pixels = Frames(3);
   EXPECT_TRUE(Near(pixels.RgbAt(16, 16), 0xFF0000)) << std::hex << pixels.RgbAt(16, 16);
   EXPECT_TRUE(Near(pixels.RgbAt(48, 16), 0x0000FF)) << std::hex << pixels.RgbAt(48, 16);
+}
+
+// The light drawing the whole strip in one call, leaving out no pair.
+class WholeStrip final : public DS_WaterRingLight {
+ protected:
+  void DrawSurface(IDirect3DDevice9* d, const D3DXMATRIX&) override {
+    d->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 0, Surface().VertexCount(), 0,
+                            Surface().IndexCount() - 2);
+  }
+};
+
+TEST_F(WaterLightTest, PairsBetweenPixelRowsAreLeftOutWithoutChangingAPixel) {
+  // A 256 x 256 grid over 32 pixel rows, waves high enough to bend the picture.
+  const auto frames = [&](auto made) {
+    std::srand(5);
+    auto& water = UseWater<decltype(made)>(1, Gradient(64, 32));
+    water.waveHeight.Set(60);
+    water.dropStrength.Set(100);
+    water.SetRenderStates();
+    return Frames(12);
+  };
+  const Pixels drawn = frames(DS_WaterRingLight());
+  const Pixels whole = frames(WholeStrip());
+  ASSERT_EQ(drawn.values.size(), whole.values.size());
+  int differing = 0;
+  for (size_t i = 0; i < drawn.values.size(); ++i) differing += drawn.values[i] != whole.values[i] ? 1 : 0;
+  EXPECT_EQ(differing, 0);
+  std::set<uint32_t> colours(drawn.values.begin(), drawn.values.end());
+  EXPECT_GT(colours.size(), 500u) << "the picture, bent by the waves";
 }
 
 TEST_F(WaterLightTest, SteadyFramesAllocateNothing) {

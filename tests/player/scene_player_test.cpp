@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "app/all_classes.h"
+#include "demo/sound_slides.h"
+#include "player/audio/mp3_sound.h"
+#include "player/audio/music_graph.h"
+#include "player/audio/sound_ctrl.h"
 #include "player/audio/sound_device.h"
 #include "player/document/project_loader.h"
 #include "player/render/device.h"
@@ -180,6 +184,50 @@ TEST_F(ScenePlayerTest, FullScreenKeepsTheCursorInTheWindowUntilShutdown) {
   GetClipCursor(&clip);
   EXPECT_EQ(clip.right - clip.left, GetSystemMetrics(SM_CXVIRTUALSCREEN));
   EXPECT_EQ(clip.bottom - clip.top, GetSystemMetrics(SM_CYVIRTUALSCREEN));
+}
+
+TEST_F(ScenePlayerTest, ASlidesCompressedSoundsOpenWhileTheSlideBeforeItPlays) {
+  // Four slides of 6 s, a compressed sound of 1.5 s on each.
+  const std::wstring path = folder_.path() + L"sounds.prj";
+  {
+    const std::vector<uint8_t> bytes = SoundSlidesProjectBytes(4, SilentMp3(1.5f));
+    FILE* file = _wfopen(path.c_str(), L"wb");
+    ASSERT_NE(file, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+  }
+  player_->SetDocument(LoadProjectFile(path));
+  const auto sound = [&](size_t slide) -> DS_Sound& {
+    return static_cast<DS_Sound&>(*Slide(slide)->objects.at(0));
+  };
+  const auto played = [&](size_t slide) -> DS_MP3_Constructor& {
+    return static_cast<DS_MP3_Constructor&>(*sound(slide).Controller());
+  };
+  EXPECT_TRUE(sound(0).IsOpen()) << "the first slide's sound opens with the project";
+  EXPECT_EQ(played(0).lengthHundredths, 100);
+
+  Step(0.0);
+  // The slide after the one shown opens its sound, and no slide further on.
+  EXPECT_TRUE(sound(1).OpeningAhead());
+  EXPECT_FALSE(sound(2).OpeningAhead());
+  const DWORD deadline = GetTickCount() + 20000;
+  while (!sound(1).OpenedAhead() && GetTickCount() < deadline) Sleep(10);
+  ASSERT_TRUE(sound(1).OpenedAhead());
+  MusicGraph* const graph = played(1).Graph();
+  ASSERT_NE(graph, nullptr);
+  EXPECT_TRUE(graph->Rendered());
+  EXPECT_EQ(played(1).lengthHundredths, 0) << "the timing changes only on the player's thread";
+
+  Step(4.9);  // the first slide begins faded in: it ends at 5 s
+  EXPECT_EQ(player_->Document()->CurrentSlide(), Slide(0));
+  EXPECT_FALSE(sound(1).IsOpen());
+  Step(5.1);  // the switch
+  ASSERT_EQ(player_->Document()->CurrentSlide(), Slide(1));
+  EXPECT_TRUE(sound(1).IsOpen());
+  EXPECT_EQ(played(1).Graph(), graph) << "the switching frame took the graph opened before it";
+  EXPECT_EQ(played(1).lengthHundredths, 100);
+  EXPECT_TRUE(sound(2).OpeningAhead());
+  EXPECT_FALSE(sound(3).OpeningAhead());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "player/audio/mp3_sound.h"
 #include "player/audio/music_graph.h"
 #include "player/audio/sound_device.h"
+#include "player/audio/sound_opener.h"
 #include "player/audio/wav_sound.h"
 #include "player/document/doc_res_manager.h"
 #include "project_fixture.h"
@@ -675,6 +676,61 @@ TEST(Mp3ObjectTest, EmbeddedBytesPlayFromTheObjectsOwnCopy) {
   original.reset();
   EXPECT_FALSE(PathFileExistsW(copied.c_str()));
   EXPECT_TRUE(PathFileExistsW(stored.c_str()));  // not the object's to delete
+}
+
+// ---- opening ahead ----------------------------------------------------------------------------
+
+TEST(SoundOpenerTest, AJobRunsOnceWhereverItIsFinished) {
+  SoundOpener opener;
+  EXPECT_EQ(SoundOpener::Current(), &opener);
+  const DWORD main = GetCurrentThreadId();
+  // The first job holds the opener's thread until it is let go.
+  HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  DWORD firstThread = 0, secondThread = 0;
+  int dropped = 0;
+  const auto first = opener.Queue([&] {
+    firstThread = GetCurrentThreadId();
+    SetEvent(started);
+    WaitForSingleObject(go, 20000);
+  });
+  ASSERT_EQ(WaitForSingleObject(started, 20000), WAIT_OBJECT_0);
+  const auto second = opener.Queue([&] { secondThread = GetCurrentThreadId(); });
+  const auto third = opener.Queue([&] { ++dropped; });
+  second->Finish();
+  EXPECT_EQ(secondThread, main) << "a job not yet begun runs where it is finished";
+  third->Drop();
+  SetEvent(go);
+  first->Finish();
+  EXPECT_TRUE(first->Done());
+  EXPECT_NE(firstThread, 0u);
+  EXPECT_NE(firstThread, main);
+  const auto last = opener.Queue([] {});
+  last->Finish();
+  EXPECT_EQ(dropped, 0) << "a dropped job never runs";
+  CloseHandle(go);
+  CloseHandle(started);
+}
+
+TEST(Mp3ObjectTest, OpenedAheadTheSoundIsTakenAsOpenedAndItsTimingChangesOnlyThen) {
+  SoundOpener opener;
+  auto persistent = Mp3Object(L"ahead-" + std::to_wstring(GetCurrentProcessId()) + L".wav", 1.3f);
+  std::unique_ptr<DS_ABObj> run(persistent->CreateRenderObject());
+  auto& sound = static_cast<DS_Sound&>(*run);
+  const DS_MP3_Constructor& played = PlayedMp3(sound);
+  sound.OpenAhead();
+  const DWORD deadline = GetTickCount() + 20000;
+  while (!sound.OpenedAhead() && GetTickCount() < deadline) Sleep(10);
+  ASSERT_TRUE(sound.OpenedAhead());
+  const MusicGraph* graph = played.Graph();
+  ASSERT_NE(graph, nullptr);
+  EXPECT_EQ(played.lengthHundredths, 0);
+  EXPECT_FALSE(sound.IsOpen());
+  run->SetEnabled(true);
+  EXPECT_TRUE(sound.IsOpen());
+  EXPECT_EQ(played.Graph(), graph);
+  EXPECT_EQ(played.lengthHundredths, 100);
+  EXPECT_EQ(GraphState(played), State_Stopped);
 }
 
 }  // namespace

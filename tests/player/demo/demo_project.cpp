@@ -50,11 +50,11 @@
 #include "player/document/doc_res_manager.h"
 #include "player/render/scene_context.h"
 #include "player/slides/slide_show.h"
+#include "support/archive_writer.h"
 #include "support/gfx/dds_image.h"
 #include "support/gfx/effect_library.h"
 #include "support/gfx/letter_mesh.h"
 #include "support/gfx/x_mesh.h"
-#include "support/writing_stream.h"
 
 namespace {
 
@@ -1283,11 +1283,7 @@ std::vector<uint8_t> DemoProjectBytes(bool firstPicturesSwapped) {
   show.soundTracks.push_back(Track(L"Rising", {523.25f, 659.25f, 783.99f, 1046.5f}, 100));
   show.soundTracks.push_back(Track(L"Falling", {1046.5f, 783.99f, 659.25f, 523.25f}, 80));
 
-  ArchiveWriter out;
-  out.WString(L"KTR v 5.0.0").Int(5);
-  DS_IOF_Archive archive(std::make_unique<WritingStream>(out));
-  show.Save(archive);
-  document.Save(archive);
+  const std::vector<uint8_t> bytes = ProjectFileBytes(show, document);
   SceneContext::MakeCurrent(context);
-  return out.bytes();
+  return bytes;
 }

@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
+#include "support/archive_writer.h"
 #include "support/gfx/effect_library.h"
+#include "support/writing_stream.h"
 
 GUID DemoId(uint16_t object, int slide) {
   return {0x0DE30C41, object, static_cast<uint16_t>(slide), {1, 2, 3, 4, 5, 6, 7, 8}};
@@ -31,6 +34,15 @@ DS_NamedFileLinkData FiledImage(DS_DocResManager& document, const wchar_t* name,
   document.StoreImageLink(link);
   _wremove(name);
   return DS_NamedFileLinkData({link});
+}
+
+std::vector<uint8_t> ProjectFileBytes(DS_SlideShow_Light& show, DS_DocResManager& document) {
+  ArchiveWriter out;
+  out.WString(L"KTR v 5.0.0").Int(5);
+  DS_IOF_Archive archive(std::make_unique<WritingStream>(out));
+  show.Save(archive);
+  document.Save(archive);
+  return out.bytes();
 }
 
 DS_HLSLEffectFile FiledEffect(DS_DocResManager& document, const char* name, const FileLinkKey& key) {

@@ -9,6 +9,7 @@
 #include "core/params/safe_ptr.h"
 #include "player/document/doc_res_manager.h"
 #include "player/scene/render_object.h"
+#include "player/slides/slide_show.h"
 #include "support/gfx/dds_image.h"
 
 // What the demo's slides share to store their pictures and effects with the project, each
@@ -44,6 +45,10 @@ DS_NamedFileLinkData FiledImage(DS_DocResManager& document, const wchar_t* name,
 // The library effect `name`, filed once under the resource module's name and id that its
 // objects link to.
 DS_HLSLEffectFile FiledEffect(DS_DocResManager& document, const char* name, const FileLinkKey& key);
+
+// A project file of `show` and `document`: the signature, the format version, then both
+// saved.
+std::vector<uint8_t> ProjectFileBytes(DS_SlideShow_Light& show, DS_DocResManager& document);
 
 // The demo's slides about texts: a slide of texts with a burst and a bolt, and one of a
 // sprite text and a text picture.
