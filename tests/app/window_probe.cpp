@@ -8,7 +8,7 @@
 //                             the first one's text, then dismisses it
 //   window_probe close        sends WM_CLOSE to the player window and to its message boxes
 //                             at once, as the system does when a user closes them
-// Each but close waits up to 30 s for its window; exit code 1 when none came. A path after
+// Each but close waits up to two minutes for its window; exit code 1 when none came. A path after
 // the command takes what it prints instead of the output, whole once the probe has ended
 // (the output reaches the caller through copies that may still run after the probe ends).
 #include <windows.h>
