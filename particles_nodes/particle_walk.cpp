@@ -9,7 +9,11 @@ void UpdateParticleList(ParticleList& list, float dt) {
   size_t i = 0;
   KeepInOrder(list, [&](DS_SafePtr<PtclSysParticle>& particle) {
     LookAhead(list, i++);
-    return particle->Update(dt);
+    if (particle->Update(dt)) return true;
+    // Let go while its blocks are still in the cache: dropped with the others after the
+    // walk, each dead particle's blocks would be fetched again to be freed.
+    particle.Release();
+    return false;
   });
 }
 

@@ -22,6 +22,18 @@ constexpr std::size_t kClasses = 64;  // blocks up to 1 KiB
 constexpr std::size_t kChunkBytes = 4096;
 // A storage's chunks hold blocks of every class, about 30 particles with all they own.
 constexpr std::size_t kStorageChunkBytes = 16384;
+// An in-turn lane with many bytes out cuts larger chunks, up to 4^(kChunkSizes - 1) times
+// the first, each at most a 32nd of what it has out: every free looks its chunk up among
+// the thread's chunks and counts it down in the chunk's header, and a walk over a large
+// node crosses from chunk to chunk. With thousands of small chunks those lookups and
+// headers miss the cache; a small node still takes small chunks.
+constexpr int kChunkSizes = 4;  // 16 KiB to 1 MiB
+constexpr std::size_t kChunksOutAtLeast = 32;
+// A lane whose blocks pin more chunk memory than this many times what it has out keeps
+// its chunk size: larger chunks would pin more.
+constexpr std::size_t kMostChunkBytesPerByteOutToGrow = 2;
+
+constexpr std::size_t ChunkBytes(int size) { return kStorageChunkBytes << (2 * size); }
 // An in-turn lane may hold chunks of up to this many times the bytes it has out, and this
 // many chunks more; past that, blocks that outlive their neighbours pin too much memory,
 // and it reuses freed blocks as the storage's shared lane does until its chunks have
@@ -56,13 +68,15 @@ struct FreeQueue {
 
 struct alignas(kGranule) ChunkHeader {
   ChunkHeader* next;       // the pool's chunks, every one
-  ChunkHeader* nextEmpty;  // the pool's emptied chunks, cut again before any new one
+  ChunkHeader* nextEmpty;  // the pool's emptied chunks of its size, cut again before any new one
   std::size_t out;         // an in-turn lane's blocks of this chunk not yet freed
+  int size;                // the chunk's bytes are ChunkBytes(size)
 };
 
 // The thread's storage chunks by address, so a freed block finds the lane it came from.
 struct ChunkEntry {
   std::uintptr_t begin;
+  std::uintptr_t bytes;
   Lane* lane;
 };
 // What each thread keeps, in one record, so an allocation or a free looks it up once.
@@ -128,7 +142,7 @@ ChunkEntry* ChunkHolding(std::vector<ChunkEntry>* chunkEntries, const void* bloc
                                 [](std::uintptr_t a, const ChunkEntry& e) { return a < e.begin; });
   if (after == chunkEntries->begin()) return nullptr;
   --after;
-  return address - after->begin < kStorageChunkBytes ? &*after : nullptr;
+  return address - after->begin < after->bytes ? &*after : nullptr;
 }
 
 // Whether `block` lies in a storage chunk of another thread. While the storages all serve
@@ -161,8 +175,9 @@ struct Lane {
   ChunkHeader* cutting = nullptr;
   char* next = nullptr;
   char* end = nullptr;
-  std::size_t chunks = 0;    // an in-turn lane's chunks with blocks out, or being cut
-  std::size_t bytesOut = 0;  // an in-turn lane's blocks not yet freed
+  std::size_t chunkBytes = 0;  // an in-turn lane's chunks with blocks out, or being cut
+  std::size_t bytesOut = 0;    // an in-turn lane's blocks not yet freed
+  int chunkSize = 0;           // the size of an in-turn lane's new chunks
 };
 
 // A storage's blocks are cut one after another from its newest chunk, whatever their class,
@@ -176,7 +191,7 @@ struct Pool {
   std::vector<Lane*> lanes;  // the owners' lanes by key, made at their first use and kept
   Lane* current = &shared;
   ChunkHeader* chunks = nullptr;
-  ChunkHeader* emptied = nullptr;
+  ChunkHeader* emptied[kChunkSizes] = {};
   std::size_t out = 0;
   bool owned = true;
 
@@ -208,8 +223,7 @@ struct Pool {
   void* Take(std::size_t c) {
     Lane* lane = current;
     if (lane->inTurn) {
-      if (lane->chunks * kStorageChunkBytes <=
-          kMostChunkBytesPerByteOut * lane->bytesOut + kSpareChunks * kStorageChunkBytes)
+      if (lane->chunkBytes <= kMostChunkBytesPerByteOut * lane->bytesOut + kSpareChunks * kStorageChunkBytes)
         return Cut(*lane, c);
       lane = &shared;
     }
@@ -252,7 +266,7 @@ struct Pool {
     if (static_cast<std::size_t>(lane.end - lane.next) < bytes) {
       // The full chunk is let go once its last block is back.
       AddChunk(lane);
-      ++lane.chunks;
+      lane.chunkBytes += ChunkBytes(lane.cutting->size);
     }
     void* block = lane.next;
     lane.next += bytes;
@@ -274,24 +288,49 @@ struct Pool {
   }
 
   void Release(Lane& lane, ChunkHeader& chunk) {
-    --lane.chunks;
-    chunk.nextEmpty = emptied;
-    emptied = &chunk;
+    lane.chunkBytes -= ChunkBytes(chunk.size);
+    chunk.nextEmpty = emptied[chunk.size];
+    emptied[chunk.size] = &chunk;
   }
 
-  // Gives `lane` a chunk to cut: an emptied one, else a new one.
+  // An in-turn lane's chunk size: grown with its bytes out, never shrunk, and kept by a lane
+  // whose blocks pin much more than they hold.
+  static int GrownChunkSize(Lane& lane) {
+    while (lane.chunkSize + 1 < kChunkSizes &&
+           kChunksOutAtLeast * ChunkBytes(lane.chunkSize + 1) <= lane.bytesOut &&
+           lane.chunkBytes <= kMostChunkBytesPerByteOutToGrow * lane.bytesOut)
+      ++lane.chunkSize;
+    return lane.chunkSize;
+  }
+
+  // The size of the emptied chunk an in-turn lane takes: its own size if one has emptied,
+  // else the largest there is; -1 for none.
+  int EmptiedSize(int own) const {
+    if (emptied[own]) return own;
+    for (int size = kChunkSizes - 1; size >= 0; --size)
+      if (emptied[size]) return size;
+    return -1;
+  }
+
+  // Gives `lane` a chunk to cut: an emptied one, else a new one. An in-turn lane takes an
+  // emptied chunk of any size, and grows its size only when the heap is asked anyway, so
+  // that frames that make and drop as many blocks as frames before ask it for nothing.
+  // Other lanes keep chunks of the first size: they never give chunks back.
   void AddChunk(Lane& lane) {
     ThreadLists& lists = Lists();
     if (!lists.chunkEntries) EnlistStorageThread(lists);
     std::vector<ChunkEntry>* chunkEntries = lists.chunkEntries;
     const ChunkEntriesChange change(lists);
-    ChunkHeader* chunk = emptied;
+    int size = lane.inTurn ? EmptiedSize(lane.chunkSize) : (emptied[0] ? 0 : -1);
+    ChunkHeader* chunk = size >= 0 ? emptied[size] : nullptr;
     if (chunk) {
-      emptied = chunk->nextEmpty;
+      emptied[size] = chunk->nextEmpty;
       ChunkHolding(chunkEntries, chunk)->lane = &lane;
     } else {
-      chunk = static_cast<ChunkHeader*>(::operator new(kStorageChunkBytes));
-      const ChunkEntry entry{reinterpret_cast<std::uintptr_t>(chunk), &lane};
+      size = lane.inTurn ? GrownChunkSize(lane) : 0;
+      chunk = static_cast<ChunkHeader*>(::operator new(ChunkBytes(size)));
+      chunk->size = size;
+      const ChunkEntry entry{reinterpret_cast<std::uintptr_t>(chunk), ChunkBytes(size), &lane};
       chunkEntries->insert(
           std::upper_bound(chunkEntries->begin(), chunkEntries->end(), entry,
                            [](const ChunkEntry& a, const ChunkEntry& b) { return a.begin < b.begin; }),
@@ -302,7 +341,7 @@ struct Pool {
     chunk->out = 0;
     lane.cutting = chunk;
     lane.next = reinterpret_cast<char*>(chunk + 1);
-    lane.end = reinterpret_cast<char*>(chunk) + kStorageChunkBytes;
+    lane.end = reinterpret_cast<char*>(chunk) + ChunkBytes(size);
   }
 };
 

@@ -208,6 +208,28 @@ TEST(FreeListTest, AnInTurnLaneCutsEachBlockAfterTheLast) {
   for (void* block : many) free_list::Free(block, kBlock);
 }
 
+// An in-turn lane with many bytes out cuts larger chunks, so a long run of blocks made in
+// turn lies in few pieces: 10 MB of blocks would take some 620 chunks of 16 KiB. A small
+// lane keeps small chunks: its first 100 KB take chunks of 16 KiB.
+TEST(FreeListTest, AnInTurnLaneWithManyBytesOutCutsLargerChunks) {
+  FreeListStorage storage;
+  FreeListStorage::Scope scope(storage);
+  const int owner = 0;
+  FreeListStorage::Lane lane(&owner, FreeListStorage::Lane::Order::kInTurn);
+  constexpr size_t kBytes = 64;
+  std::vector<char*> blocks(160000);
+  for (char*& block : blocks) block = static_cast<char*>(free_list::Allocate(kBytes));
+  const auto piecesUpTo = [&blocks](size_t count) {
+    size_t pieces = 1;
+    for (size_t i = 1; i < count; ++i) pieces += blocks[i] != blocks[i - 1] + kBytes;
+    return pieces;
+  };
+  EXPECT_GE(piecesUpTo(1600), 6u);
+  EXPECT_LT(piecesUpTo(blocks.size()), 300u);
+  for (char* block : blocks) free_list::Free(block, kBytes);
+  EXPECT_EQ(storage.BlocksOut(), 0u);
+}
+
 // Blocks that outlive their neighbours pin the chunks they were cut from; an in-turn lane
 // stops cutting while its chunks hold more than a few times the bytes it has out, and
 // reuses freed blocks instead, so its memory stays bounded. Here one block in 50 is kept,
