@@ -27,19 +27,15 @@ for arch in i686 x86_64; do
   cmake --build "$build_root/$arch" -j "$jobs"
 done
 
-state="$(cd "$build_root" && pwd)/x86_64/wine"
-stop_display() {
-  [[ -f "$state/xvfb.pid" ]] || return 0
-  # The Wine session ends before its display does: a session left on a dead display
-  # would greet the next run's first programs.
-  local server
-  for server in /usr/lib/wine/wineserver64 /usr/lib/x86_64-linux-gnu/wine/wineserver64; do
-    if [[ -x "$server" ]]; then WINEPREFIX="$state/prefix" timeout 60 "$server" -w 2>/dev/null || true; break; fi
-  done
-  kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true
-  rm -f "$state/xvfb.pid"
+# The Wine sessions the tests ran in end with the run, and the virtual displays started for
+# them: nothing of the run is left running.
+end_sessions() {
+  local state
+  while read -r state; do
+    [[ -z "$state" ]] || scripts/wine-end --state "$state"
+  done < <(cat "$build_root"/*/wine-states.txt 2>/dev/null)
 }
-trap stop_display EXIT
+trap end_sessions EXIT
 
 for arch in i686 x86_64; do
   echo "== tests of the $arch build"

@@ -8,7 +8,6 @@ does not end.
 import argparse
 import contextlib
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -38,7 +37,6 @@ class WineSession:
         self.player = arguments.player
         self.probe_program = arguments.probe
         self.scratch = arguments.scratch
-        self.had_display = False
 
     def start_player(self, *arguments):
         # Wine's error reports go to a log that a failing check shows.
@@ -121,20 +119,16 @@ class WineSession:
         return subprocess.run([self.wine_run, "--state", self.state, program, *arguments],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=timeout).returncode
 
-    def wait_for_wine_server(self):
-        for server in ("/usr/lib/wine/wineserver64", "/usr/lib/x86_64-linux-gnu/wine/wineserver64",
-                       shutil.which("wineserver") or ""):
-            if server and os.access(server, os.X_OK):
-                env = dict(os.environ, WINEPREFIX=os.path.join(self.state, "prefix"))
-                subprocess.run([server, "-w"], env=env, timeout=60)
-                return
+    def end_session(self):
+        """Ends the Wine session and the virtual display wine-run started for the state."""
+        wine_end = os.path.join(os.path.dirname(self.wine_run), "wine-end")
+        subprocess.run([wine_end, "--state", self.state], timeout=DEADLINE)
 
     def open(self):
-        """Makes the folders and waits for a Wine session an earlier run left."""
+        """Makes the folders and ends a Wine session an earlier run left."""
         os.makedirs(self.scratch, exist_ok=True)
         os.makedirs(self.state, exist_ok=True)
-        self.had_display = os.path.exists(os.path.join(self.state, "xvfb.pid"))
-        self.wait_for_wine_server()
+        self.end_session()
 
     def run_tests(self, names):
         """Runs the calling program's tests (those `names` names, all when none), then
@@ -146,15 +140,4 @@ class WineSession:
         return 0 if result.wasSuccessful() else 1
 
     def close(self):
-        # The Wine session ends before its display does: a session left on a dead display
-        # would greet the next run.
-        self.wait_for_wine_server()
-        # The virtual display this run started (wine-run starts one when none is set).
-        display_file = os.path.join(self.state, "xvfb.pid")
-        if not self.had_display and os.path.exists(display_file):
-            try:
-                with open(display_file) as f:
-                    os.kill(int(f.read()), 15)
-            except (OSError, ValueError):
-                pass
-            os.remove(display_file)
+        self.end_session()
