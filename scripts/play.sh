@@ -37,14 +37,16 @@ else
   printf '%s\n' 'pcm.!default { type null }' 'ctl.!default { type hw card 0 }' > "$state/home/.asoundrc"
 fi
 
-# The first start makes the Wine prefix and the virtual display; done before the player
-# starts, so that a screenshot's time counts from the player's own start.
+trap 'scripts/wine-end --state "$state"' EXIT
+# The first start makes the Wine prefix and the virtual display, before the player starts.
 scripts/wine-run --state "$state" cmd /c exit >/dev/null 2>&1 || true
 
 args=()
 [[ -z "$project" ]] || args+=("$project")
 if [[ -z "$shot_after" ]]; then
-  exec scripts/wine-run --state "$state" "$build/app/scene_player.exe" "${args[@]}"
+  status=0
+  scripts/wine-run --state "$state" "$build/app/scene_player.exe" "${args[@]}" || status=$?
+  exit $status
 fi
 
 scripts/wine-run --state "$state" "$build/app/scene_player.exe" "${args[@]}" &
@@ -61,9 +63,10 @@ end_player() {
   fi
   wait "$player" 2>/dev/null || true
 }
-trap end_player EXIT
-sleep "$shot_after"
+trap 'end_player; scripts/wine-end --state "$state"' EXIT
+# The player shows its window as it draws its first frame: the picture is taken that many
+# seconds after the window shows, however long the start took on a loaded machine.
 display="${DISPLAY:-:$(cat "$state/display")}"
-scripts/window-shot --display "$display" --pid "$player" "$shot_file"
+scripts/window-shot --display "$display" --pid "$player" --timeout 600 --after "$shot_after" "$shot_file"
 end_player
 echo "play: screenshot saved to $shot_file"
