@@ -18,6 +18,10 @@ struct AppRecord {
   std::unique_ptr<ViewCamera> camera;
   HWND window = nullptr;
   ScenePlayer* player = nullptr;
+  // The program's bound on its own end, in milliseconds: once its window is destroyed, the
+  // process ends at the latest that long after, with exit code 0, whatever a release waits
+  // on. 0 (none) until the program sets it.
+  unsigned int closeDeadline = 0;
 };
 
 AppRecord& App();

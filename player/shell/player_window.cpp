@@ -5,6 +5,7 @@
 
 #include <cwchar>
 
+#include "core/process/process_end.h"
 #include "player/document/project_loader.h"
 #include "player/render/device.h"
 #include "player/shell/app_record.h"
@@ -16,6 +17,9 @@ constexpr wchar_t kBadProjectText[] = L"Cannot open file: Wrong file format.";
 constexpr wchar_t kBadProjectCaption[] = L"Travisto";
 // The exit code when start-up fails or an exception ends the message loop.
 constexpr int kFailedExitCode = 1;
+// Milliseconds a closed player may take to end; its own release takes under a second, a few
+// on a loaded machine.
+constexpr unsigned int kCloseDeadline = 5000;
 
 // A string-table entry as a number; 0 when it is missing or not a number.
 int ReadNumber(HINSTANCE instance, UINT id, wchar_t (&buffer)[260]) {
@@ -127,6 +131,10 @@ LRESULT HandlePlayerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       if (wParam == kCloseCommand) SendMessageW(App().window, WM_CLOSE, 0, 0);
       return 0;
     case WM_DESTROY:
+      // The release's files go first (the music's and the sounds' copies) and the device last,
+      // which may wait on the driver's locks for seconds on a loaded machine: the deadline
+      // bounds how long a closed player can take to end.
+      if (App().closeDeadline > 0) ArmExitDeadline(App().closeDeadline, 0);
       // The device and the music's threads go while their window still exists: released
       // after it, they work on a window the display has already dropped.
       if (player) player->Shutdown();
@@ -196,6 +204,7 @@ int RunPlayer(HINSTANCE instance) {
   LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
   const wchar_t* projectPath = arguments && count > 1 ? arguments[1] : nullptr;
   ScenePlayer& player = *App().player;
+  App().closeDeadline = kCloseDeadline;
   const int exitCode = InitPlayerWindow(instance, projectPath) ? RunMessageLoop(player) : kFailedExitCode;
   // Already done when the window closed; not when start-up failed.
   player.Shutdown();

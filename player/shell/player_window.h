@@ -42,5 +42,6 @@ int RunMessageLoop(ScenePlayer& player);
 
 // The whole program once every class is registered: start-up, message loop, device
 // release. The exit code: 0 after the quit message, 1 when start-up fails or an exception
-// reaches the loop.
+// reaches the loop. Once the window is destroyed the process ends within a few seconds,
+// however long the release waits (AppRecord::closeDeadline).
 int RunPlayer(HINSTANCE instance);
