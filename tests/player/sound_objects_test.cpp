@@ -588,6 +588,13 @@ class LaneHold {
   std::shared_ptr<SoundOpener::Job> job_;
 };
 
+// Polls until `job` is done (at most 20 s), without doing it here.
+bool DoneByTheOpener(const SoundOpener::Job& job) {
+  const DWORD deadline = GetTickCount() + 20000;
+  while (!job.Done() && GetTickCount() < deadline) Sleep(5);
+  return job.Done();
+}
+
 // Frames of `run` until its graph, with no restart in hand, satisfies `holds` (at most 10 s);
 // whether it did.
 template <class Condition>
@@ -672,37 +679,45 @@ TEST(Mp3ObjectTest, RestartsAfterEachEndWhileOnAndStopsWhenOffKeepingItsGraph) {
 }
 
 // Frames leave a graph whose restart is in the opener's hands alone: while the restart lane
-// is held, the sound stays at its end.
+// is held, the sound stays at its end. Disabled meanwhile, it is not restarted afterwards.
 TEST(Mp3ObjectTest, FramesLeaveTheGraphAloneUntilTheOpenerHasRestartedIt) {
   SoundOpener opener;
   auto persistent = Mp3Object(L"held-" + std::to_wstring(GetCurrentProcessId()) + L".wav", 0.3f);
   HoldTimeline(*persistent, kTimingContinuous, kTimelineOn);
   std::unique_ptr<DS_ABObj> run(persistent->CreateRenderObject());
   DS_MP3_Constructor& played = PlayedMp3(static_cast<DS_Sound&>(*run));
+  const auto atItsEnd = [&] {
+    LONGLONG position = 0, stop = 0;
+    played.Graph()->seeking->GetPositions(&position, &stop);
+    return position >= stop;
+  };
   ASSERT_TRUE(FramesUntil(*run, played, [&] { return GraphState(played) == State_Running; }));
-
-  LaneHold restarts(opener, SoundOpener::Lane::kRestart);
-  ASSERT_TRUE(restarts.Started());
-  const DWORD deadline = GetTickCount() + 5000;
-  while (!played.Restarting() && GetTickCount() < deadline) {
-    run->Update(0);
-    Sleep(5);
+  for (const bool disabled : {false, true}) {
+    SCOPED_TRACE(disabled ? "disabled while the restart waits" : "enabled");
+    {
+      LaneHold restarts(opener, SoundOpener::Lane::kRestart);
+      ASSERT_TRUE(restarts.Started());
+      const DWORD deadline = GetTickCount() + 5000;
+      while (!played.Restarting() && GetTickCount() < deadline) {
+        run->Update(0);
+        Sleep(5);
+      }
+      ASSERT_TRUE(played.Restarting()) << "the end of the sound hands a restart to the opener";
+      for (int frame = 0; frame < 5; ++frame) {
+        run->Update(0);
+        Sleep(10);
+      }
+      EXPECT_TRUE(atItsEnd()) << "no frame restarted it";
+      if (disabled) run->SetEnabled(false);
+    }
+    if (!disabled) {
+      EXPECT_TRUE(
+          FramesUntil(*run, played, [&] { return !atItsEnd() && GraphState(played) == State_Running; }));
+      continue;
+    }
+    ASSERT_TRUE(DoneByTheOpener(*opener.Queue([] {}, SoundOpener::Lane::kRestart)));
+    EXPECT_EQ(GraphState(played), State_Stopped) << "the restart was dropped with the sound";
   }
-  ASSERT_TRUE(played.Restarting()) << "the end of the sound hands a restart to the opener";
-  for (int frame = 0; frame < 5; ++frame) {
-    run->Update(0);
-    Sleep(10);
-  }
-  LONGLONG position = 0, stop = 0;
-  played.Graph()->seeking->GetPositions(&position, &stop);
-  EXPECT_GE(position, stop) << "no frame restarted it";
-
-  restarts.Release();
-  EXPECT_TRUE(FramesUntil(*run, played, [&] {
-    LONGLONG now = 0, end = 0;
-    played.Graph()->seeking->GetPositions(&now, &end);
-    return now < end && GraphState(played) == State_Running;
-  }));
   EXPECT_EQ(played.Graph()->RenderAttempts(), 1);
 }
 
@@ -799,13 +814,6 @@ TEST(Mp3ObjectTest, EmbeddedBytesPlayFromTheObjectsOwnCopy) {
 
 // ---- opening ahead ----------------------------------------------------------------------------
 
-// Polls until `job` is done (at most 20 s), without doing it here.
-bool DoneByTheOpener(const SoundOpener::Job& job) {
-  const DWORD deadline = GetTickCount() + 20000;
-  while (!job.Done() && GetTickCount() < deadline) Sleep(5);
-  return job.Done();
-}
-
 TEST(SoundOpenerTest, AJobRunsOnceWhereverItIsFinished) {
   {
     SoundOpener opener;
@@ -813,13 +821,14 @@ TEST(SoundOpenerTest, AJobRunsOnceWhereverItIsFinished) {
     const DWORD main = GetCurrentThreadId();
     DWORD firstThread = 0, secondThread = 0, restartThread = 0;
     int dropped = 0, abandoned = 0;
-    std::shared_ptr<SoundOpener::Job> first;
+    // Held until the opener has come past them.
+    std::shared_ptr<SoundOpener::Job> first, third;
     {
       LaneHold hold(opener, SoundOpener::Lane::kOpening);
       ASSERT_TRUE(hold.Started());
       first = opener.Queue([&] { firstThread = GetCurrentThreadId(); });
       const auto second = opener.Queue([&] { secondThread = GetCurrentThreadId(); });
-      const auto third = opener.Queue([&] { ++dropped; });
+      third = opener.Queue([&] { ++dropped; });
       opener.Queue([&] { ++abandoned; });  // nobody holds it
       second->Finish();
       EXPECT_EQ(secondThread, main) << "a job not yet begun runs where it is finished";
