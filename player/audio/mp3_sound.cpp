@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "core/archive/archive.h"
 #include "core/timing/timing.h"
@@ -91,5 +92,5 @@ void DS_MP3_Constructor::Restart() {
   };
   SoundOpener* opener = SoundOpener::Current();
   if (!opener) return restart();
-  restart_ = opener->Queue(restart, SoundOpener::Lane::kRestart);
+  restart_ = opener->Queue(std::move(restart), SoundOpener::Lane::kRestart);
 }

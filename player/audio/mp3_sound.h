@@ -33,7 +33,7 @@ class DS_MP3_Constructor final : public DS_Sound_Ctrl {
   // All of Open but taking the length, which changes the timing.
   void OpenOffThread() override;
   void FinishOpen() override;
-  // Stops the graph, once a restart in hand has ended.
+  // Drops a restart in hand (waiting for it while it runs), then stops the graph.
   void Stop() override;
   // While the timeline is on, a graph that is stopped or at the end of the file starts again
   // from the beginning at the object's levels; otherwise, at the end or with the timeline

@@ -40,6 +40,7 @@ class SoundOpener {
     State state_ = State::kWaiting;
   };
 
+  // The thread a job runs on.
   enum class Lane { kOpening, kRestart };
 
   SoundOpener();
@@ -67,5 +68,6 @@ class SoundOpener {
 
   static void Run(Worker& worker);
 
+  // One per lane, in the order of Lane.
   Worker workers_[2];
 };
