@@ -33,7 +33,8 @@
 //
 // A sound that repeats restarts on frames of its slide's later visits too: for a project of
 // one-second sounds, "LaterVisitsOfRepeatingSounds" gives the same counters over each slide's
-// second visit, once its sound has opened.
+// second visit, once its sound has opened; "settled_most" is the largest frame after the
+// switching one over its visit's median, where only the restarts add graph work.
 
 namespace {
 
@@ -122,20 +123,23 @@ std::vector<Visit> PlayVisits(benchmark::State& state, ScenePlayer& player, int 
 // The counters over visit number `visit` (from 0) of each slide.
 void SetVisitCounters(benchmark::State& state, const std::vector<Visit>& played, int visit) {
   std::vector<int> seen;
-  double most = 0.0, longest = 0.0, switchMost = 0.0, switchLongest = 0.0;
+  double most = 0.0, longest = 0.0, switchMost = 0.0, switchLongest = 0.0, settledMost = 0.0;
   int slides = 0;
   for (const Visit& each : played) {
     if (seen.size() <= each.slide) seen.resize(each.slide + 1, 0);
     if (seen[each.slide]++ != visit) continue;
     ++slides;
     const std::vector<double>& frames = each.frames;
+    const double median = Median(frames);
     const double worst = *std::max_element(frames.begin(), frames.end());
-    const double ratio = worst / Median(frames);
+    const double ratio = worst / median;
     char name[8];
     std::snprintf(name, sizeof name, "s%02u", static_cast<unsigned>(each.slide));
     state.counters[name] = ratio;
     most = std::max(most, ratio);
-    switchMost = std::max(switchMost, frames.front() / Median(frames));
+    switchMost = std::max(switchMost, frames.front() / median);
+    if (frames.size() > 1)
+      settledMost = std::max(settledMost, *std::max_element(frames.begin() + 1, frames.end()) / median);
     // The show's very first frame switches to nothing.
     if (each.slide != 0 || visit != 0) switchLongest = std::max(switchLongest, frames.front());
     longest = std::max(longest, worst);
@@ -144,6 +148,7 @@ void SetVisitCounters(benchmark::State& state, const std::vector<Visit>& played,
   state.counters["longest_ms"] = longest * 1e3;
   state.counters["switch_most"] = switchMost;
   state.counters["switch_ms"] = switchLongest * 1e3;
+  state.counters["settled_most"] = settledMost;
   state.counters["slides_seen"] = slides;
 }
 
