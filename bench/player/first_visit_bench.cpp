@@ -28,7 +28,13 @@
 // median frame of that visit; "most" is the largest of them and "longest_ms" the longest
 // frame of the whole turn. A switching frame counts to the slide it switches to; "switch_most"
 // is the largest of the switching frames over their visit's median, apart from frames that
-// a loaded machine stretches anywhere in a visit.
+// a loaded machine stretches anywhere in a visit, and "switch_ms" the longest switching frame.
+// The sound slides run with each sound in the drawn list and in the second list.
+//
+// A sound that repeats restarts on frames of its slide's later visits too: for a project of
+// one-second sounds, "LaterVisitsOfRepeatingSounds" gives the same counters over each slide's
+// second visit, once its sound has opened; "settled_most" is the largest frame after the
+// switching one over its visit's median, where only the restarts add graph work.
 
 namespace {
 
@@ -71,8 +77,16 @@ class FreshPlayer {
   bool ready_ = false;
 };
 
-// Plays the player's document for one turn and sets the counters.
-void TimeFirstVisits(benchmark::State& state, ScenePlayer& player) {
+// One slide's visit: the real time of each of its frames, in seconds, the switching frame
+// first.
+struct Visit {
+  size_t slide;
+  std::vector<double> frames;
+};
+
+// Plays the player's document until a slide would begin its visit number `visits` + 1 (or a
+// slow machine's limit), one framework frame at a time; the visits in the order shown.
+std::vector<Visit> PlayVisits(benchmark::State& state, ScenePlayer& player, int visits) {
   player.SetRenderMode(1);
   player.SetVolume(0, true);
   const DS_SlideShow_Light& show = *player.Document();
@@ -82,13 +96,11 @@ void TimeFirstVisits(benchmark::State& state, ScenePlayer& player) {
     const DS_SlideContainer::Times times = slide->ShowTimes();
     turn += times.in + times.hold + times.out;
   }
-  std::vector<std::vector<double>> frames(count);
-  std::vector<bool> left(count, false);
+  std::vector<Visit> played;
+  std::vector<int> begun(count, 0);
   for (auto _ : state) {
     const double start = Now();
-    size_t shown = 0;
-    // A turn, with room for a slow machine; a slide shown again ends its visit.
-    while (Now() - start < 2 * turn + 60) {
+    while (Now() - start < (visits + 1) * turn + 60) {
       const double before = Now();
       player.RenderStep();
       const double took = Now() - before;
@@ -97,58 +109,90 @@ void TimeFirstVisits(benchmark::State& state, ScenePlayer& player) {
       });
       const size_t index = static_cast<size_t>(current - show.slides.begin());
       if (index >= count) break;
-      if (index != shown) left[shown] = true;
-      shown = index;
-      if (left[index]) break;
-      frames[index].push_back(took);
+      if (played.empty() || played.back().slide != index) {
+        if (begun[index] == visits) break;
+        ++begun[index];
+        played.push_back({index, {}});
+      }
+      played.back().frames.push_back(took);
     }
   }
-  double most = 0.0, longest = 0.0, switchMost = 0.0;
-  for (size_t i = 0; i < count; ++i) {
-    if (frames[i].empty()) continue;
-    const double worst = *std::max_element(frames[i].begin(), frames[i].end());
-    const double ratio = worst / Median(frames[i]);
+  return played;
+}
+
+// The counters over visit number `visit` (from 0) of each slide.
+void SetVisitCounters(benchmark::State& state, const std::vector<Visit>& played, int visit) {
+  std::vector<int> seen;
+  double most = 0.0, longest = 0.0, switchMost = 0.0, switchLongest = 0.0, settledMost = 0.0;
+  int slides = 0;
+  for (const Visit& each : played) {
+    if (seen.size() <= each.slide) seen.resize(each.slide + 1, 0);
+    if (seen[each.slide]++ != visit) continue;
+    ++slides;
+    const std::vector<double>& frames = each.frames;
+    const double median = Median(frames);
+    const double worst = *std::max_element(frames.begin(), frames.end());
+    const double ratio = worst / median;
     char name[8];
-    std::snprintf(name, sizeof name, "s%02u", static_cast<unsigned>(i));
+    std::snprintf(name, sizeof name, "s%02u", static_cast<unsigned>(each.slide));
     state.counters[name] = ratio;
     most = std::max(most, ratio);
-    switchMost = std::max(switchMost, frames[i].front() / Median(frames[i]));
+    switchMost = std::max(switchMost, frames.front() / median);
+    if (frames.size() > 1)
+      settledMost = std::max(settledMost, *std::max_element(frames.begin() + 1, frames.end()) / median);
+    // The show's very first frame switches to nothing.
+    if (each.slide != 0 || visit != 0) switchLongest = std::max(switchLongest, frames.front());
     longest = std::max(longest, worst);
   }
   state.counters["most"] = most;
   state.counters["longest_ms"] = longest * 1e3;
   state.counters["switch_most"] = switchMost;
-  state.counters["slides_seen"] = static_cast<double>(
-      std::count_if(frames.begin(), frames.end(), [](const auto& visit) { return !visit.empty(); }));
+  state.counters["switch_ms"] = switchLongest * 1e3;
+  state.counters["settled_most"] = settledMost;
+  state.counters["slides_seen"] = slides;
 }
 
 void FirstVisitsOfTheDemo(benchmark::State& state) {
   FreshPlayer fresh;
   if (!fresh.ready()) return state.SkipWithError("no device");
   fresh.player().LoadEmbeddedProject(kEmbeddedProjectId);
-  TimeFirstVisits(state, fresh.player());
+  SetVisitCounters(state, PlayVisits(state, fresh.player(), 1), 0);
 }
 
-// Three slides, each with a compressed sound of two seconds, read from a project file.
-void FirstVisitsOfSoundSlides(benchmark::State& state) {
+// The project's bytes, read back from a file by a fresh player, played until each slide has
+// had `visits` visits; the counters over visit number `visit`.
+void PlayProjectFile(benchmark::State& state, const std::vector<uint8_t>& bytes, int visits, int visit) {
   ScratchFolder folder(L"first-visits");
   const std::wstring path = folder.path() + L"sounds.prj";
-  {
-    const std::vector<uint8_t> bytes = SoundSlidesProjectBytes(3, SilentMp3(2.0f));
-    std::ofstream(path.c_str(), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
+  std::ofstream(path.c_str(), std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   FreshPlayer fresh;
   if (!fresh.ready()) return state.SkipWithError("no device");
   fresh.player().SetDocument(LoadProjectFile(path));
-  TimeFirstVisits(state, fresh.player());
+  SetVisitCounters(state, PlayVisits(state, fresh.player(), visits), visit);
   fresh.player().SetDocument(nullptr);
+}
+
+// Three slides, each with a compressed sound of two seconds in `list`.
+void FirstVisitsOfSoundSlides(benchmark::State& state, SoundList list) {
+  PlayProjectFile(state, SoundSlidesProjectBytes(3, SilentMp3(2.0f), list), 1, 0);
+}
+
+// Two slides, each with a compressed sound of one second, played again at each end.
+void LaterVisitsOfRepeatingSounds(benchmark::State& state) {
+  PlayProjectFile(state, SoundSlidesProjectBytes(2, SilentMp3(1.0f)), 2, 1);
 }
 
 }  // namespace
 
 BENCHMARK(FirstVisitsOfTheDemo)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(FirstVisitsOfSoundSlides)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(FirstVisitsOfSoundSlides, first_list, SoundList::kFirst)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(FirstVisitsOfSoundSlides, second_list, SoundList::kSecond)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(LaterVisitsOfRepeatingSounds)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
   RegisterAllClasses();

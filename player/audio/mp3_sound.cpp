@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "core/archive/archive.h"
 #include "core/timing/timing.h"
@@ -14,6 +15,7 @@ DS_MP3_Constructor::DS_MP3_Constructor(const DS_MP3_Constructor& other)
     : DS_Sound_Ctrl(other), source(other.source) {}
 
 DS_MP3_Constructor::~DS_MP3_Constructor() {
+  if (restart_) restart_->Drop();
   graph_.reset();
   track_.reset();
 }
@@ -57,25 +59,38 @@ void DS_MP3_Constructor::FinishOpen() {
 }
 
 void DS_MP3_Constructor::Stop() {
+  if (restart_) restart_->Drop();
+  restart_.reset();
   if (graph_ && graph_->control) graph_->control->Stop();
 }
 
 void DS_MP3_Constructor::Update(float) {
-  if (!playable_ || !graph_->control) return;
+  if (!playable_ || !graph_->control || Restarting()) return;
+  restart_.reset();
   const int state = timing.Current()->GetState();
   OAFilterState graphState = State_Stopped;
   graph_->control->GetState(100, &graphState);
-  if (graphState == State_Stopped && state == kTimelineOn) {
-    // A source that does not render stays silent rather than being tried every frame.
-    if (!graph_->RenderSource(graph_->Source())) {
-      playable_ = false;
-      return;
-    }
-    graph_->PutVolume(GraphVolume(volume.Value()));
-    if (graph_->audio) graph_->audio->put_Balance(GraphBalance(balance.Value()));
-  }
   LONGLONG position = 0, stop = 0;
   if (graph_->seeking) graph_->seeking->GetPositions(&position, &stop);
-  if (position < stop && state != kTimelineOff) return;
-  Stop();
+  const bool ended = !(position < stop);
+  if (state == kTimelineOn && (graphState == State_Stopped || ended)) return Restart();
+  if (ended || state == kTimelineOff) Stop();
+}
+
+void DS_MP3_Constructor::Restart() {
+  // The levels are read here: the parameters belong to the player's thread.
+  const long level = GraphVolume(volume.Value());
+  const long pan = GraphBalance(balance.Value());
+  auto restart = [this, level, pan] {
+    graph_->control->Stop();
+    graph_->PutVolume(level);
+    if (graph_->audio) graph_->audio->put_Balance(pan);
+    graph_->RunFromStart();
+    // The change of state is waited for here, so that no frame waits for it.
+    OAFilterState running = State_Stopped;
+    graph_->control->GetState(100, &running);
+  };
+  SoundOpener* opener = SoundOpener::Current();
+  if (!opener) return restart();
+  restart_ = opener->Queue(std::move(restart), SoundOpener::Lane::kRestart);
 }

@@ -68,12 +68,16 @@ bool MusicGraph::RenderSource(IBaseFilter* source) {
     graph->AddFilter(each.Get(), info.achName);
   }
   if (FAILED(graph->Render(output.Get()))) return false;
+  RunFromStart();
+  return true;
+}
+
+void MusicGraph::RunFromStart() {
   if (seeking) {
     LONGLONG start = 0;
     seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
   }
   if (control) control->Run();
-  return true;
 }
 
 int MusicGraph::GetEvent() {

@@ -24,6 +24,8 @@ class MusicGraph {
   // Connects the source's "Output" pin into the graph's filters and runs from the start.
   // False, leaving the graph stopped, when there is no source or pin, or nothing renders it.
   bool RenderSource(IBaseFilter* source);
+  // Runs what was rendered again from its start, keeping the graph's filters and connections.
+  void RunFromStart();
   // Whether the last Play rendered its file, through its source filter or the fallback.
   bool Rendered() const { return rendered_; }
   // How often a source was rendered so far: each RenderSource counts, Play's included.

@@ -43,45 +43,51 @@ bool SoundOpener::Job::Done() const {
   return state_ == State::kDone;
 }
 
-// ---- the thread ---------------------------------------------------------------------------
+// ---- the threads --------------------------------------------------------------------------
 
-SoundOpener::SoundOpener() : thread_([this] { Run(); }) { currentOpener = this; }
+SoundOpener::SoundOpener() {
+  for (Worker& worker : workers_) worker.thread = std::thread([&worker] { Run(worker); });
+  currentOpener = this;
+}
 
 SoundOpener::~SoundOpener() {
   if (currentOpener == this) currentOpener = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-    jobs_.clear();
+  for (Worker& worker : workers_) {
+    {
+      std::lock_guard<std::mutex> lock(worker.mutex);
+      worker.stopping = true;
+      worker.jobs.clear();
+    }
+    worker.queued.notify_all();
   }
-  queued_.notify_all();
-  thread_.join();
+  for (Worker& worker : workers_) worker.thread.join();
 }
 
 SoundOpener* SoundOpener::Current() { return currentOpener; }
 
-std::shared_ptr<SoundOpener::Job> SoundOpener::Queue(std::function<void()> work) {
+std::shared_ptr<SoundOpener::Job> SoundOpener::Queue(std::function<void()> work, Lane lane) {
   auto job = std::make_shared<Job>(std::move(work));
+  Worker& worker = workers_[static_cast<int>(lane)];
   {
-    std::lock_guard<std::mutex> lock(mutex_);
-    jobs_.push_back(job);
+    std::lock_guard<std::mutex> lock(worker.mutex);
+    worker.jobs.push_back(job);
   }
-  queued_.notify_one();
+  worker.queued.notify_one();
   return job;
 }
 
-void SoundOpener::Run() {
+void SoundOpener::Run(Worker& worker) {
   const bool com = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
   for (;;) {
     std::shared_ptr<Job> job;
     {
-      std::unique_lock<std::mutex> lock(mutex_);
-      queued_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-      if (stopping_) break;
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
+      std::unique_lock<std::mutex> lock(worker.mutex);
+      worker.queued.wait(lock, [&] { return worker.stopping || !worker.jobs.empty(); });
+      if (worker.stopping) break;
+      job = worker.jobs.front().lock();
+      worker.jobs.pop_front();
     }
-    job->RunIfWaiting();
+    if (job) job->RunIfWaiting();
   }
   if (com) CoUninitialize();
 }

@@ -6,11 +6,12 @@
 #include <mutex>
 #include <thread>
 
-// Opens sounds ahead of need on a thread of its own: a compressed sound's graph takes longer
-// to open than many frames, and the frame that switches to its slide must not wait for it.
-// The player runs one while it has its device; jobs run one at a time in the order given.
-// The thread has COM of its own (the multithreaded apartment), so the graphs it makes are
-// used from the player's thread as they are.
+// Does a compressed sound's slow graph work on threads of its own, so that no frame waits for
+// it: opening a graph takes longer than many frames, and even starting an open one again takes
+// several. The player runs one while it has its device. Each lane is a thread that runs its
+// jobs one at a time in the order given; restarts have a lane of their own, so that a restart
+// never waits behind an opening. The threads have COM of their own (the multithreaded
+// apartment), so the graphs made there are used from the player's thread as they are.
 class SoundOpener {
  public:
   // One piece of work and where it stands. Whoever needs the work done calls Finish; whoever
@@ -24,7 +25,7 @@ class SoundOpener {
     void Finish();
     // Afterwards the work is not running: a waiting job is taken off, a running one waited for.
     void Drop();
-    // Whether the opener has done the work.
+    // Whether the work has been done.
     bool Done() const;
 
    private:
@@ -39,8 +40,11 @@ class SoundOpener {
     State state_ = State::kWaiting;
   };
 
+  // The thread a job runs on.
+  enum class Lane { kOpening, kRestart };
+
   SoundOpener();
-  // Waits for the job in hand; the jobs still waiting are done by whoever finishes them.
+  // Waits for the jobs in hand; the jobs still waiting are done by whoever finishes them.
   ~SoundOpener();
   SoundOpener(const SoundOpener&) = delete;
   SoundOpener& operator=(const SoundOpener&) = delete;
@@ -48,14 +52,22 @@ class SoundOpener {
   // The opener of the process; null while none runs.
   static SoundOpener* Current();
 
-  std::shared_ptr<Job> Queue(std::function<void()> work);
+  // The opener holds a job only while it runs it: a job that all its holders let go of before
+  // it began is never done.
+  std::shared_ptr<Job> Queue(std::function<void()> work, Lane lane = Lane::kOpening);
 
  private:
-  void Run();
+  // One lane's thread and the jobs waiting for it.
+  struct Worker {
+    std::mutex mutex;
+    std::condition_variable queued;
+    std::deque<std::weak_ptr<Job>> jobs;
+    bool stopping = false;
+    std::thread thread;
+  };
 
-  std::mutex mutex_;
-  std::condition_variable queued_;
-  std::deque<std::shared_ptr<Job>> jobs_;
-  bool stopping_ = false;
-  std::thread thread_;
+  static void Run(Worker& worker);
+
+  // One per lane, in the order of Lane.
+  Worker workers_[2];
 };

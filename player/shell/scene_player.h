@@ -73,7 +73,7 @@ class ScenePlayer {
   std::unique_ptr<ResourceCache> cache_;
   std::unique_ptr<MusicGraph> graph_;
   MusicPlaylist playlist_;
-  // Opens each slide's compressed sounds while the slide before it plays.
+  // Opens each slide's compressed sounds while the slide before it plays, and restarts them.
   std::unique_ptr<SoundOpener> opener_;
   DeviceFramework framework_;
 };

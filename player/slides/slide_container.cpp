@@ -155,11 +155,12 @@ void DS_SlideContainer::SetObjectsEnabled(bool enabled) {
 }
 
 void DS_SlideContainer::OpenSounds(bool ahead) {
-  for (const auto& object : objects) {
-    auto* sound = dynamic_cast<DS_Sound*>(object.Get());
-    if (sound && ahead) sound->OpenAhead();
-    if (sound && !ahead) sound->Open();
-  }
+  for (const auto* list : {&objects, &secondObjects})
+    for (const auto& object : *list) {
+      auto* sound = dynamic_cast<DS_Sound*>(object.Get());
+      if (sound && ahead) sound->OpenAhead();
+      if (sound && !ahead) sound->Open();
+    }
 }
 
 int DrawSlideFrame(DS_2D_Light& renderer, const std::vector<DS_SafePtr<QXI_RenderObj>>& objects) {

@@ -57,8 +57,9 @@ class DS_SlideContainer : public DS_IOF_Item, public IOF_Family<DS_SlideContaine
   void Restart();
   void SetRendererMode(int mode);
   void SetObjectsEnabled(bool enabled);
-  // Opens the sound objects that wait to be needed: on the sound opener's thread (`ahead`,
-  // where one runs) so that the slide finds them open when it is laid out, or here.
+  // Opens the sound objects of both lists that wait to be needed: on the sound opener's
+  // thread (`ahead`, where one runs) so that the slide finds them open when it is laid out,
+  // or here.
   void OpenSounds(bool ahead);
   // Off-screen when any object or the renderer's effect needs the captured scene, then the
   // background, the objects last to first and the mask bars. Nothing without a renderer.

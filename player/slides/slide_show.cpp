@@ -117,8 +117,10 @@ void DS_SlideShow_Light::LayOutCurrentSlide() {
   slide->Restart();
   slide->SetObjectsEnabled(true);
   // The next slide's sounds open while this one plays, so that the switch finds them open.
-  if (static_cast<size_t>(nextIndex) < slides.size() && slides[nextIndex])
-    slides[nextIndex]->OpenSounds(true);
+  // The index stands past the end in a one-slide show; at(): one wrongly let through throws
+  // rather than reading past the list.
+  const auto next = static_cast<size_t>(nextIndex);
+  if (next < slides.size() && slides.at(next)) slides.at(next)->OpenSounds(true);
 }
 
 QuadCorners& DS_SlideShow_Light::GetFullScreenCorners(QuadCorners& corners) {

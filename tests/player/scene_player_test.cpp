@@ -186,48 +186,55 @@ TEST_F(ScenePlayerTest, FullScreenKeepsTheCursorInTheWindowUntilShutdown) {
   EXPECT_EQ(clip.bottom - clip.top, GetSystemMetrics(SM_CYVIRTUALSCREEN));
 }
 
+// Wherever a slide holds its sound: in the drawn list or in the second one.
 TEST_F(ScenePlayerTest, ASlidesCompressedSoundsOpenWhileTheSlideBeforeItPlays) {
-  // Four slides of 6 s, a compressed sound of 1.5 s on each.
-  const std::wstring path = folder_.path() + L"sounds.prj";
-  {
-    const std::vector<uint8_t> bytes = SoundSlidesProjectBytes(4, SilentMp3(1.5f));
-    FILE* file = _wfopen(path.c_str(), L"wb");
-    ASSERT_NE(file, nullptr);
-    fwrite(bytes.data(), 1, bytes.size(), file);
-    fclose(file);
+  for (const SoundList list : {SoundList::kFirst, SoundList::kSecond}) {
+    SCOPED_TRACE(list == SoundList::kFirst ? "first list" : "second list");
+    // Four slides of 6 s, a compressed sound of 1.5 s on each.
+    const std::wstring path = folder_.path() + L"sounds.prj";
+    {
+      const std::vector<uint8_t> bytes = SoundSlidesProjectBytes(4, SilentMp3(1.5f), list);
+      FILE* file = _wfopen(path.c_str(), L"wb");
+      ASSERT_NE(file, nullptr);
+      fwrite(bytes.data(), 1, bytes.size(), file);
+      fclose(file);
+    }
+    player_->SetDocument(LoadProjectFile(path));
+    const auto sound = [&](size_t slide) -> DS_Sound& {
+      const DS_SlideContainer& held = *Slide(slide);
+      return static_cast<DS_Sound&>(*(list == SoundList::kFirst ? held.objects : held.secondObjects).at(0));
+    };
+    const auto played = [&](size_t slide) -> DS_MP3_Constructor& {
+      return static_cast<DS_MP3_Constructor&>(*sound(slide).Controller());
+    };
+    EXPECT_TRUE(sound(0).IsOpen()) << "the first slide's sound opens with the project";
+    EXPECT_EQ(played(0).lengthHundredths, 100);
+
+    // Each document starts its show at the first frame it is given.
+    const double start = list == SoundList::kFirst ? 0.0 : 100.0;
+    Step(start);
+    // The slide after the one shown opens its sound, and no slide further on.
+    EXPECT_TRUE(sound(1).OpeningAhead());
+    EXPECT_FALSE(sound(2).OpeningAhead());
+    const DWORD deadline = GetTickCount() + 20000;
+    while (!sound(1).OpenedAhead() && GetTickCount() < deadline) Sleep(10);
+    ASSERT_TRUE(sound(1).OpenedAhead());
+    MusicGraph* const graph = played(1).Graph();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_TRUE(graph->Rendered());
+    EXPECT_EQ(played(1).lengthHundredths, 0) << "the timing changes only on the player's thread";
+
+    Step(start + 4.9);  // the first slide begins faded in: it ends at 5 s
+    EXPECT_EQ(player_->Document()->CurrentSlide(), Slide(0));
+    EXPECT_FALSE(sound(1).IsOpen());
+    Step(start + 5.1);  // the switch
+    ASSERT_EQ(player_->Document()->CurrentSlide(), Slide(1));
+    EXPECT_TRUE(sound(1).IsOpen());
+    EXPECT_EQ(played(1).Graph(), graph) << "the switching frame took the graph opened before it";
+    EXPECT_EQ(played(1).lengthHundredths, 100);
+    EXPECT_TRUE(sound(2).OpeningAhead());
+    EXPECT_FALSE(sound(3).OpeningAhead());
   }
-  player_->SetDocument(LoadProjectFile(path));
-  const auto sound = [&](size_t slide) -> DS_Sound& {
-    return static_cast<DS_Sound&>(*Slide(slide)->objects.at(0));
-  };
-  const auto played = [&](size_t slide) -> DS_MP3_Constructor& {
-    return static_cast<DS_MP3_Constructor&>(*sound(slide).Controller());
-  };
-  EXPECT_TRUE(sound(0).IsOpen()) << "the first slide's sound opens with the project";
-  EXPECT_EQ(played(0).lengthHundredths, 100);
-
-  Step(0.0);
-  // The slide after the one shown opens its sound, and no slide further on.
-  EXPECT_TRUE(sound(1).OpeningAhead());
-  EXPECT_FALSE(sound(2).OpeningAhead());
-  const DWORD deadline = GetTickCount() + 20000;
-  while (!sound(1).OpenedAhead() && GetTickCount() < deadline) Sleep(10);
-  ASSERT_TRUE(sound(1).OpenedAhead());
-  MusicGraph* const graph = played(1).Graph();
-  ASSERT_NE(graph, nullptr);
-  EXPECT_TRUE(graph->Rendered());
-  EXPECT_EQ(played(1).lengthHundredths, 0) << "the timing changes only on the player's thread";
-
-  Step(4.9);  // the first slide begins faded in: it ends at 5 s
-  EXPECT_EQ(player_->Document()->CurrentSlide(), Slide(0));
-  EXPECT_FALSE(sound(1).IsOpen());
-  Step(5.1);  // the switch
-  ASSERT_EQ(player_->Document()->CurrentSlide(), Slide(1));
-  EXPECT_TRUE(sound(1).IsOpen());
-  EXPECT_EQ(played(1).Graph(), graph) << "the switching frame took the graph opened before it";
-  EXPECT_EQ(played(1).lengthHundredths, 100);
-  EXPECT_TRUE(sound(2).OpeningAhead());
-  EXPECT_FALSE(sound(3).OpeningAhead());
 }
 
 }  // namespace

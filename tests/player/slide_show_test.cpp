@@ -347,7 +347,8 @@ TEST_F(SlideShowTest, OnlyHoldFlagOneHoldsTheSlide) {
 
 TEST_F(SlideShowTest, OneSlideNeverFadesOrSwitches) {
   AddSlide(1.0f, 1.0f, 1.0f, {1});
-  show->Advance(0.0f);
+  // Laying the slide out looks for a next slide, which a one-slide show does not have.
+  EXPECT_NO_THROW(show->Advance(0.0f));
   log.clear();
   show->Advance(2.5f);
   show->Advance(50.0f);

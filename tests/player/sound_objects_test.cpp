@@ -2,12 +2,14 @@
 #include <shlwapi.h>
 #include <windows.h>
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/links/image_file_link.h"
@@ -560,52 +562,184 @@ TEST(Mp3ObjectTest, EachObjectPlaysAFileOfItsOwnThatGoesWithIt) {
   EXPECT_FALSE(PathFileExistsW(bPath.c_str()));
 }
 
-TEST(Mp3ObjectTest, RestartsAfterEachEndWhileOnAndStopsWhenOff) {
-  auto persistent = Mp3Object(L"loop-" + std::to_wstring(GetCurrentProcessId()) + L".wav", 0.3f);
-  persistent->volume.Set(50);
-  persistent->balance.Set(100);
-  HeldTimeline* timeline = HoldTimeline(*persistent, kTimingContinuous, kTimelineOn);
-  std::unique_ptr<DS_ABObj> run(persistent->CreateRenderObject());
-  DS_MP3_Constructor& played = PlayedMp3(static_cast<DS_Sound&>(*run));
-  run->Update(0);  // the first frame with the timeline on opens it
-  ASSERT_NE(played.Graph(), nullptr);
-  EXPECT_EQ(played.Graph()->RenderAttempts(), 2);
-  EXPECT_EQ(GraphState(played), State_Running);
-  long volume = 1, balance = 1;
-  played.Graph()->audio->get_Volume(&volume);
-  played.Graph()->audio->get_Balance(&balance);
-  EXPECT_EQ(volume, -2000);
-  EXPECT_EQ(balance, 4000);
+// A job that holds one of the opener's lanes from the time it starts until it is let go.
+class LaneHold {
+ public:
+  LaneHold(SoundOpener& opener, SoundOpener::Lane lane)
+      : job_(opener.Queue(
+            [this] {
+              SetEvent(started_);
+              WaitForSingleObject(go_, 20000);
+            },
+            lane)) {}
+  ~LaneHold() {
+    Release();
+    job_->Finish();
+    CloseHandle(go_);
+    CloseHandle(started_);
+  }
 
-  // Frames while the 0.3 s sound ends and begins again: its position falls back to the start.
+  bool Started() const { return WaitForSingleObject(started_, 20000) == WAIT_OBJECT_0; }
+  void Release() { SetEvent(go_); }
+
+ private:
+  HANDLE started_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE go_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::shared_ptr<SoundOpener::Job> job_;
+};
+
+// Polls until `job` is done (at most 20 s), without doing it here.
+bool DoneByTheOpener(const SoundOpener::Job& job) {
+  const DWORD deadline = GetTickCount() + 20000;
+  while (!job.Done() && GetTickCount() < deadline) Sleep(5);
+  return job.Done();
+}
+
+// Frames of `run` until its graph, with no restart in hand, satisfies `holds` (at most 10 s);
+// whether it did.
+template <class Condition>
+bool FramesUntil(DS_ABObj& run, const DS_MP3_Constructor& played, Condition holds) {
+  const DWORD deadline = GetTickCount() + 10000;
+  for (;;) {
+    run.Update(0);
+    if (!played.Restarting() && holds()) return true;
+    if (GetTickCount() > deadline) return false;
+    Sleep(5);
+  }
+}
+
+// Frames while a short sound ends and begins again, until its position has fallen back to
+// the start `times` times (at most 5 s); how often it did.
+int FramesUntilRestarted(DS_ABObj& run, const DS_MP3_Constructor& played, int times) {
   int restarts = 0;
   LONGLONG last = 0;
-  const DWORD deadline = GetTickCount() + 3000;
-  while (restarts < 2 && GetTickCount() < deadline) {
-    run->Update(0);
+  const DWORD deadline = GetTickCount() + 5000;
+  while (restarts < times && GetTickCount() < deadline) {
+    run.Update(0);
     LONGLONG position = 0;
     played.Graph()->seeking->GetCurrentPosition(&position);
     if (position + 1000000 < last) ++restarts;
     last = position;
     Sleep(10);
   }
-  EXPECT_EQ(restarts, 2);
+  return restarts;
+}
 
-  timeline->Hold(kTimelineOff);
-  run->Update(0);
-  EXPECT_EQ(GraphState(played), State_Stopped);
-  run->Update(0);
-  EXPECT_EQ(GraphState(played), State_Stopped);
+// Restarts keep the graph as the opening rendered it. With the process's opener running
+// they are done on its restart lane, so a busy opening lane does not delay them.
+TEST(Mp3ObjectTest, RestartsAfterEachEndWhileOnAndStopsWhenOffKeepingItsGraph) {
+  for (const bool withOpener : {false, true}) {
+    SCOPED_TRACE(withOpener ? "restarts on the opener" : "no opener");
+    std::unique_ptr<SoundOpener> opener;
+    std::unique_ptr<LaneHold> opening;
+    if (withOpener) {
+      opener = std::make_unique<SoundOpener>();
+      opening = std::make_unique<LaneHold>(*opener, SoundOpener::Lane::kOpening);
+      ASSERT_TRUE(opening->Started());
+    }
+    auto persistent = Mp3Object(L"loop-" + std::to_wstring(GetCurrentProcessId()) + L".wav", 0.3f);
+    persistent->volume.Set(50);
+    persistent->balance.Set(100);
+    HeldTimeline* timeline = HoldTimeline(*persistent, kTimingContinuous, kTimelineOn);
+    std::unique_ptr<DS_ABObj> run(persistent->CreateRenderObject());
+    DS_MP3_Constructor& played = PlayedMp3(static_cast<DS_Sound&>(*run));
+    const auto state = [&](OAFilterState wanted) {
+      return [&played, wanted] { return GraphState(played) == wanted; };
+    };
+    run->Update(0);  // the first frame with the timeline on opens it
+    ASSERT_NE(played.Graph(), nullptr);
+    ASSERT_TRUE(FramesUntil(*run, played, state(State_Running)));
+    long volume = 1, balance = 1;
+    played.Graph()->audio->get_Volume(&volume);
+    played.Graph()->audio->get_Balance(&balance);
+    EXPECT_EQ(volume, -2000);
+    EXPECT_EQ(balance, 4000);
 
-  // Fading in does not start it; on does.
-  timeline->Hold(kTimelineFadingIn);
-  run->Update(0);
-  EXPECT_EQ(GraphState(played), State_Stopped);
-  timeline->Hold(kTimelineOn);
-  run->Update(0);
-  EXPECT_EQ(GraphState(played), State_Running);
-  run->SetEnabled(false);
-  EXPECT_EQ(GraphState(played), State_Stopped);
+    // Frames while the 0.3 s sound ends and begins again: its position falls back to the
+    // start, and no source is rendered again.
+    EXPECT_EQ(FramesUntilRestarted(*run, played, 2), 2);
+    EXPECT_EQ(played.Graph()->RenderAttempts(), 1) << "only the opening rendered";
+
+    timeline->Hold(kTimelineOff);
+    EXPECT_TRUE(FramesUntil(*run, played, state(State_Stopped)));
+    run->Update(0);
+    EXPECT_EQ(GraphState(played), State_Stopped);
+
+    // Fading in does not start it; on does.
+    timeline->Hold(kTimelineFadingIn);
+    for (int frame = 0; frame < 3; ++frame) run->Update(0);
+    EXPECT_FALSE(played.Restarting());
+    EXPECT_EQ(GraphState(played), State_Stopped);
+    timeline->Hold(kTimelineOn);
+    EXPECT_TRUE(FramesUntil(*run, played, state(State_Running)));
+    run->SetEnabled(false);
+    EXPECT_EQ(GraphState(played), State_Stopped);
+    EXPECT_EQ(played.Graph()->RenderAttempts(), 1);
+  }
+}
+
+// Frames leave a graph whose restart is in the opener's hands alone: while the restart lane
+// is held, the sound stays at its end. Disabled meanwhile, it is not restarted afterwards.
+TEST(Mp3ObjectTest, FramesLeaveTheGraphAloneUntilTheOpenerHasRestartedIt) {
+  SoundOpener opener;
+  auto persistent = Mp3Object(L"held-" + std::to_wstring(GetCurrentProcessId()) + L".wav", 0.3f);
+  HoldTimeline(*persistent, kTimingContinuous, kTimelineOn);
+  std::unique_ptr<DS_ABObj> run(persistent->CreateRenderObject());
+  DS_MP3_Constructor& played = PlayedMp3(static_cast<DS_Sound&>(*run));
+  const auto atItsEnd = [&] {
+    LONGLONG position = 0, stop = 0;
+    played.Graph()->seeking->GetPositions(&position, &stop);
+    return position >= stop;
+  };
+  ASSERT_TRUE(FramesUntil(*run, played, [&] { return GraphState(played) == State_Running; }));
+  for (const bool disabled : {false, true}) {
+    SCOPED_TRACE(disabled ? "disabled while the restart waits" : "enabled");
+    {
+      LaneHold restarts(opener, SoundOpener::Lane::kRestart);
+      ASSERT_TRUE(restarts.Started());
+      const DWORD deadline = GetTickCount() + 5000;
+      while (!played.Restarting() && GetTickCount() < deadline) {
+        run->Update(0);
+        Sleep(5);
+      }
+      ASSERT_TRUE(played.Restarting()) << "the end of the sound hands a restart to the opener";
+      for (int frame = 0; frame < 5; ++frame) {
+        run->Update(0);
+        Sleep(10);
+      }
+      EXPECT_TRUE(atItsEnd()) << "no frame restarted it";
+      if (disabled) run->SetEnabled(false);
+    }
+    if (!disabled) {
+      EXPECT_TRUE(
+          FramesUntil(*run, played, [&] { return !atItsEnd() && GraphState(played) == State_Running; }));
+      continue;
+    }
+    ASSERT_TRUE(DoneByTheOpener(*opener.Queue([] {}, SoundOpener::Lane::kRestart)));
+    EXPECT_EQ(GraphState(played), State_Stopped) << "the restart was dropped with the sound";
+  }
+  EXPECT_EQ(played.Graph()->RenderAttempts(), 1);
+}
+
+// The length is taken in whole seconds, a sound under one second's too: timelines made
+// afterwards hold the sound that long, without fades.
+TEST(Mp3ObjectTest, OpeningTakesTheLengthInWholeSecondsWithoutFades) {
+  struct Case {
+    float seconds;
+    int32_t hundredths;
+  };
+  const Case cases[] = {{0.5f, 0}, {1.3f, 100}, {2.2f, 200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    auto persistent = Mp3Object(L"length-" + std::to_wstring(GetCurrentProcessId()) + L".wav", c.seconds);
+    std::unique_ptr<DS_ABObj> run(persistent->CreateRenderObject());
+    run->SetEnabled(true);
+    const DS_MP3_Constructor& played = PlayedMp3(static_cast<DS_Sound&>(*run));
+    EXPECT_EQ(played.lengthHundredths, c.hundredths);
+    EXPECT_FLOAT_EQ(played.timing.defaultHold, c.hundredths * 0.01f);
+    EXPECT_EQ(played.timing.defaultFadeIn, 0.0f);
+    EXPECT_EQ(played.timing.defaultFadeOut, 0.0f);
+  }
 }
 
 // A source that cannot be rendered is tried once, when the object opens, and stays silent:
@@ -681,35 +815,172 @@ TEST(Mp3ObjectTest, EmbeddedBytesPlayFromTheObjectsOwnCopy) {
 // ---- opening ahead ----------------------------------------------------------------------------
 
 TEST(SoundOpenerTest, AJobRunsOnceWhereverItIsFinished) {
-  SoundOpener opener;
-  EXPECT_EQ(SoundOpener::Current(), &opener);
-  const DWORD main = GetCurrentThreadId();
-  // The first job holds the opener's thread until it is let go.
+  {
+    SoundOpener opener;
+    EXPECT_EQ(SoundOpener::Current(), &opener);
+    const DWORD main = GetCurrentThreadId();
+    DWORD firstThread = 0, secondThread = 0, restartThread = 0;
+    int dropped = 0, abandoned = 0;
+    // Held until the opener has come past them.
+    std::shared_ptr<SoundOpener::Job> first, third;
+    {
+      LaneHold hold(opener, SoundOpener::Lane::kOpening);
+      ASSERT_TRUE(hold.Started());
+      first = opener.Queue([&] { firstThread = GetCurrentThreadId(); });
+      const auto second = opener.Queue([&] { secondThread = GetCurrentThreadId(); });
+      third = opener.Queue([&] { ++dropped; });
+      opener.Queue([&] { ++abandoned; });  // nobody holds it
+      second->Finish();
+      EXPECT_EQ(secondThread, main) << "a job not yet begun runs where it is finished";
+      third->Drop();
+      // The restart lane does not wait behind the opening lane.
+      const auto restart =
+          opener.Queue([&] { restartThread = GetCurrentThreadId(); }, SoundOpener::Lane::kRestart);
+      EXPECT_TRUE(DoneByTheOpener(*restart));
+      EXPECT_NE(restartThread, main);
+      EXPECT_FALSE(first->Done());
+    }
+    // The jobs behind the hold, done by the opener in turn.
+    const auto last = opener.Queue([] {});
+    ASSERT_TRUE(DoneByTheOpener(*last));
+    EXPECT_TRUE(first->Done());
+    EXPECT_NE(firstThread, 0u);
+    EXPECT_NE(firstThread, main);
+    EXPECT_EQ(dropped, 0) << "a dropped job never runs";
+    EXPECT_EQ(abandoned, 0) << "a job nobody holds never runs";
+  }
+  EXPECT_EQ(SoundOpener::Current(), nullptr) << "no opener runs once it is gone";
+}
+
+// ---- sounds opened ahead ----------------------------------------------------------------------
+
+// What reaches a probed sound, kept apart from it so that it can be read after the sound is
+// gone.
+struct OpeningProbe {
+  OpeningProbe() = default;
+  OpeningProbe(const OpeningProbe&) = delete;
+  ~OpeningProbe() {
+    for (HANDLE event : {started, go, destroyed}) CloseHandle(event);
+  }
+
   HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  DWORD firstThread = 0, secondThread = 0;
-  int dropped = 0;
-  const auto first = opener.Queue([&] {
-    firstThread = GetCurrentThreadId();
-    SetEvent(started);
-    WaitForSingleObject(go, 20000);
+  HANDLE destroyed = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> opening{false};
+  std::atomic<int> opened{0};
+  std::atomic<int> stops{0};
+  std::atomic<int> stopsWhileOpening{0};
+  std::atomic<bool> destroyedWhileOpening{false};
+};
+
+// A sound that opens when needed, whose opening waits until the test lets it go.
+class ProbedSound final : public DS_Sound_Ctrl {
+ public:
+  explicit ProbedSound(OpeningProbe& probe) : probe_(probe) {}
+  ~ProbedSound() override {
+    if (probe_.opening) probe_.destroyedWhileOpening = true;
+    SetEvent(probe_.destroyed);
+  }
+
+  void Open() override { OpenOffThread(); }
+  bool OpensWhenNeeded() const override { return true; }
+  void OpenOffThread() override {
+    // Touches nothing of the object after the wait: a fault may have destroyed it by then.
+    OpeningProbe& probe = probe_;
+    probe.opening = true;
+    SetEvent(probe.started);
+    WaitForSingleObject(probe.go, 20000);
+    ++probe.opened;
+    probe.opening = false;
+  }
+  void Stop() override {
+    ++probe_.stops;
+    if (probe_.opening) ++probe_.stopsWhileOpening;
+  }
+  void Update(float) override {}
+  DS_Sound_Ctrl* Clone() const override { return new ProbedSound(probe_); }
+
+ private:
+  OpeningProbe& probe_;
+};
+
+TEST(SoundAheadTest, DisablingLeavesAnOpeningAloneAndStopsTheSoundOnceItIsTaken) {
+  SoundOpener opener;
+  OpeningProbe probe;
+  DS_Sound sound(new ProbedSound(probe));
+  sound.OpenAhead();
+  ASSERT_EQ(WaitForSingleObject(probe.started, 20000), WAIT_OBJECT_0);
+  sound.SetEnabled(false);  // while the opener is opening it
+  EXPECT_EQ(probe.stopsWhileOpening, 0) << "the graph being built is the opener's";
+  SetEvent(probe.go);
+  const DWORD deadline = GetTickCount() + 20000;
+  while (!sound.OpenedAhead() && GetTickCount() < deadline) Sleep(5);
+  ASSERT_TRUE(sound.OpenedAhead());
+
+  sound.SetEnabled(true);  // takes the opening
+  EXPECT_TRUE(sound.IsOpen());
+  EXPECT_FALSE(sound.OpeningAhead());
+  const int stops = probe.stops;
+  sound.SetEnabled(false);
+  EXPECT_EQ(probe.stops, stops + 1) << "a sound taken from the opener stops when its slide is left";
+  EXPECT_EQ(probe.opened, 1);
+}
+
+TEST(SoundAheadTest, ASoundDestroyedWhileItsOpeningWaitsOrRunsIsNotOpenedAfterwards) {
+  for (const bool running : {false, true}) {
+    SCOPED_TRACE(running ? "running" : "waiting");
+    SoundOpener opener;
+    OpeningProbe probe;
+    auto sound = std::make_unique<DS_Sound>(new ProbedSound(probe));
+    if (!running) {
+      LaneHold hold(opener, SoundOpener::Lane::kOpening);
+      ASSERT_TRUE(hold.Started());
+      sound->OpenAhead();
+      sound.reset();
+      SetEvent(probe.go);
+    } else {
+      sound->OpenAhead();
+      ASSERT_EQ(WaitForSingleObject(probe.started, 20000), WAIT_OBJECT_0);
+      // Destroyed on a thread of its own: the destruction waits for the opening.
+      std::thread destroying([&] { sound.reset(); });
+      // The opening goes on until the sound is gone or a second has passed.
+      WaitForSingleObject(probe.destroyed, 1000);
+      SetEvent(probe.go);
+      destroying.join();
+    }
+    ASSERT_TRUE(DoneByTheOpener(*opener.Queue([] {})));
+    EXPECT_FALSE(probe.destroyedWhileOpening) << "the sound went while the opener was opening it";
+    EXPECT_EQ(probe.opened, running ? 1 : 0);
+  }
+}
+
+// The opener's threads enter COM themselves: a graph made there and let go on the player's
+// thread leaves that thread in its apartment.
+TEST(Mp3ObjectTest, ASoundOpenedAheadLeavesThePlayersThreadInItsApartment) {
+  HRESULT entered = E_FAIL, again = E_FAIL;
+  bool opened = false;
+  // The player's thread, entering COM once.
+  std::thread player([&] {
+    entered = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    {
+      SoundOpener opener;
+      auto persistent = Mp3Object(L"apartment-" + std::to_wstring(GetCurrentProcessId()) + L".wav", 0.5f);
+      std::unique_ptr<DS_ABObj> run(persistent->CreateRenderObject());
+      auto& sound = static_cast<DS_Sound&>(*run);
+      sound.OpenAhead();
+      const DWORD deadline = GetTickCount() + 20000;
+      while (!sound.OpenedAhead() && GetTickCount() < deadline) Sleep(10);
+      opened = sound.OpenedAhead() && PlayedMp3(sound).Graph()->Rendered();
+      run->SetEnabled(true);
+    }
+    again = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(again)) CoUninitialize();
+    if (SUCCEEDED(entered)) CoUninitialize();
   });
-  ASSERT_EQ(WaitForSingleObject(started, 20000), WAIT_OBJECT_0);
-  const auto second = opener.Queue([&] { secondThread = GetCurrentThreadId(); });
-  const auto third = opener.Queue([&] { ++dropped; });
-  second->Finish();
-  EXPECT_EQ(secondThread, main) << "a job not yet begun runs where it is finished";
-  third->Drop();
-  SetEvent(go);
-  first->Finish();
-  EXPECT_TRUE(first->Done());
-  EXPECT_NE(firstThread, 0u);
-  EXPECT_NE(firstThread, main);
-  const auto last = opener.Queue([] {});
-  last->Finish();
-  EXPECT_EQ(dropped, 0) << "a dropped job never runs";
-  CloseHandle(go);
-  CloseHandle(started);
+  player.join();
+  EXPECT_EQ(entered, S_OK);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(again, S_FALSE) << "the thread is still in its apartment";
 }
 
 TEST(Mp3ObjectTest, OpenedAheadTheSoundIsTakenAsOpenedAndItsTimingChangesOnlyThen) {

@@ -10,7 +10,13 @@
 // any compressed file.
 std::vector<uint8_t> SilentMp3(float seconds);
 
+// The slide's list that holds its sound object: the drawn one, or the second one, which is
+// advanced and enabled with the slide but never drawn.
+enum class SoundList { kFirst, kSecond };
+
 // `slides` slides, each faded in and out over a second and held for four, with a picture
-// of its own and one compressed-sound object on a continuous timeline playing `mp3`, stored
-// with the project under a name of the slide's own.
-std::vector<uint8_t> SoundSlidesProjectBytes(int slides, const std::vector<uint8_t>& mp3);
+// of its own and one compressed-sound object in `list` on a continuous timeline playing
+// `mp3` (again at each end while the slide is shown), stored with the project under a name
+// of the slide's own.
+std::vector<uint8_t> SoundSlidesProjectBytes(int slides, const std::vector<uint8_t>& mp3,
+                                             SoundList list = SoundList::kFirst);
