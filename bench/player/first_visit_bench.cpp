@@ -32,9 +32,11 @@
 // The sound slides run with each sound in the drawn list and in the second list.
 //
 // A sound that repeats restarts on frames of its slide's later visits too: for a project of
-// one-second sounds, "LaterVisitsOfRepeatingSounds" gives the same counters over each slide's
+// one-second sounds, "LaterVisits/repeating_sounds" gives the same counters over each slide's
 // second visit, once its sound has opened; "settled_most" is the largest frame after the
 // switching one over its visit's median, where only the restarts add graph work.
+// "LaterVisits/no_sounds" plays the same slides without their sounds: what the machine makes
+// of such short frames by itself.
 
 namespace {
 
@@ -178,9 +180,9 @@ void FirstVisitsOfSoundSlides(benchmark::State& state, SoundList list) {
   PlayProjectFile(state, SoundSlidesProjectBytes(3, SilentMp3(2.0f), list), 1, 0);
 }
 
-// Two slides, each with a compressed sound of one second, played again at each end.
-void LaterVisitsOfRepeatingSounds(benchmark::State& state) {
-  PlayProjectFile(state, SoundSlidesProjectBytes(2, SilentMp3(1.0f)), 2, 1);
+// Two slides, each with a compressed sound of one second in `list`, played again at each end.
+void LaterVisits(benchmark::State& state, SoundList list) {
+  PlayProjectFile(state, SoundSlidesProjectBytes(2, SilentMp3(1.0f), list), 2, 1);
 }
 
 }  // namespace
@@ -192,7 +194,8 @@ BENCHMARK_CAPTURE(FirstVisitsOfSoundSlides, first_list, SoundList::kFirst)
 BENCHMARK_CAPTURE(FirstVisitsOfSoundSlides, second_list, SoundList::kSecond)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
-BENCHMARK(LaterVisitsOfRepeatingSounds)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(LaterVisits, repeating_sounds, SoundList::kFirst)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(LaterVisits, no_sounds, SoundList::kNone)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv) {
   RegisterAllClasses();

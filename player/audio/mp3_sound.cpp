@@ -15,7 +15,7 @@ DS_MP3_Constructor::DS_MP3_Constructor(const DS_MP3_Constructor& other)
     : DS_Sound_Ctrl(other), source(other.source) {}
 
 DS_MP3_Constructor::~DS_MP3_Constructor() {
-  if (restart_) restart_->Drop();
+  if (graphWork_) graphWork_->Drop();
   graph_.reset();
   track_.reset();
 }
@@ -51,7 +51,8 @@ void DS_MP3_Constructor::OpenOffThread() {
   LONGLONG duration = 0;
   if (playable_ && graph_->seeking && SUCCEEDED(graph_->seeking->GetDuration(&duration)) && duration > 0)
     openedLength_ = static_cast<int32_t>(std::min<LONGLONG>(duration / 10000000 * 100, INT32_MAX));
-  Stop();
+  // Stopped here and now, on whichever thread opens it.
+  if (graph_->control) graph_->control->Stop();
 }
 
 void DS_MP3_Constructor::FinishOpen() {
@@ -59,25 +60,26 @@ void DS_MP3_Constructor::FinishOpen() {
 }
 
 void DS_MP3_Constructor::Stop() {
-  if (restart_) restart_->Drop();
-  restart_.reset();
-  if (graph_ && graph_->control) graph_->control->Stop();
+  // A restart still waiting is dropped; one running is waited for, a few milliseconds.
+  if (graphWork_) graphWork_->Drop();
+  graphWork_.reset();
+  running_ = false;
+  if (graph_ && graph_->control) DoGraphWork([this] { graph_->control->Stop(); });
 }
 
 void DS_MP3_Constructor::Update(float) {
-  if (!playable_ || !graph_->control || Restarting()) return;
-  restart_.reset();
+  if (!playable_ || !graph_->control || GraphBusy()) return;
+  graphWork_.reset();
   const int state = timing.Current()->GetState();
-  OAFilterState graphState = State_Stopped;
-  graph_->control->GetState(100, &graphState);
   LONGLONG position = 0, stop = 0;
   if (graph_->seeking) graph_->seeking->GetPositions(&position, &stop);
   const bool ended = !(position < stop);
-  if (state == kTimelineOn && (graphState == State_Stopped || ended)) return Restart();
-  if (ended || state == kTimelineOff) Stop();
+  if (state == kTimelineOn && (!running_ || ended)) return Restart();
+  if (running_ && (ended || state == kTimelineOff)) Stop();
 }
 
 void DS_MP3_Constructor::Restart() {
+  running_ = true;
   // The levels are read here: the parameters belong to the player's thread.
   const long level = GraphVolume(volume.Value());
   const long pan = GraphBalance(balance.Value());
@@ -90,7 +92,11 @@ void DS_MP3_Constructor::Restart() {
     OAFilterState running = State_Stopped;
     graph_->control->GetState(100, &running);
   };
+  DoGraphWork(std::move(restart));
+}
+
+void DS_MP3_Constructor::DoGraphWork(std::function<void()> work) {
   SoundOpener* opener = SoundOpener::Current();
-  if (!opener) return restart();
-  restart_ = opener->Queue(std::move(restart), SoundOpener::Lane::kRestart);
+  if (!opener) return work();
+  graphWork_ = opener->Queue(std::move(work), SoundOpener::Lane::kRestart);
 }

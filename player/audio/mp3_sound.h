@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/archive/records.h"
@@ -20,7 +21,8 @@ class DS_MP3_Constructor final : public DS_Sound_Ctrl {
   DS_MP3_Constructor();
   // Copies what is stored; the copy has no graph and no file until it is opened.
   DS_MP3_Constructor(const DS_MP3_Constructor& other);
-  // Ends a restart in hand, then releases the graph, so that the file it played can be deleted.
+  // Ends the graph work in hand, then releases the graph, so that the file it played can be
+  // deleted.
   ~DS_MP3_Constructor() override;
 
   bool Save(DS_IOF_Archive& archive) override;
@@ -33,20 +35,23 @@ class DS_MP3_Constructor final : public DS_Sound_Ctrl {
   // All of Open but taking the length, which changes the timing.
   void OpenOffThread() override;
   void FinishOpen() override;
-  // Drops a restart in hand (waiting for it while it runs), then stops the graph.
+  // Drops a restart in hand (waiting for it while it runs), then stops the graph: on the
+  // opener's restart lane while the process's sound opener runs, for a graph takes
+  // milliseconds to stop; frames leave the graph alone until it has stopped.
   void Stop() override;
   // While the timeline is on, a graph that is stopped or at the end of the file starts again
   // from the beginning at the object's levels; otherwise, at the end or with the timeline
-  // off, it stops. A restart keeps the graph as it is rendered and, while the process's
-  // sound opener runs, is done on the opener's restart lane; until it has been done, frames
-  // leave the graph alone. Waits at most 100 ms for the graph's state.
+  // off, a running graph stops. A restart keeps the graph as it is rendered and, while the
+  // process's sound opener runs, is done on the opener's restart lane; until it has been
+  // done, frames leave the graph alone. Waits for nothing of the graph's.
   void Update(float time) override;
   DS_Sound_Ctrl* Clone() const override { return new DS_MP3_Constructor(*this); }
 
   // Null until opened.
   MusicGraph* Graph() const { return graph_.get(); }
-  // Whether a restart was handed to the sound opener and has not been done.
-  bool Restarting() const { return restart_ && !restart_->Done(); }
+  // Whether graph work (a restart or a stop) was handed to the sound opener and has not been
+  // done.
+  bool GraphBusy() const { return graphWork_ && !graphWork_->Done(); }
   // The file the graph plays; empty until opened.
   qxi_string PlayedPath() const;
 
@@ -61,8 +66,16 @@ class DS_MP3_Constructor final : public DS_Sound_Ctrl {
   bool playable_ = false;
   // The length found by opening, in hundredths; none below 0.
   int32_t openedLength_ = -1;
-  // The restart last handed to the sound opener; the graph is the opener's until it is done.
-  std::shared_ptr<SoundOpener::Job> restart_;
+  // The graph work last handed to the sound opener; the graph is the opener's until it is
+  // done.
+  std::shared_ptr<SoundOpener::Job> graphWork_;
+  // Whether the graph was last run rather than stopped. Frames go by this, not by the graph's
+  // own state: asking the graph waits on its filters' locks, which their streaming threads
+  // hold for milliseconds at a time.
+  bool running_ = false;
 
   void Restart();
+  // Hands `work` on the graph to the opener's restart lane, or does it here when no opener
+  // runs.
+  void DoGraphWork(std::function<void()> work);
 };

@@ -602,10 +602,17 @@ bool FramesUntil(DS_ABObj& run, const DS_MP3_Constructor& played, Condition hold
   const DWORD deadline = GetTickCount() + 10000;
   for (;;) {
     run.Update(0);
-    if (!played.Restarting() && holds()) return true;
+    if (!played.GraphBusy() && holds()) return true;
     if (GetTickCount() > deadline) return false;
     Sleep(5);
   }
+}
+
+// Whether the graph stands stopped once the graph work in hand is done (at most 10 s).
+bool StoppedByTheOpener(const DS_MP3_Constructor& played) {
+  const DWORD deadline = GetTickCount() + 10000;
+  while (played.GraphBusy() && GetTickCount() < deadline) Sleep(5);
+  return !played.GraphBusy() && GraphState(played) == State_Stopped;
 }
 
 // Frames while a short sound ends and begins again, until its position has fallen back to
@@ -668,12 +675,12 @@ TEST(Mp3ObjectTest, RestartsAfterEachEndWhileOnAndStopsWhenOffKeepingItsGraph) {
     // Fading in does not start it; on does.
     timeline->Hold(kTimelineFadingIn);
     for (int frame = 0; frame < 3; ++frame) run->Update(0);
-    EXPECT_FALSE(played.Restarting());
+    EXPECT_FALSE(played.GraphBusy());
     EXPECT_EQ(GraphState(played), State_Stopped);
     timeline->Hold(kTimelineOn);
     EXPECT_TRUE(FramesUntil(*run, played, state(State_Running)));
     run->SetEnabled(false);
-    EXPECT_EQ(GraphState(played), State_Stopped);
+    EXPECT_TRUE(StoppedByTheOpener(played));
     EXPECT_EQ(played.Graph()->RenderAttempts(), 1);
   }
 }
@@ -698,11 +705,11 @@ TEST(Mp3ObjectTest, FramesLeaveTheGraphAloneUntilTheOpenerHasRestartedIt) {
       LaneHold restarts(opener, SoundOpener::Lane::kRestart);
       ASSERT_TRUE(restarts.Started());
       const DWORD deadline = GetTickCount() + 5000;
-      while (!played.Restarting() && GetTickCount() < deadline) {
+      while (!played.GraphBusy() && GetTickCount() < deadline) {
         run->Update(0);
         Sleep(5);
       }
-      ASSERT_TRUE(played.Restarting()) << "the end of the sound hands a restart to the opener";
+      ASSERT_TRUE(played.GraphBusy()) << "the end of the sound hands a restart to the opener";
       for (int frame = 0; frame < 5; ++frame) {
         run->Update(0);
         Sleep(10);
@@ -719,6 +726,25 @@ TEST(Mp3ObjectTest, FramesLeaveTheGraphAloneUntilTheOpenerHasRestartedIt) {
     EXPECT_EQ(GraphState(played), State_Stopped) << "the restart was dropped with the sound";
   }
   EXPECT_EQ(played.Graph()->RenderAttempts(), 1);
+}
+
+// Stopping a graph takes milliseconds too: a disabled sound's graph is stopped on the
+// opener's restart lane, not on the frame that disables it.
+TEST(Mp3ObjectTest, AStopIsDoneOnTheOpenersRestartLane) {
+  SoundOpener opener;
+  auto persistent = Mp3Object(L"stop-" + std::to_wstring(GetCurrentProcessId()) + L".wav", 1.3f);
+  HoldTimeline(*persistent, kTimingContinuous, kTimelineOn);
+  std::unique_ptr<DS_ABObj> run(persistent->CreateRenderObject());
+  DS_MP3_Constructor& played = PlayedMp3(static_cast<DS_Sound&>(*run));
+  ASSERT_TRUE(FramesUntil(*run, played, [&] { return GraphState(played) == State_Running; }));
+  {
+    LaneHold restarts(opener, SoundOpener::Lane::kRestart);
+    ASSERT_TRUE(restarts.Started());
+    run->SetEnabled(false);
+    EXPECT_TRUE(played.GraphBusy());
+    EXPECT_EQ(GraphState(played), State_Running) << "the frame left the graph to the opener";
+  }
+  EXPECT_TRUE(StoppedByTheOpener(played));
 }
 
 // The length is taken in whole seconds, a sound under one second's too: timelines made

@@ -45,8 +45,9 @@ std::vector<uint8_t> SoundSlidesProjectBytes(int slides, const std::vector<uint8
     sound.id = DemoId(0x0001, index);
     sound.source.SetName(L"C:\\sounds\\slide-" + std::to_wstring(index + 1) + L".mp3");
     sound.source.SetBytes(mp3.data(), static_cast<uint32_t>(mp3.size()));
-    (list == SoundList::kSecond ? slide->secondObjects : slide->objects)
-        .emplace_back(sound.CreateRenderObject());
+    if (list != SoundList::kNone)
+      (list == SoundList::kSecond ? slide->secondObjects : slide->objects)
+          .emplace_back(sound.CreateRenderObject());
     show.slides.push_back(slide);
   }
   const std::vector<uint8_t> bytes = ProjectFileBytes(show, document);

@@ -11,8 +11,9 @@
 std::vector<uint8_t> SilentMp3(float seconds);
 
 // The slide's list that holds its sound object: the drawn one, or the second one, which is
-// advanced and enabled with the slide but never drawn.
-enum class SoundList { kFirst, kSecond };
+// advanced and enabled with the slide but never drawn; or none, for the same slides without
+// sounds.
+enum class SoundList { kFirst, kSecond, kNone };
 
 // `slides` slides, each faded in and out over a second and held for four, with a picture
 // of its own and one compressed-sound object in `list` on a continuous timeline playing
