@@ -13,10 +13,7 @@ cmake -S . -B "$build" -G Ninja --log-level=WARNING -DCMAKE_TOOLCHAIN_FILE=cmake
 cmake --build "$build" -j "$(nproc)"
 
 state="$(cd "$build" && pwd)/wine"
-stop_display() {
-  if [[ -f "$state/xvfb.pid" ]]; then kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true; rm -f "$state/xvfb.pid"; fi
-}
-trap stop_display EXIT
+trap 'scripts/wine-end --state "$state"' EXIT
 
 mapfile -t programs < <(find "$build/bench" -name '*_bench.exe' | sort)
 [[ ${#programs[@]} -gt 0 ]] || { echo "bench: no benchmark programs in $build/bench" >&2; exit 1; }
