@@ -511,12 +511,18 @@ std::wstring TempFolder() {
   return folder;
 }
 
+// A file name of this process's own, so that test programs running at once do not share
+// the files their objects write.
+std::wstring OwnFileName(const std::wstring& tag) {
+  return tag + L"-" + std::to_wstring(GetCurrentProcessId()) + L".wav";
+}
+
 // The object plays what the graph can play: a short wave file serves as well as a
-// compressed one.
-std::unique_ptr<DS_MP3_Constructor> Mp3Object(const std::wstring& name, float seconds) {
+// compressed one. Its file is named `tag` and this process's id.
+std::unique_ptr<DS_MP3_Constructor> Mp3Object(const std::wstring& tag, float seconds) {
   auto object = std::make_unique<DS_MP3_Constructor>();
   const std::vector<uint8_t> bytes = WavTone(seconds, 660);
-  object->source.SetName(L"C:\\no such folder\\" + name);
+  object->source.SetName(L"C:\\no such folder\\" + OwnFileName(tag));
   object->source.SetBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
   return object;
 }
@@ -531,9 +537,31 @@ DS_MP3_Constructor& PlayedMp3(const DS_Sound& sound) {
   return static_cast<DS_MP3_Constructor&>(*sound.Controller());
 }
 
+// A running compressed sound of `seconds` whose timeline is held on until a test holds it
+// elsewhere; not opened yet.
+struct HeldOnMp3 {
+  HeldOnMp3(const std::wstring& tag, float seconds)
+      : persistent(Mp3Object(tag, seconds)),
+        timeline(HoldTimeline(*persistent, kTimingContinuous, kTimelineOn)),
+        run(persistent->CreateRenderObject()),
+        played(PlayedMp3(static_cast<DS_Sound&>(*run))) {}
+
+  std::unique_ptr<DS_MP3_Constructor> persistent;
+  HeldTimeline* timeline;
+  std::unique_ptr<DS_ABObj> run;
+  DS_MP3_Constructor& played;
+};
+
+// Waits until the opener has opened `sound` ahead (at most 20 s); whether it did.
+bool OpenedByTheOpener(const DS_Sound& sound) {
+  const DWORD deadline = GetTickCount() + 20000;
+  while (!sound.OpenedAhead() && GetTickCount() < deadline) Sleep(5);
+  return sound.OpenedAhead();
+}
+
 TEST(Mp3ObjectTest, EachObjectPlaysAFileOfItsOwnThatGoesWithIt) {
-  const std::wstring name = L"mp3-" + std::to_wstring(GetCurrentProcessId()) + L".wav";
-  auto persistent = Mp3Object(name, 1.3f);
+  const std::wstring name = OwnFileName(L"mp3");
+  auto persistent = Mp3Object(L"mp3", 1.3f);
   std::unique_ptr<DS_ABObj> first(persistent->CreateRenderObject());
   std::unique_ptr<DS_ABObj> second(persistent->CreateRenderObject());
   const DS_MP3_Constructor& a = PlayedMp3(static_cast<DS_Sound&>(*first));
@@ -644,12 +672,12 @@ TEST(Mp3ObjectTest, RestartsAfterEachEndWhileOnAndStopsWhenOffKeepingItsGraph) {
       opening = std::make_unique<LaneHold>(*opener, SoundOpener::Lane::kOpening);
       ASSERT_TRUE(opening->Started());
     }
-    auto persistent = Mp3Object(L"loop-" + std::to_wstring(GetCurrentProcessId()) + L".wav", 0.3f);
-    persistent->volume.Set(50);
-    persistent->balance.Set(100);
-    HeldTimeline* timeline = HoldTimeline(*persistent, kTimingContinuous, kTimelineOn);
-    std::unique_ptr<DS_ABObj> run(persistent->CreateRenderObject());
-    DS_MP3_Constructor& played = PlayedMp3(static_cast<DS_Sound&>(*run));
+    HeldOnMp3 sound(L"loop", 0.3f);
+    DS_ABObj* run = sound.run.get();
+    HeldTimeline* timeline = sound.timeline;
+    DS_MP3_Constructor& played = sound.played;
+    played.volume.Set(50);
+    played.balance.Set(100);
     const auto state = [&](OAFilterState wanted) {
       return [&played, wanted] { return GraphState(played) == wanted; };
     };
@@ -689,10 +717,9 @@ TEST(Mp3ObjectTest, RestartsAfterEachEndWhileOnAndStopsWhenOffKeepingItsGraph) {
 // is held, the sound stays at its end. Disabled meanwhile, it is not restarted afterwards.
 TEST(Mp3ObjectTest, FramesLeaveTheGraphAloneUntilTheOpenerHasRestartedIt) {
   SoundOpener opener;
-  auto persistent = Mp3Object(L"held-" + std::to_wstring(GetCurrentProcessId()) + L".wav", 0.3f);
-  HoldTimeline(*persistent, kTimingContinuous, kTimelineOn);
-  std::unique_ptr<DS_ABObj> run(persistent->CreateRenderObject());
-  DS_MP3_Constructor& played = PlayedMp3(static_cast<DS_Sound&>(*run));
+  HeldOnMp3 sound(L"held", 0.3f);
+  DS_ABObj* run = sound.run.get();
+  DS_MP3_Constructor& played = sound.played;
   const auto atItsEnd = [&] {
     LONGLONG position = 0, stop = 0;
     played.Graph()->seeking->GetPositions(&position, &stop);
@@ -732,10 +759,9 @@ TEST(Mp3ObjectTest, FramesLeaveTheGraphAloneUntilTheOpenerHasRestartedIt) {
 // opener's restart lane, not on the frame that disables it.
 TEST(Mp3ObjectTest, AStopIsDoneOnTheOpenersRestartLane) {
   SoundOpener opener;
-  auto persistent = Mp3Object(L"stop-" + std::to_wstring(GetCurrentProcessId()) + L".wav", 1.3f);
-  HoldTimeline(*persistent, kTimingContinuous, kTimelineOn);
-  std::unique_ptr<DS_ABObj> run(persistent->CreateRenderObject());
-  DS_MP3_Constructor& played = PlayedMp3(static_cast<DS_Sound&>(*run));
+  HeldOnMp3 sound(L"stop", 1.3f);
+  DS_ABObj* run = sound.run.get();
+  DS_MP3_Constructor& played = sound.played;
   ASSERT_TRUE(FramesUntil(*run, played, [&] { return GraphState(played) == State_Running; }));
   {
     LaneHold restarts(opener, SoundOpener::Lane::kRestart);
@@ -757,7 +783,7 @@ TEST(Mp3ObjectTest, OpeningTakesTheLengthInWholeSecondsWithoutFades) {
   const Case cases[] = {{0.5f, 0}, {1.3f, 100}, {2.2f, 200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
-    auto persistent = Mp3Object(L"length-" + std::to_wstring(GetCurrentProcessId()) + L".wav", c.seconds);
+    auto persistent = Mp3Object(L"length", c.seconds);
     std::unique_ptr<DS_ABObj> run(persistent->CreateRenderObject());
     run->SetEnabled(true);
     const DS_MP3_Constructor& played = PlayedMp3(static_cast<DS_Sound&>(*run));
@@ -810,7 +836,7 @@ TEST(Mp3ObjectTest, AnUnplayableSourceIsTriedOnceAndStaysSilent) {
 // name exists; without bytes the stored file plays where it is.
 TEST(Mp3ObjectTest, EmbeddedBytesPlayFromTheObjectsOwnCopy) {
   ScratchFolder folder(L"mp3");
-  const std::wstring stored = folder.path() + L"tone-" + std::to_wstring(GetCurrentProcessId()) + L".wav";
+  const std::wstring stored = folder.path() + OwnFileName(L"tone");
   const std::vector<uint8_t> tone = WavTone(0.5f, 440);
   std::ofstream(stored.c_str(), std::ios::binary)
       .write(reinterpret_cast<const char*>(tone.data()), static_cast<std::streamsize>(tone.size()));
@@ -939,9 +965,7 @@ TEST(SoundAheadTest, DisablingLeavesAnOpeningAloneAndStopsTheSoundOnceItIsTaken)
   sound.SetEnabled(false);  // while the opener is opening it
   EXPECT_EQ(probe.stopsWhileOpening, 0) << "the graph being built is the opener's";
   SetEvent(probe.go);
-  const DWORD deadline = GetTickCount() + 20000;
-  while (!sound.OpenedAhead() && GetTickCount() < deadline) Sleep(5);
-  ASSERT_TRUE(sound.OpenedAhead());
+  ASSERT_TRUE(OpenedByTheOpener(sound));
 
   sound.SetEnabled(true);  // takes the opening
   EXPECT_TRUE(sound.IsOpen());
@@ -990,13 +1014,11 @@ TEST(Mp3ObjectTest, ASoundOpenedAheadLeavesThePlayersThreadInItsApartment) {
     entered = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     {
       SoundOpener opener;
-      auto persistent = Mp3Object(L"apartment-" + std::to_wstring(GetCurrentProcessId()) + L".wav", 0.5f);
+      auto persistent = Mp3Object(L"apartment", 0.5f);
       std::unique_ptr<DS_ABObj> run(persistent->CreateRenderObject());
       auto& sound = static_cast<DS_Sound&>(*run);
       sound.OpenAhead();
-      const DWORD deadline = GetTickCount() + 20000;
-      while (!sound.OpenedAhead() && GetTickCount() < deadline) Sleep(10);
-      opened = sound.OpenedAhead() && PlayedMp3(sound).Graph()->Rendered();
+      opened = OpenedByTheOpener(sound) && PlayedMp3(sound).Graph()->Rendered();
       run->SetEnabled(true);
     }
     again = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -1011,14 +1033,12 @@ TEST(Mp3ObjectTest, ASoundOpenedAheadLeavesThePlayersThreadInItsApartment) {
 
 TEST(Mp3ObjectTest, OpenedAheadTheSoundIsTakenAsOpenedAndItsTimingChangesOnlyThen) {
   SoundOpener opener;
-  auto persistent = Mp3Object(L"ahead-" + std::to_wstring(GetCurrentProcessId()) + L".wav", 1.3f);
+  auto persistent = Mp3Object(L"ahead", 1.3f);
   std::unique_ptr<DS_ABObj> run(persistent->CreateRenderObject());
   auto& sound = static_cast<DS_Sound&>(*run);
   const DS_MP3_Constructor& played = PlayedMp3(sound);
   sound.OpenAhead();
-  const DWORD deadline = GetTickCount() + 20000;
-  while (!sound.OpenedAhead() && GetTickCount() < deadline) Sleep(10);
-  ASSERT_TRUE(sound.OpenedAhead());
+  ASSERT_TRUE(OpenedByTheOpener(sound));
   const MusicGraph* graph = played.Graph();
   ASSERT_NE(graph, nullptr);
   EXPECT_EQ(played.lengthHundredths, 0);
