@@ -8,6 +8,8 @@
 //                             the first one's text, then dismisses it
 //   window_probe close        sends WM_CLOSE to the player window and to its message boxes
 //                             at once, as the system does when a user closes them
+// key and close print the moment they posted, in seconds since 1970 on the host's clock, for
+// a caller that times the player's end from it.
 // Each but close waits up to two minutes for its window; exit code 1 when none came. A path after
 // the command takes what it prints instead of the output, whole once the probe has ended
 // (the output reaches the caller through copies that may still run after the probe ends).
@@ -55,6 +57,14 @@ BOOL CALLBACK CloseWindows(HWND window, LPARAM closed) {
   return TRUE;
 }
 
+void PrintNow(FILE* answer) {
+  FILETIME now{};
+  GetSystemTimePreciseAsFileTime(&now);
+  const ULONGLONG ticks = (static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+  constexpr ULONGLONG kTicksBefore1970 = 116444736000000000ULL;  // 100-ns ticks from 1601
+  std::fprintf(answer, "%.3f\n", static_cast<double>(ticks - kTicksBefore1970) / 1e7);
+}
+
 BOOL CALLBACK FindText(HWND child, LPARAM text) {
   wchar_t name[64] = {};
   wchar_t buffer[256] = {};
@@ -84,6 +94,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!window) return 1;
     if (command == L"key") {
       PostMessageW(window, WM_KEYDOWN, VK_SHIFT, 0);
+      PrintNow(answer);
       return 0;
     }
     RECT client{};
@@ -112,7 +123,9 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"close") {
     int closed = 0;
     EnumWindows(CloseWindows, reinterpret_cast<LPARAM>(&closed));
-    return closed > 0 ? 0 : 1;
+    if (closed == 0) return 1;
+    PrintNow(answer);
+    return 0;
   }
   std::fprintf(stderr, "usage: window_probe client|key|messagebox|close [ANSWER]\n");
   return 2;
